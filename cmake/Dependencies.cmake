@@ -1,0 +1,12 @@
+# Every library here comes from Debian packages that scripts/setup installs.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+find_package(PNG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+if(VEXELON_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VEXELON_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
