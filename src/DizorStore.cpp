@@ -1,0 +1,256 @@
+// The engine's picture buffers and its store of sites.
+#include <algorithm>
+#include <cmath>
+
+#include "Dizor.h"
+#include "ass/ProxySpot.h"
+#include "generators/Effects.h"
+#include "generators/OtsuThreshold.h"
+
+namespace vexelon {
+
+namespace {
+constexpr uint32_t WHITE_DOT = 0xFFFFFFFF;
+constexpr uint32_t RED_DOT = 0xFFFF0033;
+constexpr uint32_t NO_DOT = 0x00000000;
+constexpr uint32_t GUM_FEEDBACK = 0xFF0033;
+constexpr int TAP_BLOCK_RADIUS = 64;   // 8 pixels, squared
+constexpr int TAP_REMOVE_RADIUS = 36;  // 6 pixels, squared
+
+int64_t squaredDistance(int ox, int oy, const Site* s) {
+  const int64_t dx = ox - s->x;
+  const int64_t dy = oy - s->y;
+  return dx * dx + dy * dy;
+}
+}  // namespace
+
+Dizor::Dizor() : _proxySpotOn(ProxySpot::on()), _proxySpotOff(ProxySpot::off()) {
+  instance = this;
+}
+
+Dizor::~Dizor() {
+  // The shared triangle list refers to this engine's sites; hand the records back.
+  for (Triangle* t : _triangles) _trianglePool.push_back(t);
+  _triangles.clear();
+  if (instance == this) instance = nullptr;
+}
+
+Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
+  const int w = food.width();
+  const int h = food.height();
+  if (w < 1 || h < 1 || sw < 1 || sh < 1) {
+    return makeError("cannot fit a " + std::to_string(w) + " x " + std::to_string(h) +
+                     " picture to a " + std::to_string(sw) + " x " + std::to_string(sh) +
+                     " screen");
+  }
+  if ((sw >= sh && w < h) || (sw <= sh && w > h)) std::swap(sw, sh);
+  const double s = static_cast<double>(w) / h >= static_cast<double>(sw) / sh
+                       ? static_cast<double>(sw) / w
+                       : static_cast<double>(sh) / h;
+  const auto nw = static_cast<int64_t>(std::floor(w * s + 0.5));
+  const auto nh = static_cast<int64_t>(std::floor(h * s + 0.5));
+  // Every buffer below is derived from these sizes; refuse before touching any of them.
+  if (Status size = BitmapData::checkSize(nw, nh); !size) return size.error();
+  if (nw < 2 || nh < 2) {
+    return makeError("the screen-size picture would be " + std::to_string(nw) + " x " +
+                     std::to_string(nh) + " pixels, too small to work on");
+  }
+  auto original = BitmapData::create(static_cast<int>(nw), static_cast<int>(nh), false, 0x000000);
+  if (!original) return original.error();
+
+  _w = static_cast<int>(nw);
+  _h = static_cast<int>(nh);
+  (void)bitmapData.recycleAndFill(_w, _h, false, 0x000000);
+
+  Matrix m;
+  m.scale(s, s);
+  original->draw(food, m, nullptr, true);
+  originalScreenSizeBmd = std::move(original.value());
+  _colorBuff = originalScreenSizeBmd.getVector();
+
+  (void)_proxyMap.recycleAndFill(_w, _h, false, 0);
+  (void)_renderWhiteDots.recycleAndFill(_w, _h, true, NO_DOT);
+  (void)_uiWhiteDots.recycleAndFill(_w, _h, true, NO_DOT);
+  (void)_uiRedDots.recycleAndFill(_w, _h, true, NO_DOT);
+  (void)_grayscale.recycle(_w >> 1, _h >> 1, false);
+
+  // The grayscale is the lightly blurred original, halved with smoothing, then desaturated.
+  {
+    auto blurred = BitmapData::create(_w, _h, false, 0x000000);
+    if (blurred) {
+      blurred->applyBoxBlur(originalScreenSizeBmd, 2, 2, 3);
+      Matrix half;
+      half.scale(0.5, 0.5);
+      _grayscale.draw(*blurred, half, nullptr, true);
+    }
+  }
+  _grayscale.applyColorMatrix(_grayscale, Effects::GRAYSCALE);
+  _otsuThreshold = OtsuThreshold::apply(_grayscale);
+
+  clearSites();
+  return s;
+}
+
+Site* Dizor::takeSite() {
+  if (!_sitePool.empty()) {
+    Site* s = _sitePool.back();
+    _sitePool.pop_back();
+    return s;
+  }
+  _siteRecords.push_back(std::make_unique<Site>());
+  return _siteRecords.back().get();
+}
+
+void Dizor::stamp(const BitmapData& spot, int px, int py) {
+  // Replaces the square's pixels, clipped: no blending.
+  const int x0 = px - ProxySpot::OFFSET;
+  const int y0 = py - ProxySpot::OFFSET;
+  const std::span<const uint32_t> src = spot.pixels();
+  const std::span<uint32_t> dst = _proxyMap.pixels();
+  for (int y = std::max(0, -y0); y < spot.height() && y0 + y < _h; ++y) {
+    for (int x = std::max(0, -x0); x < spot.width() && x0 + x < _w; ++x) {
+      dst[static_cast<size_t>(y0 + y) * _w + (x0 + x)] =
+          src[static_cast<size_t>(y) * spot.width() + x];
+    }
+  }
+}
+
+void Dizor::occupyProxySpot(int px, int py) {
+  stamp(_proxySpotOn, px, py);
+  drawSmallDot32(_renderWhiteDots, px, py, WHITE_DOT);
+  drawSmallDot32(_uiRedDots, px, py, RED_DOT);
+  drawSmallDot32(_uiWhiteDots, px, py, WHITE_DOT);
+}
+
+void Dizor::addSite(int px, int py) {
+  Site* s = takeSite();
+  _sites.push_back(s);
+  s->x = px;
+  s->y = py;
+  s->color = _colorBuff[static_cast<size_t>(py) * _w + px];
+  occupyProxySpot(px, py);
+  _mustSaveSitesBeforeChangingDensity = 1;
+}
+
+int Dizor::checkAvailabilityAddSite(int px, int py) {
+  if (hasSiteFast(px, py) != 0) return 0;
+  addSite(px, py);
+  return 1;
+}
+
+uint32_t Dizor::hasSiteFast(int px, int py) const {
+  return _proxyMap.getPixel(px, py);
+}
+
+int Dizor::drawSite(int px, int py) {
+  if (px < 0 || py < 0 || px > _w - 1 || py > _h - 1) return 0;
+  if (hasSiteFast(px, py) != 0) return 0;
+  addSite(px, py);
+  return 1;
+}
+
+void Dizor::removeSiteAt(size_t index) {
+  Site* s = _sites[index];
+  stamp(_proxySpotOff, s->x, s->y);
+  drawSmallDot32(_renderWhiteDots, s->x, s->y, NO_DOT);
+  drawBigDot(bitmapData, s->x, s->y, GUM_FEEDBACK);
+  drawSmallDot32(_uiRedDots, s->x, s->y, NO_DOT);
+  drawSmallDot32(_uiWhiteDots, s->x, s->y, NO_DOT);
+  _sites.erase(_sites.begin() + static_cast<std::ptrdiff_t>(index));
+  _sitePool.push_back(s);
+  _mustSaveSitesBeforeChangingDensity = 1;
+}
+
+void Dizor::gumSites(int ox, int oy, int radius) {
+  bool removed = false;
+  for (size_t i = _sites.size(); i-- > 0;) {
+    if (squaredDistance(ox, oy, _sites[i]) < radius) {
+      removeSiteAt(i);
+      removed = true;
+    }
+  }
+  if (!removed) return;
+  // Freeing a stamp also frees the overlapping part of a neighbour's area, which is wanted;
+  // but a neighbour's own pixel must stay occupied, or a later placement could land exactly on
+  // it and give the sweep two sites at one position.
+  for (const Site* s : _sites) {
+    if (hasSiteFast(s->x, s->y) == 0) {
+      _proxyMap.setPixel32(s->x, s->y, ProxySpot::OCCUPIED);
+    }
+  }
+}
+
+const std::vector<Site*>& Dizor::getSitesInRadius(int ox, int oy, int radius) {
+  sitesInRadius.clear();
+  for (size_t i = _sites.size(); i-- > 0;) {
+    if (squaredDistance(ox, oy, _sites[i]) < radius) sitesInRadius.push_back(_sites[i]);
+  }
+  return sitesInRadius;
+}
+
+void Dizor::toggleSite(int px, int py) {
+  if (px < 0 || py < 0 || px > _w - 1 || py > _h - 1) return;
+  const bool near = std::any_of(_sites.rbegin(), _sites.rend(), [&](const Site* s) {
+    return squaredDistance(px, py, s) < TAP_BLOCK_RADIUS;
+  });
+  if (near) {
+    gumSites(px, py, TAP_REMOVE_RADIUS);
+    return;
+  }
+  // Nothing within 8 pixels, so the proxy map need not be consulted.
+  addSite(px, py);
+}
+
+void Dizor::addBounds() {
+  const auto place = [this](int x, int y) {
+    if (hasSiteFast(x, y) == 0) addSite(x, y);
+  };
+  if (boundsType > 0) {
+    place(0, 0);
+    place(_w - 1, _h - 1);
+    place(_w - 1, 0);
+    place(0, _h - 1);
+  }
+  if (boundsType > 1) {
+    place(_w >> 1, 0);
+    place(_w >> 1, _h - 1);
+    place(0, _h >> 1);
+    place(_w - 1, _h >> 1);
+  }
+}
+
+void Dizor::clearSites() {
+  if (_sites.empty()) return;
+  for (Site* s : _sites) _sitePool.push_back(s);
+  _sites.clear();
+  clearProxys();
+  _mustSaveSitesBeforeChangingDensity = 1;
+}
+
+void Dizor::clearProxys() {
+  _proxyMap.fill(0);
+  _renderWhiteDots.fill(NO_DOT);
+  _uiWhiteDots.fill(NO_DOT);
+  _uiRedDots.fill(NO_DOT);
+}
+
+void Dizor::drawSmallDot32(BitmapData& dst, int px, int py, uint32_t c) {
+  dst.setPixel32(px, py, c);
+}
+
+void Dizor::drawBigDot(BitmapData& dst, int px, int py, uint32_t c) {
+  dst.setPixel(px, py - 1, c);
+  dst.setPixel(px, py + 1, c);
+  dst.setPixel(px - 1, py, c);
+  dst.setPixel(px + 1, py, c);
+}
+
+void Dizor::addUIWhiteDots() {
+  bitmapData.copyPixels(_uiWhiteDots, _uiWhiteDots.rect(), 0, 0, true);
+}
+
+void Dizor::addUIRedDots() {
+  bitmapData.copyPixels(_uiRedDots, _uiRedDots.rect(), 0, 0, true);
+}
+
+}  // namespace vexelon

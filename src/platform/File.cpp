@@ -1,0 +1,63 @@
+#include "platform/File.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace vexelon {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string describeErrno(int err) {
+  return std::strerror(err);
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return makeError("file not found: " + path);
+    return makeError("cannot read " + path + ": " + describeErrno(err));
+  }
+  if (S_ISDIR(st.st_mode)) return makeError("not a file but a directory: " + path);
+  if (!S_ISREG(st.st_mode)) return makeError("not a regular file: " + path);
+  const auto declared = static_cast<uint64_t>(st.st_size);
+  if (declared > maxBytes) {
+    return makeError("file too large: " + path + " is " + std::to_string(declared) +
+                     " bytes, the limit is " + std::to_string(maxBytes));
+  }
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  if (!f) return makeError("cannot read " + path + ": " + describeErrno(errno));
+
+  std::vector<uint8_t> bytes;
+  bytes.resize(static_cast<size_t>(declared));
+  size_t got = declared == 0 ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
+  if (got < bytes.size()) {
+    if (std::ferror(f.get())) return makeError("cannot read " + path + ": read error");
+    bytes.resize(got);  // the file shrank while we read it
+  }
+  // The file may have grown since stat (or be a file whose size stat cannot tell); read the rest.
+  uint8_t chunk[65536];
+  for (;;) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
+    if (n == 0) break;
+    if (bytes.size() + n > maxBytes) {
+      return makeError("file too large: " + path + " is over the limit of " +
+                       std::to_string(maxBytes) + " bytes");
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  if (std::ferror(f.get())) return makeError("cannot read " + path + ": read error");
+  return bytes;
+}
+
+}  // namespace vexelon

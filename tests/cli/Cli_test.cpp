@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/RunProcess.h"
+#include "support/TestData.h"
+
+namespace vexelon {
+namespace {
+
+using nlohmann::json;
+using testing::ProcessResult;
+using testing::runProcess;
+
+ProcessResult vexelon(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), VEXELON_BINARY);
+  return runProcess(args, input);
+}
+
+// A user error: status 2, nothing on standard output, one line naming the source.
+void expectUserError(const ProcessResult& r, const std::string& names) {
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(names), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(CliInspect, ReportsStoredAndUprightSizesOfARotatedPhoto) {
+  const std::string photo = testdata::ORIENTATION + "/orientation_6.jpg";
+  VEXELON_REQUIRE_FILE(photo);
+  const ProcessResult r = vexelon({"inspect", photo, "--screen", "768x1024"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j["orientation"], 6);
+  EXPECT_EQ(j["uprightWidth"], j["height"]);
+  EXPECT_EQ(j["uprightHeight"], j["width"]);
+  const std::vector<std::string> keys = {"width",        "height",        "orientation",
+                                         "uprightWidth", "uprightHeight", "scale",
+                                         "screenWidth",  "screenHeight",  "otsuThreshold"};
+  std::vector<std::string> got;
+  for (const auto& [k, v] : j.items()) got.push_back(k);
+  EXPECT_EQ(got, keys);
+}
+
+TEST(CliInspect, FitsARealPhotoToTheScreen) {
+  const std::string photo = testdata::WALLPAPERS + "/Fossa_by_Jasper_Roks.jpg";
+  VEXELON_REQUIRE_FILE(photo);
+  const ProcessResult r = vexelon({"inspect", photo});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j["orientation"], 0);
+  const int w = j["width"];
+  const double s = j["scale"];
+  EXPECT_LE(j["screenWidth"].get<int>(), 1024);
+  EXPECT_LE(j["screenHeight"].get<int>(), 768);
+  EXPECT_TRUE(j["screenWidth"] == 1024 || j["screenHeight"] == 768);
+  EXPECT_NEAR(w * s, j["screenWidth"].get<double>(), 0.5);
+  EXPECT_GT(j["otsuThreshold"].get<int>(), 0);
+}
+
+TEST(CliInspect, UserErrorsNameTheFile) {
+  const std::string dir = ::testing::TempDir();
+  const std::string garbage = dir + "vexelon-garbage.jpg";
+  std::ofstream(garbage) << "this is not a picture";
+  expectUserError(vexelon({"inspect", dir + "no-such-photo.jpg"}), "no-such-photo.jpg");
+  expectUserError(vexelon({"inspect", garbage}), garbage);
+  expectUserError(vexelon({"inspect", dir}), dir);
+  const ProcessResult badScreen = vexelon({"inspect", garbage, "--screen", "1024by768"});
+  EXPECT_EQ(badScreen.status, 2);
+  EXPECT_NE(badScreen.err.find("--screen"), std::string::npos) << badScreen.err;
+}
+
+TEST(CliTriangulate, PrintsSitesTrianglesAndColoursInSweepOrder) {
+  const ProcessResult r = vexelon(
+      {"triangulate"}, R"({"width": 40, "height": 30, "sites": [[10, 10], [20, 25], [30, 10]]})");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out), json::parse(R"({"sites": [[10, 10], [30, 10], [20, 25]],
+                            "triangles": [[20, 25, 30, 10, 10, 10]],
+                            "colors": [["#000000", "#000000", "#000000", "#000000"]]})"));
+}
+
+TEST(CliTriangulate, TakesColoursFromThePhotoOnItsScreen) {
+  const std::string photo = testdata::WALLPAPERS + "/Fossa_by_Jasper_Roks.jpg";
+  VEXELON_REQUIRE_FILE(photo);
+  const json info = json::parse(vexelon({"inspect", photo}).out);
+  const int w = info["screenWidth"];
+  const int h = info["screenHeight"];
+  const json sites = {{"width", w},
+                      {"height", h},
+                      {"sites", {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}}}};
+  const ProcessResult r = vexelon({"triangulate", "--photo", photo}, sites.dump());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j["triangles"].size(), 4U);
+  bool anyColour = false;
+  for (const auto& c : j["colors"]) anyColour |= c[0] != "#000000";
+  EXPECT_TRUE(anyColour);
+
+  const json wrongSize = {{"width", w + 1}, {"height", h}, {"sites", json::array()}};
+  expectUserError(vexelon({"triangulate", "--photo", photo}, wrongSize.dump()), "<stdin>");
+}
+
+TEST(CliTriangulate, RefusesBadInputWithoutPartialOutput) {
+  const char* cases[] = {
+      "{\"width\": 40, \"height\": 30, \"sites\": [[10, 10], [20, 25]",  // truncated
+      "[1, 2, 3]",
+      "{\"height\": 30, \"sites\": []}",
+      "{\"width\": \"40\", \"height\": 30, \"sites\": []}",
+      "{\"width\": 40, \"height\": 30, \"sites\": [[10, 10], [40, 5]]}",  // outside
+      "{\"width\": 40, \"height\": 30, \"sites\": [[10, -1]]}",
+      "{\"width\": 40, \"height\": 30, \"sites\": [[3, 4], [5, 6], [3, 4]]}",  // duplicate
+      "{\"width\": 40, \"height\": 30, \"sites\": [[3.5, 4]]}",
+      "{\"width\": 40, \"height\": 30, \"sites\": [[3, 4, 5]]}",
+      "{\"width\": 99999999999, \"height\": 30, \"sites\": []}",
+      "{\"width\": 16000, \"height\": 16000, \"sites\": []}",  // above the picture cap
+  };
+  for (const char* input : cases) {
+    SCOPED_TRACE(input);
+    expectUserError(vexelon({"triangulate"}, input), "<stdin>");
+  }
+  const std::string missing = ::testing::TempDir() + "vexelon-missing-sites.json";
+  expectUserError(vexelon({"triangulate", missing}), missing);
+}
+
+TEST(Cli, EverySubcommandHasHelp) {
+  for (const char* sub : {"inspect", "triangulate"}) {
+    const ProcessResult r = vexelon({sub, "--help"});
+    EXPECT_EQ(r.status, 0) << sub;
+    EXPECT_NE(r.out.find("--screen"), std::string::npos) << r.out;
+  }
+  const ProcessResult none = vexelon({});
+  EXPECT_EQ(none.status, 2);
+  const ProcessResult unknown = vexelon({"paint"});
+  EXPECT_EQ(unknown.status, 2);
+}
+
+}  // namespace
+}  // namespace vexelon
