@@ -1,7 +1,8 @@
+# -Wnull-dereference is left out: at -O3 GCC 12 reports false positives inside libstdc++.
 add_library(vexelon_warnings INTERFACE)
 target_compile_options(vexelon_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
 if(VEXELON_WERROR)
   target_compile_options(vexelon_warnings INTERFACE -Werror)
 endif()

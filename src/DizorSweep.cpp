@@ -190,8 +190,7 @@ void Dizor::heapInsert(HEdge* he) {
   if (bucket < _heapMinBucket) _heapMinBucket = bucket;
   HEdge* last = _heapHash[static_cast<size_t>(bucket)];
   for (HEdge* nx = last->next;
-       nx != nullptr && (nx->iy < he->iy || (nx->iy == he->iy && nx->ix < he->ix));
-       nx = nx->next) {
+       nx != nullptr && (nx->iy < he->iy || (nx->iy == he->iy && nx->ix < he->ix)); nx = nx->next) {
     last = nx;
   }
   he->next = last->next;
@@ -245,9 +244,8 @@ void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
   t->colorBC = at((b->x + c->x) / 2, (b->y + c->y) / 2);
   t->colorCA = at((c->x + a->x) / 2, (c->y + a->y) / 2);
   _triangles.push_back(t);
-  t->tpath.data = {static_cast<double>(a->x), static_cast<double>(a->y),
-                   static_cast<double>(b->x), static_cast<double>(b->y),
-                   static_cast<double>(c->x), static_cast<double>(c->y)};
+  t->tpath.data = {static_cast<double>(a->x), static_cast<double>(a->y), static_cast<double>(b->x),
+                   static_cast<double>(b->y), static_cast<double>(c->x), static_cast<double>(c->y)};
   _gdata.emplace_back(&t->solidFill);
   _gdata.emplace_back(&t->tpath);
 }

@@ -146,25 +146,31 @@ EXIFO::Entry EXIFO::readOrientationValue(ByteArray& stream, size_t tiffStart, ui
   switch (type) {
     case TYPE_BYTE:
     case TYPE_UNDEFINED:
-      size = 1, reader = &readByteHandler;
+      size = 1;
+      reader = &readByteHandler;
       break;
     case TYPE_ASCII:
       size = 1;
       break;
     case TYPE_SHORT:
-      size = 2, reader = &readShortHandler;
+      size = 2;
+      reader = &readShortHandler;
       break;
     case TYPE_LONG:
-      size = 4, reader = &readLongHandler;
+      size = 4;
+      reader = &readLongHandler;
       break;
     case TYPE_SLONG:
-      size = 4, reader = &readSLongHandler;
+      size = 4;
+      reader = &readSLongHandler;
       break;
     case TYPE_RATIONAL:
-      size = 8, reader = &readRationalHandler;
+      size = 8;
+      reader = &readRationalHandler;
       break;
     case TYPE_SRATIONAL:
-      size = 8, reader = &readSRationalHandler;
+      size = 8;
+      reader = &readSRationalHandler;
       break;
     default:
       return Entry::Absent;

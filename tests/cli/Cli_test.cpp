@@ -41,8 +41,9 @@ TEST(CliInspect, ReportsStoredAndUprightSizesOfARotatedPhoto) {
   const std::vector<std::string> keys = {"width",        "height",        "orientation",
                                          "uprightWidth", "uprightHeight", "scale",
                                          "screenWidth",  "screenHeight",  "otsuThreshold"};
+  const auto ordered = nlohmann::ordered_json::parse(r.out);
   std::vector<std::string> got;
-  for (const auto& [k, v] : j.items()) got.push_back(k);
+  for (const auto& [k, v] : ordered.items()) got.push_back(k);
   EXPECT_EQ(got, keys);
 }
 

@@ -12,10 +12,18 @@ namespace vexelon::pixel {
 
 constexpr uint32_t ALPHA_MASK = 0xFF000000u;
 
-inline uint32_t alpha(uint32_t p) { return p >> 24; }
-inline uint32_t red(uint32_t p) { return (p >> 16) & 0xFF; }
-inline uint32_t green(uint32_t p) { return (p >> 8) & 0xFF; }
-inline uint32_t blue(uint32_t p) { return p & 0xFF; }
+inline uint32_t alpha(uint32_t p) {
+  return p >> 24;
+}
+inline uint32_t red(uint32_t p) {
+  return (p >> 16) & 0xFF;
+}
+inline uint32_t green(uint32_t p) {
+  return (p >> 8) & 0xFF;
+}
+inline uint32_t blue(uint32_t p) {
+  return p & 0xFF;
+}
 inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }

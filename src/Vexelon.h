@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/raster/BitmapData.h"
+
+namespace vexelon {
+
+// The application shell.
+class Vexelon {
+ public:
+  // The picture turned upright from its EXIF orientation code (1–8; anything else is taken
+  // as stored), drawn pixel for pixel into a new opaque picture: w × h, or h × w for the
+  // codes that swap the axes (5–8). w and h under 1 write a line to the debug log and give
+  // an error.
+  static Result<BitmapData> getFormattedOriginalBmd(const BitmapData& input, int w, int h,
+                                                    int orientation);
+};
+
+}  // namespace vexelon

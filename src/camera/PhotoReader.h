@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/Result.h"
+#include "platform/raster/BitmapData.h"
+
+namespace vexelon {
+
+// A photo as the application takes it in: upright, at full resolution.
+struct Photo {
+  BitmapData picture;
+  int storedWidth = 0;  // as decoded, before turning upright
+  int storedHeight = 0;
+  int orientation = 0;  // the EXIF orientation code; 0 when none is known
+};
+
+// Reads the EXIF orientation, decodes the picture (JPEG or PNG) and turns it upright. The
+// whole file is at hand, so the orientation is read whatever its size: a small photo is not
+// left sideways.
+Result<Photo> readPhoto(std::span<const uint8_t> bytes);
+
+// The same for a file; every error names the file.
+Result<Photo> readPhotoFile(const std::string& path);
+
+}  // namespace vexelon

@@ -1,0 +1,419 @@
+// Drawing one picture into another through an affine matrix.
+//
+// Every destination pixel centre is mapped back into the source. Without smoothing the source
+// pixel under it is taken (nearest). With smoothing, axis-aligned draws (the common case: fitting
+// a photo to the screen, halving) are resampled separably, averaging each destination pixel's
+// whole footprint when reducing (an area filter, so fine patterns turn into their mean instead of
+// aliasing) and interpolating bilinearly when enlarging. Other matrices sample bilinearly, from an
+// area-reduced copy of the source when the matrix shrinks by more than half.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/raster/BitmapData.h"
+#include "platform/raster/PixelOps.h"
+
+namespace vexelon {
+
+namespace {
+
+using pixel::ALPHA_MASK;
+
+// A colour transform as four lookup tables, applied to sampled source pixels.
+class ColorLut {
+ public:
+  explicit ColorLut(const ColorTransform* t) {
+    if (t == nullptr) return;
+    _active = true;
+    for (int c = 0; c < 256; ++c) {
+      _a[c] = static_cast<uint8_t>(pixel::toChannel(c * t->alphaMultiplier + t->alphaOffset));
+      _r[c] = static_cast<uint8_t>(pixel::toChannel(c * t->redMultiplier + t->redOffset));
+      _g[c] = static_cast<uint8_t>(pixel::toChannel(c * t->greenMultiplier + t->greenOffset));
+      _b[c] = static_cast<uint8_t>(pixel::toChannel(c * t->blueMultiplier + t->blueOffset));
+    }
+  }
+  bool active() const { return _active; }
+  uint32_t apply(uint32_t p) const {
+    if (!_active) return p;
+    return pixel::pack(_a[pixel::alpha(p)], _r[pixel::red(p)], _g[pixel::green(p)],
+                       _b[pixel::blue(p)]);
+  }
+
+ private:
+  bool _active = false;
+  std::array<uint8_t, 256> _a{}, _r{}, _g{}, _b{};
+};
+
+inline void composite(uint32_t& dst, uint32_t src, const ColorLut& lut, uint32_t force) {
+  dst = pixel::blendOver(dst, lut.apply(src)) | force;
+}
+
+// Narrows [lo, hi) to the columns x whose value base + step·x may lie in [0, limit); the caller
+// still tests each pixel, so the bounds only need to be generous.
+void narrow(double base, double step, double limit, int& lo, int& hi) {
+  if (step == 0) {
+    if (!(base >= 0 && base < limit)) hi = lo;
+    return;
+  }
+  double t1 = -base / step;
+  double t2 = (limit - base) / step;
+  if (t1 > t2) std::swap(t1, t2);
+  t1 = std::clamp(t1, -1e9, 1e9);
+  t2 = std::clamp(t2, -1e9, 1e9);
+  lo = std::max(lo, static_cast<int>(std::floor(t1)) - 1);
+  hi = std::min(hi, static_cast<int>(std::ceil(t2)) + 2);
+}
+
+// Four 8-bit channels spread into 16-bit lanes of a 64-bit word (blue, red, green, alpha).
+constexpr uint64_t LANES16 = 0x00FF00FF00FF00FFull;
+constexpr uint64_t HALF16 = 0x0080008000800080ull;
+inline uint64_t spread16(uint32_t p) {
+  return (p & 0x00FF00FFu) | (static_cast<uint64_t>(p & 0xFF00FF00u) << 24);
+}
+inline uint32_t gather16(uint64_t v) {
+  return static_cast<uint32_t>(v & 0x00FF00FFu) | static_cast<uint32_t>((v >> 24) & 0xFF00FF00u);
+}
+
+// Bilinear mix with weights in 1/256: exact when fx = fy = 0. Right for any four pixels of equal
+// alpha; unequal alphas need the premultiplied mix below.
+inline uint32_t mixEqualAlpha(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx,
+                              uint32_t fy) {
+  const uint64_t top = ((spread16(p00) * (256 - fx) + spread16(p01) * fx + HALF16) >> 8) & LANES16;
+  const uint64_t bot = ((spread16(p10) * (256 - fx) + spread16(p11) * fx + HALF16) >> 8) & LANES16;
+  return gather16(((top * (256 - fy) + bot * fy + HALF16) >> 8) & LANES16);
+}
+
+// Colours weighted by their alpha so that transparent pixels do not bleed their colour in.
+uint32_t mixPremultiplied(const std::array<uint32_t, 4>& p, const std::array<uint32_t, 4>& w) {
+  uint64_t a = 0, r = 0, g = 0, b = 0;
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t wa = static_cast<uint64_t>(w[i]) * pixel::alpha(p[i]);
+    a += wa;
+    r += wa * pixel::red(p[i]);
+    g += wa * pixel::green(p[i]);
+    b += wa * pixel::blue(p[i]);
+  }
+  if (a == 0) return 0;
+  const uint64_t half = a / 2;
+  return pixel::pack(static_cast<uint32_t>((a + 32768) >> 16),
+                     static_cast<uint32_t>((r + half) / a), static_cast<uint32_t>((g + half) / a),
+                     static_cast<uint32_t>((b + half) / a));
+}
+
+// A source as the bilinear sampler sees it: possibly a reduced copy, whose coverage limits are
+// those of the full-size source expressed in the copy's pixels.
+struct SampleSource {
+  const uint32_t* px;
+  int w, h;
+  double limitX, limitY;
+};
+
+inline uint32_t sampleBilinear(const SampleSource& s, double u, double v) {
+  const double sx = std::clamp(u - 0.5, 0.0, static_cast<double>(s.w - 1));
+  const double sy = std::clamp(v - 0.5, 0.0, static_cast<double>(s.h - 1));
+  int x0 = static_cast<int>(sx);
+  int y0 = static_cast<int>(sy);
+  uint32_t fx = static_cast<uint32_t>((sx - x0) * 256 + 0.5);
+  uint32_t fy = static_cast<uint32_t>((sy - y0) * 256 + 0.5);
+  if (fx == 256) ++x0, fx = 0;
+  if (fy == 256) ++y0, fy = 0;
+  const int x1 = std::min(x0 + 1, s.w - 1);
+  const int y1 = std::min(y0 + 1, s.h - 1);
+  const uint32_t* r0 = s.px + static_cast<size_t>(y0) * s.w;
+  const uint32_t* r1 = s.px + static_cast<size_t>(y1) * s.w;
+  const uint32_t p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
+  if ((((p00 ^ p01) | (p00 ^ p10) | (p00 ^ p11)) & ALPHA_MASK) == 0) {
+    return mixEqualAlpha(p00, p01, p10, p11, fx, fy);
+  }
+  return mixPremultiplied({p00, p01, p10, p11},
+                          {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy});
+}
+
+// Source taps of one axis for a run of destination indices: weights in 1/65536 summing to 65536.
+struct Taps {
+  std::vector<int> first;
+  std::vector<int> count;
+  std::vector<int> offset;
+  std::vector<uint32_t> weight;
+
+  void add(int start, const std::vector<double>& w) {
+    // Fixed-point weights that sum exactly to one, the rounding slack given to the largest.
+    first.push_back(start);
+    count.push_back(static_cast<int>(w.size()));
+    offset.push_back(static_cast<int>(weight.size()));
+    int64_t sum = 0;
+    size_t biggest = 0;
+    for (size_t i = 0; i < w.size(); ++i) {
+      const auto q = static_cast<uint32_t>(std::lround(w[i] * 65536));
+      weight.push_back(q);
+      sum += q;
+      if (w[i] > w[biggest]) biggest = i;
+    }
+    weight[offset.back() + biggest] += static_cast<uint32_t>(65536 - sum);
+  }
+};
+
+// Destination index x covers source coordinates [scale·x + shift, scale·(x + 1) + shift).
+Taps makeTaps(double scale, double shift, int d0, int d1, int srcLen) {
+  Taps taps;
+  std::vector<double> w;
+  for (int x = d0; x < d1; ++x) {
+    w.clear();
+    const double ua = scale * x + shift, ub = scale * (x + 1) + shift;
+    if (std::abs(scale) > 1) {
+      // Reduction: the mean over the footprint.
+      const double lo = std::max(std::min(ua, ub), 0.0);
+      const double hi = std::min(std::max(ua, ub), static_cast<double>(srcLen));
+      if (hi > lo) {
+        const int i0 = static_cast<int>(std::floor(lo));
+        const int i1 = std::min(static_cast<int>(std::ceil(hi)), srcLen);
+        for (int i = i0; i < i1; ++i) {
+          w.push_back((std::min(hi, i + 1.0) - std::max(lo, static_cast<double>(i))) / (hi - lo));
+        }
+        taps.add(i0, w);
+        continue;
+      }
+    }
+    // Enlargement (or a footprint outside the source): bilinear about the pixel centre.
+    const double c =
+        std::clamp((ua + ub) / 2 - 0.5, 0.0, static_cast<double>(std::max(srcLen - 1, 0)));
+    const int i0 = static_cast<int>(c);
+    const double f = c - i0;
+    if (f * 65536 < 0.5 || i0 + 1 >= srcLen) {
+      taps.add(i0, {1.0});
+    } else if ((1 - f) * 65536 < 0.5) {
+      taps.add(i0 + 1, {1.0});
+    } else {
+      taps.add(i0, {1 - f, f});
+    }
+  }
+  return taps;
+}
+
+// Blue and red, green and alpha in 32-bit lanes: room for an 8-bit value times a 16-bit weight.
+inline uint64_t lanesBR(uint32_t p) {
+  return (p & 0xFFu) | (static_cast<uint64_t>(p & 0xFF0000u) << 16);
+}
+inline uint64_t lanesGA(uint32_t p) {
+  return ((p >> 8) & 0xFFu) | (static_cast<uint64_t>(p & 0xFF000000u) << 8);
+}
+constexpr uint64_t HALF32 = 0x0000800000008000ull;
+inline uint32_t fromLanes(uint64_t br, uint64_t ga) {
+  br = (br + HALF32) >> 16;
+  ga = (ga + HALF32) >> 16;
+  return pixel::pack(static_cast<uint32_t>(ga >> 32) & 0xFF, static_cast<uint32_t>(br >> 32) & 0xFF,
+                     static_cast<uint32_t>(ga) & 0xFF, static_cast<uint32_t>(br) & 0xFF);
+}
+
+inline uint32_t applyTapsOpaque(const uint32_t* in, size_t stride, const Taps& t, size_t j) {
+  const uint32_t* p = in + static_cast<size_t>(t.first[j]) * stride;
+  const uint32_t* w = t.weight.data() + t.offset[j];
+  uint64_t br = 0, ga = 0;
+  for (int k = 0, n = t.count[j]; k < n; ++k) {
+    const uint32_t v = p[static_cast<size_t>(k) * stride];
+    br += lanesBR(v) * w[k];
+    ga += lanesGA(v) * w[k];
+  }
+  return fromLanes(br, ga);
+}
+
+struct Premul {
+  float a, r, g, b;
+};
+
+// The source resampled separably to the destination rectangle [dx0, dx1) × [dy0, dy1), where
+// destination x covers source columns [sx·x + tx, sx·(x + 1) + tx) and likewise for y: each
+// axis averages the footprint when reducing and interpolates when enlarging. Returns
+// unpremultiplied pixels, or nothing when the intermediate rows would not fit a sane budget.
+std::vector<uint32_t> resample(const BitmapData& src, double sx, double tx, int dx0, int dx1,
+                               double sy, double ty, int dy0, int dy1) {
+  const int sw = src.width(), sh = src.height();
+  const std::span<const uint32_t> px = src.pixels();
+  const Taps hx = makeTaps(sx, tx, dx0, dx1, sw);
+  Taps vy = makeTaps(sy, ty, dy0, dy1, sh);
+  const int rowBegin = *std::min_element(vy.first.begin(), vy.first.end());
+  int rowEnd = 0;
+  for (size_t j = 0; j < vy.first.size(); ++j) {
+    rowEnd = std::max(rowEnd, vy.first[j] + vy.count[j]);
+    vy.first[j] -= rowBegin;  // rows of the intermediate from here on
+  }
+  const size_t mw = static_cast<size_t>(dx1 - dx0);
+  const size_t mh = static_cast<size_t>(rowEnd - rowBegin);
+  const size_t outH = static_cast<size_t>(dy1 - dy0);
+  // The horizontal pass keeps every source row the vertical one needs.
+  constexpr size_t MAX_INTERMEDIATE = size_t{64} << 20;
+  if (mw * mh > MAX_INTERMEDIATE) return {};
+  std::vector<uint32_t> out(mw * outH);
+
+  if (!src.transparent()) {
+    std::vector<uint32_t> mid(mw * mh);
+    for (size_t r = 0; r < mh; ++r) {
+      const uint32_t* in = px.data() + (rowBegin + r) * static_cast<size_t>(sw);
+      uint32_t* row = mid.data() + r * mw;
+      for (size_t j = 0; j < mw; ++j) row[j] = applyTapsOpaque(in, 1, hx, j);
+    }
+    for (size_t j = 0; j < outH; ++j) {
+      uint32_t* row = out.data() + j * mw;
+      for (size_t x = 0; x < mw; ++x) row[x] = applyTapsOpaque(mid.data() + x, mw, vy, j);
+    }
+    return out;
+  }
+
+  // Premultiplied, so that transparent pixels weigh nothing.
+  std::vector<Premul> mid(mw * mh);
+  for (size_t r = 0; r < mh; ++r) {
+    const uint32_t* in = px.data() + (rowBegin + r) * static_cast<size_t>(sw);
+    Premul* row = mid.data() + r * mw;
+    for (size_t j = 0; j < mw; ++j) {
+      Premul acc{0, 0, 0, 0};
+      const uint32_t* w = hx.weight.data() + hx.offset[j];
+      for (int k = 0; k < hx.count[j]; ++k) {
+        const uint32_t p = in[hx.first[j] + k];
+        const float wa = static_cast<float>(w[k]) * static_cast<float>(pixel::alpha(p));
+        acc.a += wa;
+        acc.r += wa * static_cast<float>(pixel::red(p));
+        acc.g += wa * static_cast<float>(pixel::green(p));
+        acc.b += wa * static_cast<float>(pixel::blue(p));
+      }
+      row[j] = acc;
+    }
+  }
+  for (size_t j = 0; j < outH; ++j) {
+    uint32_t* row = out.data() + j * mw;
+    const uint32_t* w = vy.weight.data() + vy.offset[j];
+    for (size_t x = 0; x < mw; ++x) {
+      double a = 0, r = 0, g = 0, b = 0;
+      for (int k = 0; k < vy.count[j]; ++k) {
+        const Premul& m = mid[static_cast<size_t>(vy.first[j] + k) * mw + x];
+        a += static_cast<double>(w[k]) * m.a;
+        r += static_cast<double>(w[k]) * m.r;
+        g += static_cast<double>(w[k]) * m.g;
+        b += static_cast<double>(w[k]) * m.b;
+      }
+      row[x] = a > 0
+                   ? pixel::pack(pixel::toChannel(a / (65536.0 * 65536.0)), pixel::toChannel(r / a),
+                                 pixel::toChannel(g / a), pixel::toChannel(b / a))
+                   : 0;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
+                      const ColorTransform* colorTransform, bool smoothing) {
+  if (src.empty() || empty()) return;
+  if (&src == this) {
+    const BitmapData copy = clone();
+    draw(copy, matrix, colorTransform, smoothing);
+    return;
+  }
+  const ColorLut lut(colorTransform);
+  const uint32_t force = _transparent ? 0 : ALPHA_MASK;
+  const int sw = src._width, sh = src._height;
+
+  // Whole-pixel translations are plain copies, with or without smoothing.
+  const bool unitAxes = matrix.a == 1 && matrix.b == 0 && matrix.c == 0 && matrix.d == 1;
+  if (unitAxes && !lut.active() && matrix.tx == std::floor(matrix.tx) &&
+      matrix.ty == std::floor(matrix.ty) && std::abs(matrix.tx) < 1e9 &&
+      std::abs(matrix.ty) < 1e9) {
+    copyPixels(src, src.rect(), static_cast<int>(matrix.tx), static_cast<int>(matrix.ty), true);
+    return;
+  }
+
+  Matrix inv = matrix;
+  if (!inv.invert()) return;
+  const double axisTolerance = 1e-9 * (std::abs(inv.a) + std::abs(inv.d));
+  const bool axisAligned = std::abs(inv.b) <= axisTolerance && std::abs(inv.c) <= axisTolerance;
+
+  if (!smoothing) {
+    for (int y = 0; y < _height; ++y) {
+      const double u0 = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx;
+      const double v0 = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty;
+      int lo = 0, hi = _width;
+      narrow(u0, inv.a, sw, lo, hi);
+      narrow(v0, inv.b, sh, lo, hi);
+      uint32_t* out = _pixels.data() + static_cast<size_t>(y) * _width;
+      for (int x = lo; x < hi; ++x) {
+        const double u = u0 + inv.a * x, v = v0 + inv.b * x;
+        if (!(u >= 0 && v >= 0 && u < sw && v < sh)) continue;
+        const uint32_t p = src._pixels[static_cast<size_t>(v) * sw + static_cast<size_t>(u)];
+        composite(out[x], p, lut, force);
+      }
+    }
+    return;
+  }
+
+  if (axisAligned) {
+    // Destination pixels whose centres fall inside the source: one rectangle.
+    auto covered = [](double scale, double shift, int len, int limit, int& d0, int& d1) {
+      d0 = len;
+      d1 = 0;
+      for (int i = 0; i < len; ++i) {
+        const double u = scale * (i + 0.5) + shift;
+        if (u >= 0 && u < limit) {
+          d0 = std::min(d0, i);
+          d1 = i + 1;
+        }
+      }
+    };
+    int dx0, dx1, dy0, dy1;
+    covered(inv.a, inv.tx, _width, sw, dx0, dx1);
+    covered(inv.d, inv.ty, _height, sh, dy0, dy1);
+    if (dx0 >= dx1 || dy0 >= dy1) return;
+    const std::vector<uint32_t> block =
+        resample(src, inv.a, inv.tx, dx0, dx1, inv.d, inv.ty, dy0, dy1);
+    if (!block.empty()) {
+      const size_t bw = static_cast<size_t>(dx1 - dx0);
+      for (int y = dy0; y < dy1; ++y) {
+        const uint32_t* in = block.data() + static_cast<size_t>(y - dy0) * bw;
+        uint32_t* out = _pixels.data() + static_cast<size_t>(y) * _width + dx0;
+        for (size_t x = 0; x < bw; ++x) composite(out[x], in[x], lut, force);
+      }
+      return;
+    }
+  }
+
+  // Other matrices: bilinear. Shrinking by more than half, the source is first reduced by the
+  // area filter to about the drawn size, so that bilinear sampling meets no detail finer than a
+  // pixel.
+  const double scaleX = std::hypot(matrix.a, matrix.b);
+  const double scaleY = std::hypot(matrix.c, matrix.d);
+  const double fx = scaleX < 0.5 ? 1 / scaleX : 1;
+  const double fy = scaleY < 0.5 ? 1 / scaleY : 1;
+  std::vector<uint32_t> reduced;
+  SampleSource s{src._pixels.data(), sw, sh, static_cast<double>(sw), static_cast<double>(sh)};
+  if (fx > 1 || fy > 1) {
+    const int rw = std::max(1, static_cast<int>(std::ceil(sw / fx)));
+    const int rh = std::max(1, static_cast<int>(std::ceil(sh / fy)));
+    reduced = resample(src, fx, 0, 0, rw, fy, 0, 0, rh);
+    if (!reduced.empty()) {
+      s = {reduced.data(), rw, rh, sw / fx, sh / fy};
+      // The reduced copy's pixel (i, j) stands for source (fx·i, fy·j).
+      inv.a /= fx;
+      inv.c /= fx;
+      inv.tx /= fx;
+      inv.b /= fy;
+      inv.d /= fy;
+      inv.ty /= fy;
+    }
+  }
+  for (int y = 0; y < _height; ++y) {
+    const double u0 = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx;
+    const double v0 = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty;
+    int lo = 0, hi = _width;
+    narrow(u0, inv.a, s.limitX, lo, hi);
+    narrow(v0, inv.b, s.limitY, lo, hi);
+    uint32_t* out = _pixels.data() + static_cast<size_t>(y) * _width;
+    for (int x = lo; x < hi; ++x) {
+      const double u = u0 + inv.a * x, v = v0 + inv.b * x;
+      if (!(u >= 0 && v >= 0 && u < s.limitX && v < s.limitY)) continue;
+      composite(out[x], sampleBilinear(s, u, v), lut, force);
+    }
+  }
+}
+
+}  // namespace vexelon

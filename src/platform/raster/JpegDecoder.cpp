@@ -1,0 +1,116 @@
+// JPEG through libjpeg-turbo's TurboJPEG API.
+//
+// Any failure, warnings included, is an error: a truncated or damaged stream makes libjpeg fill
+// the missing rows with gray and only warn, and that picture must not pass for the photo. The
+// few warnings about data that did decode completely (padding before the end marker, an unknown
+// JFIF revision, an unusable ICC profile) are accepted, since ordinary cameras write them.
+//
+// CMYK and YCCK files are read as CMYK and converted here, taking the channels as stored
+// inverted, the way Adobe applications write them (and nearly all CMYK JPEGs are).
+
+#include "platform/raster/JpegDecoder.h"
+
+#include <turbojpeg.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace vexelon::jpeg {
+
+namespace {
+
+struct HandleCloser {
+  void operator()(void* h) const { tjDestroy(h); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+bool isBenignWarning(const char* message) {
+  static constexpr const char* BENIGN[] = {
+      "extraneous bytes before marker 0xd9",
+      "unknown JFIF revision number",
+      "bad ICC marker",
+      "Unknown Adobe color transform code",
+  };
+  for (const char* b : BENIGN) {
+    if (std::strstr(message, b) != nullptr) return true;
+  }
+  return false;
+}
+
+struct Header {
+  int width = 0;
+  int height = 0;
+  int colorspace = 0;
+};
+
+Result<Header> readHeader(tjhandle h, std::span<const uint8_t> bytes) {
+  Header hd;
+  int subsamp = 0;
+  if (tjDecompressHeader3(h, bytes.data(), static_cast<unsigned long>(bytes.size()), &hd.width,
+                          &hd.height, &subsamp, &hd.colorspace) != 0) {
+    return makeError(std::string("cannot read the JPEG header: ") + tjGetErrorStr2(h));
+  }
+  return hd;
+}
+
+inline uint32_t invertedCmykToArgb(const uint8_t* cmyk) {
+  const uint32_t k = cmyk[3];
+  const uint32_t r = (cmyk[0] * k + 127) / 255;
+  const uint32_t g = (cmyk[1] * k + 127) / 255;
+  const uint32_t b = (cmyk[2] * k + 127) / 255;
+  return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+}  // namespace
+
+bool hasSignature(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+Result<ImageInfo> probe(std::span<const uint8_t> bytes) {
+  const Handle h(tjInitDecompress());
+  if (!h) return makeError("cannot start the JPEG decoder");
+  Result<Header> hd = readHeader(h.get(), bytes);
+  if (!hd) return hd.error();
+  return ImageInfo{ImageFormat::Jpeg, hd->width, hd->height, false};
+}
+
+Result<BitmapData> decode(std::span<const uint8_t> bytes) {
+  const Handle h(tjInitDecompress());
+  if (!h) return makeError("cannot start the JPEG decoder");
+  Result<Header> hd = readHeader(h.get(), bytes);
+  if (!hd) return hd.error();
+  if (Status s = BitmapData::checkSize(hd->width, hd->height); !s) {
+    return makeError("cannot decode the JPEG: " + s.error().message);
+  }
+  Result<BitmapData> bmp = BitmapData::create(hd->width, hd->height, false, 0);
+  if (!bmp) return bmp.error();
+
+  const bool cmyk = hd->colorspace == TJCS_CMYK || hd->colorspace == TJCS_YCCK;
+  // Little-endian BGRA bytes are 0xAARRGGBB words; CMYK also takes 4 bytes a pixel, so both
+  // decode straight into the picture.
+  static_assert(std::endian::native == std::endian::little);
+  auto* out = reinterpret_cast<unsigned char*>(bmp->pixels().data());
+  // A progressive stream may hold any number of scans; libjpeg-turbo caps them (at 500) so that
+  // a small file cannot keep us busy for minutes.
+  const int flags = TJFLAG_LIMITSCANS;
+  if (tjDecompress2(h.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), out, hd->width,
+                    0, hd->height, cmyk ? TJPF_CMYK : TJPF_BGRA, flags) != 0) {
+    const char* message = tjGetErrorStr2(h.get());
+    if (tjGetErrorCode(h.get()) != TJERR_WARNING || !isBenignWarning(message)) {
+      return makeError(std::string("the JPEG is truncated or corrupt: ") + message);
+    }
+  }
+  if (cmyk) {
+    for (uint32_t& p : bmp->pixels()) {
+      uint8_t c[4];
+      std::memcpy(c, &p, 4);
+      p = invertedCmykToArgb(c);
+    }
+  }
+  return bmp;
+}
+
+}  // namespace vexelon::jpeg

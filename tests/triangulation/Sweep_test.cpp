@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Dizor.h"
+#include "support/EngineFixture.h"
+
+namespace vexelon {
+namespace {
+
+using testing::eatAtScaleOne;
+using testing::positionPicture;
+
+using Pos = std::pair<int, int>;
+using Corners = std::array<Pos, 3>;
+
+Pos pos(const Site* s) {
+  return {s->x, s->y};
+}
+
+std::vector<Corners> triangles() {
+  std::vector<Corners> out;
+  for (const Triangle* t : Dizor::getTriangles())
+    out.push_back({pos(t->sa), pos(t->sb), pos(t->sc)});
+  return out;
+}
+
+void addSites(Dizor& d, const std::vector<Pos>& sites) {
+  for (const auto& [x, y] : sites) d.addSite(x, y);
+}
+
+// Distinct positions drawn uniformly from a w × h picture.
+std::vector<Pos> randomSites(uint32_t seed, int count, int w, int h) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> rx(0, w - 1);
+  std::uniform_int_distribution<int> ry(0, h - 1);
+  std::set<Pos> seen;
+  std::vector<Pos> out;
+  while (static_cast<int>(out.size()) < count) {
+    const Pos p{rx(rng), ry(rng)};
+    if (seen.insert(p).second) out.push_back(p);
+  }
+  return out;
+}
+
+struct SweepCase {
+  const char* name;
+  int w, h;
+  std::vector<Pos> sites;
+  std::vector<Corners> expected;  // in emission order
+};
+
+TEST(Sweep, EmitsTheTrianglesOfSmallSetsInSweepOrder) {
+  const SweepCase cases[] = {
+      {"one triangle", 40, 30, {{10, 10}, {30, 10}, {20, 25}}, {{{{20, 25}, {30, 10}, {10, 10}}}}},
+      {"horizontal line", 40, 30, {{10, 10}, {20, 10}, {30, 10}}, {}},
+      {"vertical line", 40, 30, {{10, 5}, {10, 15}, {10, 25}}, {}},
+      {"four corners",
+       400,
+       300,
+       {{0, 0}, {399, 299}, {399, 0}, {0, 299}},
+       {{{{0, 0}, {399, 299}, {399, 0}}}, {{{0, 299}, {399, 299}, {0, 0}}}}},
+      {"four corners and the centre",
+       400,
+       300,
+       {{0, 0}, {399, 299}, {399, 0}, {0, 299}, {200, 150}},
+       {{{{0, 0}, {200, 150}, {399, 0}}},
+        {{{0, 299}, {200, 150}, {0, 0}}},
+        {{{200, 150}, {399, 299}, {399, 0}}},
+        {{{0, 299}, {399, 299}, {200, 150}}}}},
+      {"eight border sites",
+       400,
+       300,
+       {{0, 0}, {399, 299}, {399, 0}, {0, 299}, {200, 0}, {200, 299}, {0, 150}, {399, 150}},
+       {{{{200, 0}, {399, 150}, {399, 0}}},
+        {{{0, 150}, {200, 0}, {0, 0}}},
+        {{{0, 150}, {200, 299}, {200, 0}}},
+        {{{200, 299}, {399, 150}, {200, 0}}},
+        {{{0, 299}, {200, 299}, {0, 150}}},
+        {{{200, 299}, {399, 299}, {399, 150}}}}},
+  };
+  for (const SweepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dizor d;
+    eatAtScaleOne(d, positionPicture(c.w, c.h));
+    addSites(d, c.sites);
+    d.triangulize();
+    EXPECT_EQ(triangles(), c.expected);
+    // Running again over the same sites must not depend on what the last run left behind.
+    d.triangulize();
+    EXPECT_EQ(triangles(), c.expected);
+  }
+}
+
+TEST(Sweep, BorderSitesOfTheStoreGiveTheListedTriangles) {
+  Dizor d;
+  eatAtScaleOne(d, positionPicture(400, 300));
+  d.boundsType = 2;
+  d.addBounds();
+  d.triangulize();
+  const std::vector<Corners> expected = {
+      {{{200, 0}, {399, 150}, {399, 0}}}, {{{0, 150}, {200, 0}, {0, 0}}},
+      {{{0, 150}, {200, 299}, {200, 0}}}, {{{200, 299}, {399, 150}, {200, 0}}},
+      {{{0, 299}, {200, 299}, {0, 150}}}, {{{200, 299}, {399, 299}, {399, 150}}}};
+  EXPECT_EQ(triangles(), expected);
+}
+
+TEST(Sweep, ColoursComeFromTheColourBufferAtTruncatedCentroidAndMidpoints) {
+  Dizor d;
+  eatAtScaleOne(d, positionPicture(40, 30));
+  const auto pixel = [&](int x, int y) { return d.colorBuff()[static_cast<size_t>(y) * 40 + x]; };
+  // The fixture must tell neighbouring pixels apart, or a wrong rounding would go unseen.
+  ASSERT_NE(pixel(20, 15), pixel(20, 16));
+  ASSERT_NE(pixel(20, 15), pixel(21, 15));
+  ASSERT_NE(pixel(25, 17), pixel(25, 18));
+  ASSERT_NE(pixel(15, 17), pixel(15, 18));
+  addSites(d, {{10, 10}, {30, 10}, {20, 25}});
+  d.triangulize();
+  ASSERT_EQ(Dizor::getTriangles().size(), 1U);
+  const Triangle* t = Dizor::getTriangles()[0];
+  EXPECT_EQ(t->colorMid, pixel(20, 15));  // centroid (20, 15) exactly
+  EXPECT_EQ(t->colorAB, pixel(25, 17));   // (20,25)-(30,10): midpoint (25, 17.5)
+  EXPECT_EQ(t->colorBC, pixel(20, 10));   // (30,10)-(10,10)
+  EXPECT_EQ(t->colorCA, pixel(15, 17));   // (10,10)-(20,25): midpoint (15, 17.5)
+  EXPECT_EQ(t->solidFill.color, t->colorMid);
+  EXPECT_EQ(t->solidFill.alpha, 1.0);
+
+  // Centroid (41/3, 30/3) = (13.67, 10) takes the pixel at (13, 10), not the rounded (14, 10).
+  d.clearSites();
+  addSites(d, {{0, 0}, {21, 0}, {20, 30}});
+  ASSERT_NE(pixel(13, 10), pixel(14, 10));
+  d.triangulize();
+  ASSERT_EQ(Dizor::getTriangles().size(), 1U);
+  EXPECT_EQ(Dizor::getTriangles()[0]->colorMid, pixel(13, 10));
+}
+
+TEST(Sweep, DrawCommandsFollowTheTrianglesTwoEach) {
+  Dizor d;
+  eatAtScaleOne(d, positionPicture(200, 150));
+  addSites(d, randomSites(7, 60, 200, 150));
+  d.triangulize();
+  const auto& tris = Dizor::getTriangles();
+  const GraphicsData& g = d.gdata();
+  ASSERT_GT(tris.size(), 50U);
+  ASSERT_EQ(g.size(), 2 * tris.size());
+  for (size_t i = 0; i < tris.size(); ++i) {
+    const Triangle* t = tris[i];
+    const auto* fill = std::get_if<const GraphicsSolidFill*>(&g[2 * i]);
+    const auto* path = std::get_if<const GraphicsTrianglePath*>(&g[2 * i + 1]);
+    ASSERT_NE(fill, nullptr) << i;
+    ASSERT_NE(path, nullptr) << i;
+    EXPECT_EQ(*fill, &t->solidFill);
+    EXPECT_EQ(*path, &t->tpath);
+    EXPECT_EQ(t->solidFill.color, t->colorMid);
+    const std::array<double, 6> expected = {
+        static_cast<double>(t->sa->x), static_cast<double>(t->sa->y),
+        static_cast<double>(t->sb->x), static_cast<double>(t->sb->y),
+        static_cast<double>(t->sc->x), static_cast<double>(t->sc->y)};
+    EXPECT_EQ(t->tpath.data, expected);
+  }
+}
+
+TEST(Sweep, LeavesTheSitesInSiteOrder) {
+  Dizor d;
+  eatAtScaleOne(d, positionPicture(300, 200));
+  addSites(d, randomSites(11, 500, 300, 200));
+  d.triangulize();
+  const auto& sites = d.sites();
+  ASSERT_EQ(sites.size(), 500U);
+  for (size_t i = 1; i < sites.size(); ++i) {
+    ASSERT_EQ(Dizor::sitesSortFunc(sites[i - 1], sites[i]), -1) << i;
+    ASSERT_EQ(Dizor::sitesSortFunc(sites[i], sites[i - 1]), 1) << i;
+  }
+  EXPECT_EQ(Dizor::sitesSortFunc(sites[0], sites[0]), 0);
+}
+
+TEST(Sweep, FewerThanThreeSitesEmptyBothLists) {
+  Dizor d;
+  eatAtScaleOne(d, positionPicture(300, 200));
+  addSites(d, randomSites(3, 400, 300, 200));
+  d.triangulize();
+  ASSERT_FALSE(Dizor::getTriangles().empty());
+  ASSERT_FALSE(d.gdata().empty());
+  d.clearSites();
+  addSites(d, {{5, 5}, {100, 150}});
+  d.triangulize();
+  EXPECT_TRUE(Dizor::getTriangles().empty());
+  EXPECT_TRUE(d.gdata().empty());
+  d.clearSites();
+  d.triangulize();
+  EXPECT_TRUE(Dizor::getTriangles().empty());
+}
+
+TEST(Sweep, ReusesItsRecordsAcrossRuns) {
+  Dizor d;
+  eatAtScaleOne(d, positionPicture(300, 200));
+  addSites(d, randomSites(5, 300, 300, 200));
+  d.triangulize();
+  const std::vector<Corners> first = triangles();
+  const std::set<const Triangle*> records(Dizor::getTriangles().begin(),
+                                          Dizor::getTriangles().end());
+  d.triangulize();
+  EXPECT_EQ(triangles(), first);
+  const std::set<const Triangle*> again(Dizor::getTriangles().begin(), Dizor::getTriangles().end());
+  EXPECT_EQ(again, records);  // the same records, none made anew
+}
+
+}  // namespace
+}  // namespace vexelon
