@@ -27,7 +27,11 @@ void addScreenOption(CLI::App* cmd, std::string& screen) {
 }  // namespace
 
 int fail(const std::string& what, const std::string& problem) {
-  std::cerr << "vexelon: " << what << ": " << problem << '\n';
+  return fail(what + ": " + problem);
+}
+
+int fail(const std::string& message) {
+  std::cerr << "vexelon: " << message << '\n';
   return EXIT_USAGE;
 }
 

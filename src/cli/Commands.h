@@ -25,5 +25,7 @@ int runTriangulate(const TriangulateOptions& options);
 
 // Writes "vexelon: <what>: <problem>" to standard error and returns EXIT_USAGE.
 int fail(const std::string& what, const std::string& problem);
+// The same for a message that already names its file.
+int fail(const std::string& message);
 
 }  // namespace vexelon::cli

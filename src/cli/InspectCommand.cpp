@@ -9,7 +9,7 @@ namespace vexelon::cli {
 
 int runInspect(const InspectOptions& options) {
   auto photo = readPhotoFile(options.photo);
-  if (!photo) return fail(options.photo, photo.error().message);
+  if (!photo) return fail(photo.error().message);
 
   Dizor dizor;
   const auto scale = dizor.eat(photo->picture, options.screen.width, options.screen.height);

@@ -31,14 +31,14 @@ Result<std::string> readSitesText(const std::string& file) {
 int runTriangulate(const TriangulateOptions& options) {
   const std::string source = options.sitesFile.empty() ? "<stdin>" : options.sitesFile;
   auto text = readSitesText(options.sitesFile);
-  if (!text) return fail(source, text.error().message);
+  if (!text) return fail(text.error().message);  // names the file
   auto doc = parseSitesJson(*text);
   if (!doc) return fail(source, doc.error().message);
 
   Dizor dizor;
   if (options.photo) {
     auto photo = readPhotoFile(*options.photo);
-    if (!photo) return fail(*options.photo, photo.error().message);
+    if (!photo) return fail(photo.error().message);
     auto eaten = dizor.eat(photo->picture, options.screen.width, options.screen.height);
     if (!eaten) return fail(*options.photo, eaten.error().message);
     if (dizor.w() != doc->width || dizor.h() != doc->height) {

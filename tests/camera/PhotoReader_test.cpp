@@ -41,7 +41,7 @@ Photo read(const std::string& path) {
 
 // JPEG noise between separately compressed copies of one picture stays well under this;
 // a picture turned or mirrored the wrong way differs far more (checked below).
-constexpr double SAME_PICTURE = 6.0;
+constexpr double SAME_PICTURE = 2.0;
 
 TEST(PhotoReader, EveryOrientationComesOutUpright) {
   const std::string reference = testdata::ORIENTATION + "/orientation_1.jpg";

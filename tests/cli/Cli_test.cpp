@@ -25,7 +25,9 @@ ProcessResult vexelon(std::vector<std::string> args, const std::string& input = 
 void expectUserError(const ProcessResult& r, const std::string& names) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find(names), std::string::npos) << r.err;
+  const size_t at = r.err.find(names);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(names, at + 1), std::string::npos) << "named twice: " << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
