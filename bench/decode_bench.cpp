@@ -103,3 +103,23 @@ BENCHMARK(BM_Eat12MPInto1024x768)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexelon
+
+namespace vexelon {
+namespace {
+
+void BM_Convolution5x5At1024x768(benchmark::State& state) {
+  BitmapData src = BitmapData::create(1024, 768, false, 0).value();
+  Matrix m;
+  m.scale(1024.0 / photo().width(), 1024.0 / photo().width());
+  src.draw(photo(), m, nullptr, true);
+  BitmapData dst = BitmapData::create(1024, 768, false, 0).value();
+  ConvolutionKernel k{5, 5, std::vector<double>(25, 1), 25, 0};
+  for (auto _ : state) {
+    dst.applyConvolution(src, k);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Convolution5x5At1024x768)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vexelon

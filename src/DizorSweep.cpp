@@ -31,7 +31,7 @@ int32_t toKey(double v) {
   return static_cast<int32_t>(std::clamp(v, lo, hi));
 }
 
-bool siteBefore(const Site* s1, const Site* s2) {
+inline bool siteBefore(const Site* s1, const Site* s2) {
   return s1->y < s2->y || (s1->y == s2->y && s1->x < s2->x);
 }
 
@@ -263,7 +263,8 @@ void Dizor::triangulize() {
   const size_t n = _sites.size();
   if (n < 3) return;
 
-  std::sort(_sites.begin(), _sites.end(), siteBefore);
+  std::sort(_sites.begin(), _sites.end(),
+            [](const Site* a, const Site* b) { return siteBefore(a, b); });
 
   _heapHashSize = 4 * static_cast<int>(std::floor(std::sqrt(static_cast<double>(n + 4))));
   _heapHash.clear();
@@ -286,8 +287,16 @@ void Dizor::triangulize() {
     const HEdge* min = _heapCnt != 0 ? heapMin() : nullptr;
     if (site != nullptr &&
         (min == nullptr || site->y < min->iy || (site->y == min->iy && site->x < min->ix))) {
+      // Most half-edges of the beach line are passed on the x comparison alone; only the
+      // few near the site need the full predicate.
       HEdge* lbnd = _leftEnd;
-      for (HEdge* nb = lbnd->right; nb != _rightEnd && isLeftOf(nb, site) != 0; nb = nb->right) {
+      for (HEdge* nb = lbnd->right; nb != _rightEnd; nb = nb->right) {
+        const bool r = site->x > nb->edge->sright->x;
+        if (r && nb->lr == 0) {
+          lbnd = nb;
+          continue;
+        }
+        if ((!r && nb->lr == 1) || isLeftOf(nb, site) == 0) break;
         lbnd = nb;
       }
       HEdge* rbnd = lbnd->right;

@@ -39,12 +39,11 @@ void addSites(Dizor& d, const std::vector<Pos>& sites) {
 // Distinct positions drawn uniformly from a w × h picture.
 std::vector<Pos> randomSites(uint32_t seed, int count, int w, int h) {
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> rx(0, w - 1);
-  std::uniform_int_distribution<int> ry(0, h - 1);
   std::set<Pos> seen;
   std::vector<Pos> out;
   while (static_cast<int>(out.size()) < count) {
-    const Pos p{rx(rng), ry(rng)};
+    const int x = static_cast<int>(rng() % static_cast<uint32_t>(w));
+    const Pos p{x, static_cast<int>(rng() % static_cast<uint32_t>(h))};
     if (seen.insert(p).second) out.push_back(p);
   }
   return out;
@@ -132,13 +131,13 @@ TEST(Sweep, ColoursComeFromTheColourBufferAtTruncatedCentroidAndMidpoints) {
   EXPECT_EQ(t->solidFill.color, t->colorMid);
   EXPECT_EQ(t->solidFill.alpha, 1.0);
 
-  // Centroid (41/3, 30/3) = (13.67, 10) takes the pixel at (13, 10), not the rounded (14, 10).
+  // Centroid (41/3, 27/3) = (13.67, 9) takes the pixel at (13, 9), not the rounded (14, 9).
   d.clearSites();
-  addSites(d, {{0, 0}, {21, 0}, {20, 30}});
-  ASSERT_NE(pixel(13, 10), pixel(14, 10));
+  addSites(d, {{0, 0}, {21, 0}, {20, 27}});
+  ASSERT_NE(pixel(13, 9), pixel(14, 9));
   d.triangulize();
   ASSERT_EQ(Dizor::getTriangles().size(), 1U);
-  EXPECT_EQ(Dizor::getTriangles()[0]->colorMid, pixel(13, 10));
+  EXPECT_EQ(Dizor::getTriangles()[0]->colorMid, pixel(13, 9));
 }
 
 TEST(Sweep, DrawCommandsFollowTheTrianglesTwoEach) {

@@ -1,8 +1,8 @@
 #include "platform/raster/BitmapData.h"
 
 #include <algorithm>
-#include <cassert>
-#include <cmath>
+#include <climits>
+#include <new>
 #include <string>
 
 #include "platform/raster/PixelOps.h"
@@ -32,8 +32,13 @@ Result<BitmapData> BitmapData::create(int width, int height, bool transparent, u
   bmp._width = width;
   bmp._height = height;
   bmp._transparent = transparent;
-  bmp._pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
-                     transparent ? fillColor : (fillColor | ALPHA_MASK));
+  try {
+    bmp._pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
+                       transparent ? fillColor : (fillColor | ALPHA_MASK));
+  } catch (const std::bad_alloc&) {
+    return makeError("not enough memory for a picture of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels");
+  }
   return bmp;
 }
 
@@ -101,16 +106,28 @@ void BitmapData::fillRect(const Rect& r, uint32_t argb) {
 
 void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, int dx, int dy,
                             bool mergeAlpha) {
+  // Clip against the source, then move the destination by what was cut away.
+  const Rect s = clipRect(srcRect, src._width, src._height);
+  if (s.width <= 0) return;
+  const int64_t tx = int64_t{dx} + (s.x - srcRect.x);
+  const int64_t ty = int64_t{dy} + (s.y - srcRect.y);
   if (&src == this) {
-    const BitmapData copy = clone();
-    copyPixels(copy, srcRect, dx, dy, mergeAlpha);
+    // The rectangle may overlap its destination: copy it out first.
+    BitmapData part;
+    part._width = s.width;
+    part._height = s.height;
+    part._transparent = _transparent;
+    part._pixels.resize(static_cast<size_t>(s.width) * s.height);
+    for (int y = 0; y < s.height; ++y) {
+      const uint32_t* row = _pixels.data() + static_cast<size_t>(s.y + y) * _width + s.x;
+      std::copy(row, row + s.width, part._pixels.begin() + static_cast<ptrdiff_t>(y) * s.width);
+    }
+    auto clampInt = [](int64_t v) {
+      return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+    };
+    copyPixels(part, part.rect(), clampInt(tx), clampInt(ty), mergeAlpha);
     return;
   }
-  // Clip against the source, then move the destination by what was cut away.
-  Rect s = clipRect(srcRect, src._width, src._height);
-  if (s.width <= 0) return;
-  int64_t tx = int64_t{dx} + (s.x - srcRect.x);
-  int64_t ty = int64_t{dy} + (s.y - srcRect.y);
   const int64_t x0 = std::max<int64_t>(tx, 0);
   const int64_t y0 = std::max<int64_t>(ty, 0);
   const int64_t x1 = std::min<int64_t>(tx + s.width, _width);
@@ -137,17 +154,21 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, int dx, 
 }
 
 std::array<std::array<double, 256>, 4> BitmapData::histogram(const Rect& r) const {
-  std::array<std::array<double, 256>, 4> h{};
+  std::array<std::array<uint32_t, 256>, 4> counts{};
   const Rect c = clipRect(r, _width, _height);
   for (int y = c.y; y < c.y + c.height; ++y) {
     const uint32_t* row = _pixels.data() + static_cast<size_t>(y) * _width;
     for (int x = c.x; x < c.x + c.width; ++x) {
       const uint32_t p = row[x];
-      h[0][pixel::red(p)] += 1;
-      h[1][pixel::green(p)] += 1;
-      h[2][pixel::blue(p)] += 1;
-      h[3][pixel::alpha(p)] += 1;
+      ++counts[0][pixel::red(p)];
+      ++counts[1][pixel::green(p)];
+      ++counts[2][pixel::blue(p)];
+      ++counts[3][pixel::alpha(p)];
     }
+  }
+  std::array<std::array<double, 256>, 4> h{};
+  for (size_t ch = 0; ch < 4; ++ch) {
+    for (size_t i = 0; i < 256; ++i) h[ch][i] = counts[ch][i];
   }
   return h;
 }

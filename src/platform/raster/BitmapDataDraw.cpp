@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/raster/BitmapData.h"
+#include "platform/raster/ParallelFor.h"
 #include "platform/raster/PixelOps.h"
 
 namespace vexelon {
@@ -207,98 +208,126 @@ inline uint32_t fromLanes(uint64_t br, uint64_t ga) {
                      static_cast<uint32_t>(ga) & 0xFF, static_cast<uint32_t>(br) & 0xFF);
 }
 
-inline uint32_t applyTapsOpaque(const uint32_t* in, size_t stride, const Taps& t, size_t j) {
-  const uint32_t* p = in + static_cast<size_t>(t.first[j]) * stride;
-  const uint32_t* w = t.weight.data() + t.offset[j];
-  uint64_t br = 0, ga = 0;
-  for (int k = 0, n = t.count[j]; k < n; ++k) {
-    const uint32_t v = p[static_cast<size_t>(k) * stride];
-    br += lanesBR(v) * w[k];
-    ga += lanesGA(v) * w[k];
-  }
-  return fromLanes(br, ga);
-}
-
 struct Premul {
   float a, r, g, b;
 };
 
-// The source resampled separably to the destination rectangle [dx0, dx1) × [dy0, dy1), where
-// destination x covers source columns [sx·x + tx, sx·(x + 1) + tx) and likewise for y: each
-// axis averages the footprint when reducing and interpolates when enlarging. Returns
-// unpremultiplied pixels, or nothing when the intermediate rows would not fit a sane budget.
-std::vector<uint32_t> resample(const BitmapData& src, double sx, double tx, int dx0, int dx1,
-                               double sy, double ty, int dy0, int dy1) {
+// Destination rows are made in strips: each strip's source rows are first combined vertically
+// (long contiguous runs, cheap), then each resulting row is filtered horizontally.
+constexpr int STRIP_ROWS = 16;
+
+// Resamples src separably onto the destination rectangle [dx0, dx1) × [dy0, dy1), where
+// destination x covers source columns [sx·x + tx, sx·(x + 1) + tx), and likewise for y; each
+// axis averages the footprint when reducing and interpolates when enlarging. Hands every
+// finished row, unpremultiplied, to sink(y, pixels); rows may arrive from several threads.
+template <typename Sink>
+void resample(const BitmapData& src, double sx, double tx, int dx0, int dx1, double sy, double ty,
+              int dy0, int dy1, const Sink& sink) {
   const int sw = src.width(), sh = src.height();
   const std::span<const uint32_t> px = src.pixels();
-  const Taps hx = makeTaps(sx, tx, dx0, dx1, sw);
-  Taps vy = makeTaps(sy, ty, dy0, dy1, sh);
-  const int rowBegin = *std::min_element(vy.first.begin(), vy.first.end());
-  int rowEnd = 0;
-  for (size_t j = 0; j < vy.first.size(); ++j) {
-    rowEnd = std::max(rowEnd, vy.first[j] + vy.count[j]);
-    vy.first[j] -= rowBegin;  // rows of the intermediate from here on
+  Taps hx = makeTaps(sx, tx, dx0, dx1, sw);
+  const Taps vy = makeTaps(sy, ty, dy0, dy1, sh);
+  const int colBegin = *std::min_element(hx.first.begin(), hx.first.end());
+  int colEnd = 0;
+  int64_t hTaps = 0, vTaps = 0;
+  for (size_t i = 0; i < hx.first.size(); ++i) {
+    colEnd = std::max(colEnd, hx.first[i] + hx.count[i]);
+    hx.first[i] -= colBegin;  // columns of the intermediate rows from here on
+    hTaps += hx.count[i];
   }
+  for (int c : vy.count) vTaps += c;
+  const size_t cols = static_cast<size_t>(colEnd - colBegin);
   const size_t mw = static_cast<size_t>(dx1 - dx0);
-  const size_t mh = static_cast<size_t>(rowEnd - rowBegin);
-  const size_t outH = static_cast<size_t>(dy1 - dy0);
-  // The horizontal pass keeps every source row the vertical one needs.
-  constexpr size_t MAX_INTERMEDIATE = size_t{64} << 20;
-  if (mw * mh > MAX_INTERMEDIATE) return {};
-  std::vector<uint32_t> out(mw * outH);
+  const int outH = dy1 - dy0;
+  const int strips = (outH + STRIP_ROWS - 1) / STRIP_ROWS;
+  const int workers = parallelWorkers(vTaps * static_cast<int64_t>(cols) + hTaps * outH, strips);
+  const bool opaque = !src.transparent();
 
-  if (!src.transparent()) {
-    std::vector<uint32_t> mid(mw * mh);
-    for (size_t r = 0; r < mh; ++r) {
-      const uint32_t* in = px.data() + (rowBegin + r) * static_cast<size_t>(sw);
-      uint32_t* row = mid.data() + r * mw;
-      for (size_t j = 0; j < mw; ++j) row[j] = applyTapsOpaque(in, 1, hx, j);
+  // Scratch per thread, allocated here so that no thread has to.
+  struct Scratch {
+    std::vector<uint32_t> acc, mid, out;
+    std::vector<Premul> midP;
+  };
+  std::vector<Scratch> scratch(static_cast<size_t>(workers));
+  for (Scratch& sc : scratch) {
+    sc.out.resize(mw);
+    if (opaque) {
+      sc.acc.resize(cols * 4);
+      sc.mid.resize(cols);
+    } else {
+      sc.midP.resize(cols);
     }
-    for (size_t j = 0; j < outH; ++j) {
-      uint32_t* row = out.data() + j * mw;
-      for (size_t x = 0; x < mw; ++x) row[x] = applyTapsOpaque(mid.data() + x, mw, vy, j);
-    }
-    return out;
   }
 
-  // Premultiplied, so that transparent pixels weigh nothing.
-  std::vector<Premul> mid(mw * mh);
-  for (size_t r = 0; r < mh; ++r) {
-    const uint32_t* in = px.data() + (rowBegin + r) * static_cast<size_t>(sw);
-    Premul* row = mid.data() + r * mw;
-    for (size_t j = 0; j < mw; ++j) {
-      Premul acc{0, 0, 0, 0};
-      const uint32_t* w = hx.weight.data() + hx.offset[j];
-      for (int k = 0; k < hx.count[j]; ++k) {
-        const uint32_t p = in[hx.first[j] + k];
-        const float wa = static_cast<float>(w[k]) * static_cast<float>(pixel::alpha(p));
-        acc.a += wa;
-        acc.r += wa * static_cast<float>(pixel::red(p));
-        acc.g += wa * static_cast<float>(pixel::green(p));
-        acc.b += wa * static_cast<float>(pixel::blue(p));
+  parallelFor(strips, workers, [&](int worker, int strip) {
+    Scratch& sc = scratch[static_cast<size_t>(worker)];
+    const int j0 = strip * STRIP_ROWS, j1 = std::min(j0 + STRIP_ROWS, outH);
+    for (int j = j0; j < j1; ++j) {
+      const uint32_t* vw = vy.weight.data() + vy.offset[j];
+      const uint32_t* row0 = px.data() + static_cast<size_t>(vy.first[j]) * sw + colBegin;
+      if (opaque) {
+        // Vertical: byte-wise sums of whole rows, weights in 1/65536.
+        if (vy.count[j] == 1) {
+          std::copy(row0, row0 + cols, sc.mid.begin());
+        } else {
+          std::fill(sc.acc.begin(), sc.acc.end(), 0);
+          for (int k = 0; k < vy.count[j]; ++k) {
+            const auto* b = reinterpret_cast<const uint8_t*>(row0 + static_cast<size_t>(k) * sw);
+            const uint32_t w = vw[k];
+            uint32_t* acc = sc.acc.data();
+            for (size_t i = 0; i < cols * 4; ++i) acc[i] += w * b[i];
+          }
+          auto* m = reinterpret_cast<uint8_t*>(sc.mid.data());
+          for (size_t i = 0; i < cols * 4; ++i) {
+            m[i] = static_cast<uint8_t>((sc.acc[i] + 32768) >> 16);
+          }
+        }
+        // Horizontal, two channels to a 64-bit word.
+        for (size_t x = 0; x < mw; ++x) {
+          const uint32_t* p = sc.mid.data() + hx.first[x];
+          const uint32_t* w = hx.weight.data() + hx.offset[x];
+          uint64_t br = 0, ga = 0;
+          for (int k = 0, n = hx.count[x]; k < n; ++k) {
+            br += lanesBR(p[k]) * w[k];
+            ga += lanesGA(p[k]) * w[k];
+          }
+          sc.out[x] = fromLanes(br, ga);
+        }
+      } else {
+        // Premultiplied, so that transparent pixels weigh nothing.
+        std::fill(sc.midP.begin(), sc.midP.end(), Premul{0, 0, 0, 0});
+        for (int k = 0; k < vy.count[j]; ++k) {
+          const uint32_t* r = row0 + static_cast<size_t>(k) * sw;
+          const auto w = static_cast<float>(vw[k]);
+          for (size_t i = 0; i < cols; ++i) {
+            const uint32_t p = r[i];
+            const float wa = w * static_cast<float>(pixel::alpha(p));
+            Premul& m = sc.midP[i];
+            m.a += wa;
+            m.r += wa * static_cast<float>(pixel::red(p));
+            m.g += wa * static_cast<float>(pixel::green(p));
+            m.b += wa * static_cast<float>(pixel::blue(p));
+          }
+        }
+        for (size_t x = 0; x < mw; ++x) {
+          const Premul* p = sc.midP.data() + hx.first[x];
+          const uint32_t* w = hx.weight.data() + hx.offset[x];
+          double a = 0, r = 0, g = 0, b = 0;
+          for (int k = 0, n = hx.count[x]; k < n; ++k) {
+            a += static_cast<double>(w[k]) * p[k].a;
+            r += static_cast<double>(w[k]) * p[k].r;
+            g += static_cast<double>(w[k]) * p[k].g;
+            b += static_cast<double>(w[k]) * p[k].b;
+          }
+          sc.out[x] = a > 0 ? pixel::pack(pixel::toChannel(a / (65536.0 * 65536.0)),
+                                          pixel::toChannel(r / a), pixel::toChannel(g / a),
+                                          pixel::toChannel(b / a))
+                            : 0;
+        }
       }
-      row[j] = acc;
+      sink(dy0 + j, sc.out.data());
     }
-  }
-  for (size_t j = 0; j < outH; ++j) {
-    uint32_t* row = out.data() + j * mw;
-    const uint32_t* w = vy.weight.data() + vy.offset[j];
-    for (size_t x = 0; x < mw; ++x) {
-      double a = 0, r = 0, g = 0, b = 0;
-      for (int k = 0; k < vy.count[j]; ++k) {
-        const Premul& m = mid[static_cast<size_t>(vy.first[j] + k) * mw + x];
-        a += static_cast<double>(w[k]) * m.a;
-        r += static_cast<double>(w[k]) * m.r;
-        g += static_cast<double>(w[k]) * m.g;
-        b += static_cast<double>(w[k]) * m.b;
-      }
-      row[x] = a > 0
-                   ? pixel::pack(pixel::toChannel(a / (65536.0 * 65536.0)), pixel::toChannel(r / a),
-                                 pixel::toChannel(g / a), pixel::toChannel(b / a))
-                   : 0;
-    }
-  }
-  return out;
+  });
 }
 
 }  // namespace
@@ -329,8 +358,10 @@ void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
   const double axisTolerance = 1e-9 * (std::abs(inv.a) + std::abs(inv.d));
   const bool axisAligned = std::abs(inv.b) <= axisTolerance && std::abs(inv.c) <= axisTolerance;
 
+  // Rows are independent; large draws share them out.
+  const int rowWorkers = parallelWorkers(static_cast<int64_t>(_width) * _height * 4, _height);
   if (!smoothing) {
-    for (int y = 0; y < _height; ++y) {
+    parallelFor(_height, rowWorkers, [&](int, int y) {
       const double u0 = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx;
       const double v0 = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty;
       int lo = 0, hi = _width;
@@ -343,7 +374,7 @@ void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
         const uint32_t p = src._pixels[static_cast<size_t>(v) * sw + static_cast<size_t>(u)];
         composite(out[x], p, lut, force);
       }
-    }
+    });
     return;
   }
 
@@ -364,17 +395,13 @@ void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
     covered(inv.a, inv.tx, _width, sw, dx0, dx1);
     covered(inv.d, inv.ty, _height, sh, dy0, dy1);
     if (dx0 >= dx1 || dy0 >= dy1) return;
-    const std::vector<uint32_t> block =
-        resample(src, inv.a, inv.tx, dx0, dx1, inv.d, inv.ty, dy0, dy1);
-    if (!block.empty()) {
-      const size_t bw = static_cast<size_t>(dx1 - dx0);
-      for (int y = dy0; y < dy1; ++y) {
-        const uint32_t* in = block.data() + static_cast<size_t>(y - dy0) * bw;
-        uint32_t* out = _pixels.data() + static_cast<size_t>(y) * _width + dx0;
-        for (size_t x = 0; x < bw; ++x) composite(out[x], in[x], lut, force);
-      }
-      return;
-    }
+    const size_t bw = static_cast<size_t>(dx1 - dx0);
+    resample(src, inv.a, inv.tx, dx0, dx1, inv.d, inv.ty, dy0, dy1,
+             [&](int y, const uint32_t* row) {
+               uint32_t* out = _pixels.data() + static_cast<size_t>(y) * _width + dx0;
+               for (size_t x = 0; x < bw; ++x) composite(out[x], row[x], lut, force);
+             });
+    return;
   }
 
   // Other matrices: bilinear. Shrinking by more than half, the source is first reduced by the
@@ -389,19 +416,20 @@ void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
   if (fx > 1 || fy > 1) {
     const int rw = std::max(1, static_cast<int>(std::ceil(sw / fx)));
     const int rh = std::max(1, static_cast<int>(std::ceil(sh / fy)));
-    reduced = resample(src, fx, 0, 0, rw, fy, 0, 0, rh);
-    if (!reduced.empty()) {
-      s = {reduced.data(), rw, rh, sw / fx, sh / fy};
-      // The reduced copy's pixel (i, j) stands for source (fx·i, fy·j).
-      inv.a /= fx;
-      inv.c /= fx;
-      inv.tx /= fx;
-      inv.b /= fy;
-      inv.d /= fy;
-      inv.ty /= fy;
-    }
+    if (!pixel::tryResize(reduced, static_cast<size_t>(rw) * rh)) return;
+    resample(src, fx, 0, 0, rw, fy, 0, 0, rh, [&](int y, const uint32_t* row) {
+      std::copy(row, row + rw, reduced.begin() + static_cast<ptrdiff_t>(y) * rw);
+    });
+    s = {reduced.data(), rw, rh, sw / fx, sh / fy};
+    // The reduced copy's pixel (i, j) stands for source (fx·i, fy·j).
+    inv.a /= fx;
+    inv.c /= fx;
+    inv.tx /= fx;
+    inv.b /= fy;
+    inv.d /= fy;
+    inv.ty /= fy;
   }
-  for (int y = 0; y < _height; ++y) {
+  parallelFor(_height, rowWorkers, [&](int, int y) {
     const double u0 = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx;
     const double v0 = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty;
     int lo = 0, hi = _width;
@@ -413,7 +441,7 @@ void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
       if (!(u >= 0 && v >= 0 && u < s.limitX && v < s.limitY)) continue;
       composite(out[x], sampleBilinear(s, u, v), lut, force);
     }
-  }
+  });
 }
 
 }  // namespace vexelon

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/raster/BitmapData.h"
+#include "platform/raster/ParallelFor.h"
 #include "platform/raster/PixelOps.h"
 
 namespace vexelon {
@@ -15,39 +16,101 @@ namespace {
 
 using pixel::ALPHA_MASK;
 
-// One pass of a box of width `size` over a line, edge-clamped. The box is centred on the pixel
-// and covers `size` pixels' worth: whole neighbours within reach, the two outermost ones in part
-// (a 2-pixel box weighs 1/4, 1/2, 1/4), so even sizes do not shift the picture.
-class BoxLine {
- public:
-  explicit BoxLine(double size) : _size(size) {
-    const double radius = size / 2;
-    _reach = static_cast<int>(std::floor(radius - 0.5));
-    _edge = radius - (_reach + 0.5);
-  }
-
-  // Blurs `n` values spaced by `stride` in place; `tmp` must hold n values.
-  void run(float* v, int n, size_t stride, std::vector<double>& tmp) const {
-    auto at = [&](int i) -> double {
-      return v[static_cast<size_t>(std::clamp(i, 0, n - 1)) * stride];
-    };
-    tmp.resize(static_cast<size_t>(n));
-    double sum = 0;
-    for (int i = -_reach; i <= _reach; ++i) sum += at(i);
-    for (int x = 0; x < n; ++x) {
-      tmp[static_cast<size_t>(x)] =
-          (sum + _edge * (at(x - _reach - 1) + at(x + _reach + 1))) / _size;
-      sum += at(x + _reach + 1) - at(x - _reach);
-    }
-    for (int x = 0; x < n; ++x)
-      v[static_cast<size_t>(x) * stride] = static_cast<float>(tmp[static_cast<size_t>(x)]);
-  }
-
- private:
-  double _size;
-  int _reach;    // neighbours on each side with full weight
-  double _edge;  // weight of the next neighbour on each side
+// A box of width `size` centred on each pixel, covering `size` pixels' worth: whole neighbours
+// within reach and the two outermost ones in part (a 2-pixel box weighs 1/4, 1/2, 1/4), so even
+// sizes do not shift the picture. Edges repeat the border pixel.
+struct Box {
+  explicit Box(double size)
+      : reach(static_cast<int>(std::floor(size / 2 - 0.5))),
+        edge(size / 2 - (reach + 0.5)),
+        scale(1 / size) {}
+  int reach;     // neighbours on each side with full weight
+  double edge;   // weight of the next neighbour on each side
+  double scale;  // 1 / size
 };
+
+// Pixels as four floats each.
+constexpr int CH = 4;
+// Up to this reach the box is summed tap by tap (exact, and fast for the small boxes the
+// engine uses); beyond it a running sum, in doubles so that long lines do not drift.
+constexpr int DIRECT_REACH = 4;
+
+// out[k] = Σ weight·line[k], over the box's lines; the lines are rows or shifted copies of one.
+void sumLines(const float* const* lines, const Box& box, float* __restrict out, size_t n) {
+  const int taps = 2 * box.reach + 3;  // the edge neighbours first and last
+  const auto edge = static_cast<float>(box.edge), scale = static_cast<float>(box.scale);
+  const float* __restrict lo = lines[0];
+  const float* __restrict hi = lines[taps - 1];
+  for (size_t k = 0; k < n; ++k) out[k] = edge * (lo[k] + hi[k]);
+  for (int t = 1; t < taps - 1; ++t) {
+    const float* __restrict l = lines[t];
+    for (size_t k = 0; k < n; ++k) out[k] += l[k];
+  }
+  for (size_t k = 0; k < n; ++k) out[k] *= scale;
+}
+
+void blurRow(const float* in, float* out, int w, const Box& box, std::vector<float>& ext) {
+  const int pad = box.reach + 1;
+  ext.resize(static_cast<size_t>(w + 2 * pad) * CH);
+  for (int i = -pad; i < w + pad; ++i) {
+    const float* p = in + static_cast<size_t>(std::clamp(i, 0, w - 1)) * CH;
+    std::copy(p, p + CH, ext.begin() + static_cast<ptrdiff_t>(i + pad) * CH);
+  }
+  const float* e = ext.data() + static_cast<size_t>(pad) * CH;  // e[i·CH] is pixel i, i ≥ −pad
+  if (box.reach <= DIRECT_REACH) {
+    const float* lines[2 * DIRECT_REACH + 3];
+    for (int i = -pad; i <= pad; ++i) lines[i + pad] = e + i * CH;
+    sumLines(lines, box, out, static_cast<size_t>(w) * CH);
+    return;
+  }
+  double sum[CH] = {0, 0, 0, 0};
+  for (int i = -box.reach; i <= box.reach; ++i) {
+    for (int c = 0; c < CH; ++c) sum[c] += e[i * CH + c];
+  }
+  for (int x = 0; x < w; ++x) {
+    const float* lo = e + (x - box.reach - 1) * CH;
+    const float* hi = e + (x + box.reach + 1) * CH;
+    const float* drop = e + (x - box.reach) * CH;
+    for (int c = 0; c < CH; ++c) {
+      out[x * CH + c] = static_cast<float>((sum[c] + box.edge * (lo[c] + hi[c])) * box.scale);
+      sum[c] += hi[c] - drop[c];
+    }
+  }
+}
+
+// Columns [x0, x1) of every row, all columns advancing together a row at a time.
+void blurColumns(const float* in, float* out, int w, int h, int x0, int x1, const Box& box,
+                 std::vector<double>& sum) {
+  const size_t stride = static_cast<size_t>(w) * CH;
+  const size_t n = static_cast<size_t>(x1 - x0) * CH;
+  auto row = [&](int y) {
+    return in + static_cast<size_t>(std::clamp(y, 0, h - 1)) * stride + x0 * CH;
+  };
+  if (box.reach <= DIRECT_REACH) {
+    const float* lines[2 * DIRECT_REACH + 3];
+    const int pad = box.reach + 1;
+    for (int y = 0; y < h; ++y) {
+      for (int i = -pad; i <= pad; ++i) lines[i + pad] = row(y + i);
+      sumLines(lines, box, out + static_cast<size_t>(y) * stride + x0 * CH, n);
+    }
+    return;
+  }
+  sum.assign(n, 0);
+  for (int i = -box.reach; i <= box.reach; ++i) {
+    const float* r = row(i);
+    for (size_t k = 0; k < n; ++k) sum[k] += r[k];
+  }
+  for (int y = 0; y < h; ++y) {
+    const float* lo = row(y - box.reach - 1);
+    const float* hi = row(y + box.reach + 1);
+    const float* drop = row(y - box.reach);
+    float* o = out + static_cast<size_t>(y) * stride + x0 * CH;
+    for (size_t k = 0; k < n; ++k) {
+      o[k] = static_cast<float>((sum[k] + box.edge * (lo[k] + hi[k])) * box.scale);
+      sum[k] += hi[k] - drop[k];
+    }
+  }
+}
 
 bool sameSize(const BitmapData& a, const BitmapData& b) {
   assert(a.width() == b.width() && a.height() == b.height() && "filter source size differs");
@@ -79,101 +142,169 @@ void BitmapData::applyConvolution(const BitmapData& src, const ConvolutionKernel
       k.columns >= 1 && k.rows >= 1 && k.matrix.size() == static_cast<size_t>(k.columns) * k.rows;
   assert(validKernel && "kernel size does not match its matrix");
   if (!validKernel || empty()) return;
-  BitmapData copy;
-  const BitmapData& in = (&src == this) ? (copy = clone()) : src;
 
   // A zero divisor would divide by nothing; like the runtime's filter we then use 1.
   const double divisor = k.divisor == 0 ? 1 : k.divisor;
+  const int w = _width, h = _height;
   const int cx = k.columns / 2, cy = k.rows / 2;
+  // Every source row as floats, widened by the kernel's reach with copies of its end pixels,
+  // so that each kernel tap is one pass over a whole row. The alpha slot stays unused.
+  const int lineW = w + k.columns - 1;
+  const size_t lineLen = static_cast<size_t>(lineW) * CH;
+  std::vector<float> lines;
+  std::vector<uint8_t> alphas;
+  if (!pixel::tryResize(lines, lineLen * h) ||
+      !pixel::tryResize(alphas, static_cast<size_t>(w) * h)) {
+    return;
+  }
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* in = src._pixels.data() + static_cast<size_t>(y) * w;
+    float* line = lines.data() + y * lineLen;
+    for (int i = 0; i < lineW; ++i) {
+      const uint32_t p = in[std::clamp(i - cx, 0, w - 1)];
+      line[i * CH] = static_cast<float>(pixel::red(p));
+      line[i * CH + 1] = static_cast<float>(pixel::green(p));
+      line[i * CH + 2] = static_cast<float>(pixel::blue(p));
+      line[i * CH + 3] = 0;
+    }
+    for (int x = 0; x < w; ++x)
+      alphas[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(pixel::alpha(in[x]));
+  }
   struct Tap {
     int dx, dy;
-    double w;
+    float w;
   };
   std::vector<Tap> taps;
   for (int j = 0; j < k.rows; ++j) {
     for (int i = 0; i < k.columns; ++i) {
-      const double w = k.matrix[static_cast<size_t>(j) * k.columns + i];
-      if (w != 0) taps.push_back({i - cx, j - cy, w});
+      const double wt = k.matrix[static_cast<size_t>(j) * k.columns + i];
+      if (wt != 0) taps.push_back({i, j - cy, static_cast<float>(wt)});
     }
   }
-  // Clamped indices for every offset the kernel reaches: edges repeat the nearest pixel.
-  std::vector<int> col(static_cast<size_t>(_width + k.columns));
-  for (int x = 0; x < _width + k.columns; ++x) col[x] = std::clamp(x - cx, 0, _width - 1);
-  std::vector<const uint32_t*> row(static_cast<size_t>(_height + k.rows));
-  for (int y = 0; y < _height + k.rows; ++y) {
-    row[y] = in._pixels.data() + static_cast<size_t>(std::clamp(y - cy, 0, _height - 1)) * _width;
-  }
+  const int64_t work = static_cast<int64_t>(taps.size()) * w * h * CH;
+  const int workers = parallelWorkers(work, h);
+  std::vector<std::vector<float>> acc(static_cast<size_t>(workers),
+                                      std::vector<float>(static_cast<size_t>(w) * CH));
   const uint32_t force = _transparent ? 0 : ALPHA_MASK;
-  for (int y = 0; y < _height; ++y) {
-    uint32_t* out = _pixels.data() + static_cast<size_t>(y) * _width;
-    const uint32_t* own = in._pixels.data() + static_cast<size_t>(y) * _width;
-    for (int x = 0; x < _width; ++x) {
-      double r = 0, g = 0, b = 0;
-      for (const Tap& t : taps) {
-        const uint32_t p = row[y + cy + t.dy][col[x + cx + t.dx]];
-        r += t.w * pixel::red(p);
-        g += t.w * pixel::green(p);
-        b += t.w * pixel::blue(p);
-      }
-      out[x] = pixel::pack(pixel::alpha(own[x]), pixel::toChannel(r / divisor + k.bias),
-                           pixel::toChannel(g / divisor + k.bias),
-                           pixel::toChannel(b / divisor + k.bias)) |
-               force;
+  const bool exactDivide = divisor == 1;
+  parallelFor(h, workers, [&](int worker, int y) {
+    float* __restrict sum = acc[static_cast<size_t>(worker)].data();
+    const size_t n = static_cast<size_t>(w) * CH;
+    std::fill(sum, sum + n, 0.0f);
+    for (const Tap& t : taps) {
+      const float* __restrict line =
+          lines.data() + std::clamp(y + t.dy, 0, h - 1) * lineLen + static_cast<size_t>(t.dx) * CH;
+      const float wt = t.w;
+      for (size_t i = 0; i < n; ++i) sum[i] += wt * line[i];
     }
-  }
+    uint32_t* out = _pixels.data() + static_cast<size_t>(y) * w;
+    const uint8_t* alpha = alphas.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      const float* s3 = sum + static_cast<size_t>(x) * CH;
+      auto channel = [&](float v) {
+        return pixel::toChannel((exactDivide ? v : static_cast<double>(v) / divisor) + k.bias);
+      };
+      out[x] = pixel::pack(alpha[x], channel(s3[0]), channel(s3[1]), channel(s3[2])) | force;
+    }
+  });
 }
 
 void BitmapData::applyBoxBlur(const BitmapData& src, double blurX, double blurY, int quality) {
+  // The runtime's blur takes sizes up to 255 and at most 15 passes; so do we.
+  constexpr double MAX_BLUR = 255;
+  constexpr int MAX_QUALITY = 15;
+  quality = std::min(quality, MAX_QUALITY);
   if (!sameSize(src, *this) || empty()) return;
   const bool doX = blurX > 1, doY = blurY > 1;
   if (quality <= 0 || (!doX && !doY)) {
     if (&src != this) copyPixels(src, src.rect(), 0, 0, false);
     return;
   }
-  // Channel planes; a transparent picture is blurred premultiplied so that transparent pixels
-  // lend no colour.
+  // Horizontal and vertical boxes commute, so all horizontal passes are done first, a row at a
+  // time, and then all vertical ones, a narrow band of columns at a time: each stays in cache.
+  // A transparent picture is blurred premultiplied, so that transparent pixels lend no colour.
+  const int w = _width, h = _height;
   const size_t n = _pixels.size();
-  const int channels = _transparent ? 4 : 3;
-  std::vector<float> planes(n * channels);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t p = src._pixels[i];
-    const float a = _transparent ? static_cast<float>(pixel::alpha(p)) / 255.0f : 1.0f;
-    planes[i] = static_cast<float>(pixel::red(p)) * a;
-    planes[n + i] = static_cast<float>(pixel::green(p)) * a;
-    planes[2 * n + i] = static_cast<float>(pixel::blue(p)) * a;
-    if (_transparent) planes[3 * n + i] = static_cast<float>(pixel::alpha(p));
+  const Box boxX(doX ? std::min(blurX, MAX_BLUR) : 1), boxY(doY ? std::min(blurY, MAX_BLUR) : 1);
+  const int64_t work = static_cast<int64_t>(n) * CH * quality * 4;
+  std::vector<float> mid;
+  if (!pixel::tryResize(mid, n * CH)) return;
+
+  const int rowWorkers = parallelWorkers(work, h);
+  struct RowScratch {
+    std::vector<float> a, b, ext;
+  };
+  std::vector<RowScratch> rows(static_cast<size_t>(rowWorkers));
+  for (RowScratch& r : rows) {
+    r.a.resize(static_cast<size_t>(w) * CH);
+    r.b.resize(static_cast<size_t>(w) * CH);
   }
-  const BoxLine lineX(blurX), lineY(blurY);
-  std::vector<double> tmp;
-  for (int pass = 0; pass < quality; ++pass) {
-    for (int c = 0; c < channels; ++c) {
-      float* plane = planes.data() + n * c;
-      if (doX) {
-        for (int y = 0; y < _height; ++y) {
-          lineX.run(plane + static_cast<size_t>(y) * _width, _width, 1, tmp);
+  parallelFor(h, rowWorkers, [&](int worker, int y) {
+    RowScratch& r = rows[static_cast<size_t>(worker)];
+    const uint32_t* in = src._pixels.data() + static_cast<size_t>(y) * w;
+    float* cur = r.a.data();
+    float* next = r.b.data();
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = in[x];
+      const float a = _transparent ? static_cast<float>(pixel::alpha(p)) : 255.0f;
+      const float k = a / 255.0f;
+      float* q = cur + static_cast<size_t>(x) * CH;
+      q[0] = static_cast<float>(pixel::red(p)) * k;
+      q[1] = static_cast<float>(pixel::green(p)) * k;
+      q[2] = static_cast<float>(pixel::blue(p)) * k;
+      q[3] = a;
+    }
+    for (int pass = 0; doX && pass < quality; ++pass) {
+      blurRow(cur, next, w, boxX, r.ext);
+      std::swap(cur, next);
+    }
+    std::copy(cur, cur + static_cast<size_t>(w) * CH,
+              mid.begin() + static_cast<ptrdiff_t>(y) * w * CH);
+  });
+
+  constexpr int BAND = 16;  // columns: 16 × 4 floats × the height, twice, fits in L2
+  const int bands = (w + BAND - 1) / BAND;
+  const int bandWorkers = parallelWorkers(work, bands);
+  struct BandScratch {
+    std::vector<float> a, b;
+    std::vector<double> sum;
+  };
+  std::vector<BandScratch> bandScratch(static_cast<size_t>(bandWorkers));
+  for (BandScratch& b : bandScratch) {
+    b.a.resize(static_cast<size_t>(BAND) * CH * h);
+    b.b.resize(static_cast<size_t>(BAND) * CH * h);
+  }
+  parallelFor(bands, bandWorkers, [&](int worker, int band) {
+    BandScratch& b = bandScratch[static_cast<size_t>(worker)];
+    const int x0 = band * BAND, bw = std::min(w - x0, BAND);
+    const size_t rowLen = static_cast<size_t>(bw) * CH;
+    float* cur = b.a.data();
+    float* next = b.b.data();
+    for (int y = 0; y < h; ++y) {
+      const float* from = mid.data() + (static_cast<size_t>(y) * w + x0) * CH;
+      std::copy(from, from + rowLen, cur + y * rowLen);
+    }
+    for (int pass = 0; doY && pass < quality; ++pass) {
+      blurColumns(cur, next, bw, h, 0, bw, boxY, b.sum);
+      std::swap(cur, next);
+    }
+    for (int y = 0; y < h; ++y) {
+      uint32_t* out = _pixels.data() + static_cast<size_t>(y) * w + x0;
+      const float* q = cur + y * rowLen;
+      for (int x = 0; x < bw; ++x, q += CH) {
+        if (!_transparent) {
+          out[x] = pixel::pack(255, pixel::toChannel(q[0]), pixel::toChannel(q[1]),
+                               pixel::toChannel(q[2]));
+          continue;
         }
+        const uint32_t a = pixel::toChannel(q[3]);
+        const double k = a == 0 ? 0 : 255.0 / q[3];
+        out[x] = a == 0 ? 0
+                        : pixel::pack(a, pixel::toChannel(q[0] * k), pixel::toChannel(q[1] * k),
+                                      pixel::toChannel(q[2] * k));
       }
-      if (doY) {
-        for (int x = 0; x < _width; ++x) lineY.run(plane + x, _height, _width, tmp);
-      }
     }
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (!_transparent) {
-      _pixels[i] = pixel::pack(255, pixel::toChannel(planes[i]), pixel::toChannel(planes[n + i]),
-                               pixel::toChannel(planes[2 * n + i]));
-      continue;
-    }
-    const uint32_t a = pixel::toChannel(planes[3 * n + i]);
-    if (a == 0) {
-      _pixels[i] = 0;
-      continue;
-    }
-    const double scale = 255.0 / planes[3 * n + i];
-    _pixels[i] =
-        pixel::pack(a, pixel::toChannel(planes[i] * scale), pixel::toChannel(planes[n + i] * scale),
-                    pixel::toChannel(planes[2 * n + i] * scale));
-  }
+  });
 }
 
 uint32_t BitmapData::threshold(const BitmapData& src, ThresholdOperation op,

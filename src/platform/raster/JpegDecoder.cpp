@@ -6,7 +6,7 @@
 // JFIF revision, an unusable ICC profile) are accepted, since ordinary cameras write them.
 //
 // CMYK and YCCK files are read as CMYK and converted here, taking the channels as stored
-// inverted, the way Adobe applications write them (and nearly all CMYK JPEGs are).
+// inverted, the way Adobe applications write them (as nearly every CMYK JPEG is).
 
 #include "platform/raster/JpegDecoder.h"
 
@@ -51,6 +51,10 @@ Result<Header> readHeader(tjhandle h, std::span<const uint8_t> bytes) {
   if (tjDecompressHeader3(h, bytes.data(), static_cast<unsigned long>(bytes.size()), &hd.width,
                           &hd.height, &subsamp, &hd.colorspace) != 0) {
     return makeError(std::string("cannot read the JPEG header: ") + tjGetErrorStr2(h));
+  }
+  // A stream of tables alone succeeds without reporting any image; so does one cut off early.
+  if (hd.width < 1 || hd.height < 1) {
+    return makeError("cannot read the JPEG header: the data holds no image (it may be truncated)");
   }
   return hd;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "platform/raster/Geometry.h"
 
@@ -59,6 +61,18 @@ inline Rect clipRect(const Rect& r, int w, int h) {
   if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
   return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
           static_cast<int>(y1 - y0)};
+}
+
+// Sizes a large scratch buffer; false when memory runs out, so that the caller can give up and
+// leave its picture unchanged.
+template <typename T>
+bool tryResize(std::vector<T>& v, size_t n) {
+  try {
+    v.resize(n);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace vexelon::pixel

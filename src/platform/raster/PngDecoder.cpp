@@ -48,6 +48,23 @@ void onRead(png_structp png, png_bytep out, size_t n) {
   job->pos += n;
 }
 
+bool sizeAllowed(Job* job, png_uint_32 width, png_uint_32 height) {
+  const Status s = BitmapData::checkSize(width, height);
+  if (s.ok()) return true;
+  job->error = s.error().message;
+  job->refused = true;
+  return false;
+}
+
+// Kept out of run() so that no object with a destructor is alive there when libpng jumps.
+bool allocate(Job* job, png_uint_32 width, png_uint_32 height, bool transparent) {
+  Result<BitmapData> bmp =
+      BitmapData::create(static_cast<int>(width), static_cast<int>(height), transparent, 0);
+  if (!bmp) return false;
+  job->bmp = std::move(bmp).value();
+  return true;
+}
+
 // Reads the whole image into job->bmp; false on any error, with job->error set.
 bool run(png_structp png, png_infop info, Job* job) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -60,11 +77,7 @@ bool run(png_structp png, png_infop info, Job* job) {
   const png_uint_32 height = png_get_image_height(png, info);
   const int colorType = png_get_color_type(png, info);
   const int bitDepth = png_get_bit_depth(png, info);
-  if (Status s = BitmapData::checkSize(width, height); !s) {
-    job->error = s.error().message;
-    job->refused = true;
-    return false;
-  }
+  if (!sizeAllowed(job, width, height)) return false;
   const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   const bool transparent = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
 
@@ -79,10 +92,7 @@ bool run(png_structp png, png_infop info, Job* job) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t{width} * 4) png_error(png, "unexpected row layout");
 
-  Result<BitmapData> bmp =
-      BitmapData::create(static_cast<int>(width), static_cast<int>(height), transparent, 0);
-  if (!bmp) png_error(png, "out of memory");
-  job->bmp = std::move(bmp).value();
+  if (!allocate(job, width, height, transparent)) png_error(png, "out of memory");
   auto* base = reinterpret_cast<png_bytep>(job->bmp.pixels().data());
   // Row by row: a list of row pointers could outweigh the picture itself for a tall thin one.
   // Interlaced passes each fill in their share of the same rows.

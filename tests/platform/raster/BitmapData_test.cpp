@@ -454,6 +454,38 @@ TEST(BitmapData, SmoothReductionOfTransparentPicturesIgnoresHiddenColour) {
   }
 }
 
+// The separable path (mirrored axes) and the general path (quarter turns) must agree with the
+// plain geometry of the same draw.
+TEST(BitmapData, SmoothDrawsAgreeAcrossMirrorsAndQuarterTurns) {
+  const BitmapData src = noise(64, 48, false, 9);
+  auto drawn = [&](const Matrix& m) {
+    BitmapData dst = make(64, 64, false, 0);
+    dst.draw(src, m, nullptr, true);
+    return dst;
+  };
+  Matrix half;
+  half.scale(0.25, 0.3);
+  const BitmapData plain = drawn(half);
+  Matrix mirrored;
+  mirrored.scale(-0.25, 0.3);
+  mirrored.translate(16, 0);
+  const BitmapData flipped = drawn(mirrored);
+  const int w = 16;
+  for (int y = 0; y < 14; ++y) {
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(flipped.getPixel32(w - 1 - x, y), plain.getPixel32(x, y)) << x << "," << y;
+    }
+  }
+  // A quarter turn at scale 1 samples exact pixel centres: a smooth draw is exact.
+  Matrix turn;
+  turn.rotate(std::numbers::pi / 2);
+  turn.translate(48, 0);
+  const BitmapData smooth = drawn(turn);
+  BitmapData sharp = make(64, 64, false, 0);
+  sharp.draw(src, turn, nullptr, false);
+  EXPECT_EQ(smooth.getVector(), sharp.getVector());
+}
+
 TEST(BitmapData, DrawIgnoresSingularMatricesAndDrawsOntoItself) {
   BitmapData b = numbered(4, 4);
   const std::vector<uint32_t> before = b.getVector();
