@@ -54,7 +54,7 @@ TEST(DizorEat, FitsThePhotoInsideTheScreenTurnedToItsOrientation) {
 
 TEST(DizorEat, BuildsColourBufferGrayscaleAndOtsuThreshold) {
   // A quarter at level 50 and the rest at 200; the blurred seam adds a few levels between.
-  BitmapData photo = std::move(BitmapData::create(400, 300, false, 0xC8C8C8).value());
+  BitmapData photo = testing::makePicture(400, 300, false, 0xC8C8C8);
   photo.fillRect({0, 0, 100, 300}, 0x323232);
   Dizor d;
   eatAtScaleOne(d, photo);

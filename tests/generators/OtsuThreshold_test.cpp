@@ -4,13 +4,14 @@
 
 #include "generators/Effects.h"
 #include "platform/raster/BitmapData.h"
+#include "support/Pictures.h"
 
 namespace vexelon {
 namespace {
 
 BitmapData twoLevels(int firstLevel, int firstColumns, int secondLevel) {
   const auto gray = [](int v) { return static_cast<uint32_t>(v * 0x010101); };
-  BitmapData b = std::move(BitmapData::create(8, 4, false, gray(secondLevel)).value());
+  BitmapData b = testing::makePicture(8, 4, false, gray(secondLevel));
   b.fillRect({0, 0, firstColumns, 4}, gray(firstLevel));
   return b;
 }
@@ -40,7 +41,7 @@ TEST(OtsuThreshold, WorksInDoubleForLargePictures) {
 }
 
 TEST(Effects, GrayscaleWeightsAndClamping) {
-  BitmapData b = std::move(BitmapData::create(3, 1, false, 0xFF0000).value());
+  BitmapData b = testing::makePicture(3, 1, false, 0xFF0000);
   b.setPixel(1, 0, 0xFFFFFF);
   b.setPixel(2, 0, 0x0000FF);
   b.applyColorMatrix(b, Effects::GRAYSCALE);
@@ -50,15 +51,15 @@ TEST(Effects, GrayscaleWeightsAndClamping) {
 }
 
 TEST(Effects, LaplacianIsZeroOnUniformPicturesUpToTheBorder) {
-  BitmapData src = std::move(BitmapData::create(5, 4, false, 0x7F3A10).value());
-  BitmapData dst = std::move(BitmapData::create(5, 4, false, 0xFFFFFF).value());
+  BitmapData src = testing::makePicture(5, 4, false, 0x7F3A10);
+  BitmapData dst = testing::makePicture(5, 4, false, 0xFFFFFF);
   dst.applyConvolution(src, Effects::EDGE3);
   for (const uint32_t p : dst.pixels()) ASSERT_EQ(p, 0xFF000000U);
 }
 
 TEST(Effects, DespeckleKeepsUniformPicturesUnchanged) {
   // The kernel's weights sum to its divisor, so flat areas pass through.
-  BitmapData b = std::move(BitmapData::create(6, 6, false, 0x406080).value());
+  BitmapData b = testing::makePicture(6, 6, false, 0x406080);
   b.applyConvolution(b, Effects::DESPECKLE);
   for (const uint32_t p : b.pixels()) ASSERT_EQ(p, 0xFF406080U);
 }

@@ -6,12 +6,13 @@
 
 #include "Dizor.h"
 #include "platform/raster/BitmapData.h"
+#include "support/Pictures.h"
 
 namespace vexelon::testing {
 
 // A picture whose every pixel tells where it is: 0xFF000000 | x << 12 | y.
 inline BitmapData positionPicture(int w, int h) {
-  BitmapData b = std::move(BitmapData::create(w, h, false, 0xFF000000).value());
+  BitmapData b = testing::makePicture(w, h, false, 0xFF000000);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       b.setPixel32(x, y, 0xFF000000U | static_cast<uint32_t>(x) << 12 | static_cast<uint32_t>(y));

@@ -16,11 +16,11 @@ inline const std::string ORIENTATION =
 inline const std::string GOEXIF = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif";
 
 // Fails the current test with a message that says which package to install.
-#define VEXELON_REQUIRE_FILE(path)                                                     \
-  do {                                                                                 \
-    if (!std::filesystem::exists(path)) {                                              \
+#define VEXELON_REQUIRE_FILE(path)                                                       \
+  do {                                                                                   \
+    if (!std::filesystem::exists(path)) {                                                \
       FAIL() << "test data missing: " << (path) << " (run scripts/setup to install it)"; \
-    }                                                                                  \
+    }                                                                                    \
   } while (0)
 
 }  // namespace vexelon::testdata

@@ -8,13 +8,13 @@
 #include <random>
 #include <string>
 
+#include "support/Pictures.h"
+
 namespace vexelon {
 namespace {
 
 BitmapData make(int w, int h, bool transparent, uint32_t fill = 0) {
-  Result<BitmapData> r = BitmapData::create(w, h, transparent, fill);
-  EXPECT_TRUE(r.ok());
-  return std::move(r).value();
+  return testing::makePicture(w, h, transparent, fill);
 }
 
 // Every pixel different, so that a misplaced pixel shows.

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "platform/raster/BitmapData.h"
+#include "support/Pictures.h"
 
 namespace vexelon {
 namespace {
 
 BitmapData make(int w, int h, bool transparent, uint32_t fill = 0) {
-  Result<BitmapData> r = BitmapData::create(w, h, transparent, fill);
-  EXPECT_TRUE(r.ok());
-  return std::move(r).value();
+  return testing::makePicture(w, h, transparent, fill);
 }
 
 uint32_t red(uint32_t p) {
