@@ -18,8 +18,9 @@
 namespace vexelon {
 namespace {
 
-// Bisectors of collinear sites have exactly equal slopes (d is 0). Any three pixel positions
-// that are not collinear, in a picture under 2^15 pixels across, give |d| above 1e-9.
+// Bisectors of collinear sites have exactly equal slopes: d is 0. For three sites not on one
+// line, less than 2^15 pixels apart, |d| is a non-zero integer cross product over a product of
+// two coordinate differences, so at least 2^-30 (about 9.3e-10).
 constexpr double PARALLEL_EPSILON = 1e-10;
 
 // Event keys live in 32 bits. A circle through three nearly collinear sites of a large picture
@@ -52,6 +53,43 @@ void linkRightOf(HEdge* lb, HEdge* he) {
   he->right = lb->right;
   lb->right->left = he;
   lb->right = he;
+}
+
+// The walk calls this for every half-edge it passes; kept inline there.
+inline bool leftOf(const HEdge* he, const Site* p) {
+  const Edge* e = he->edge;
+  const Site* t = e->sright;
+  const bool r = p->x > t->x;
+  if (r && he->lr == 0) return true;
+  if (!r && he->lr == 1) return false;
+  bool above;
+  if (e->a == 1) {
+    const int32_t dxp = p->x - t->x;
+    const int32_t dyp = p->y - t->y;
+    bool fast = false;
+    if ((!r && e->b < 0) || (r && e->b >= 0)) {
+      above = dyp >= e->b * dxp;
+      fast = above;
+    } else {
+      above = p->x + p->y * e->b > e->c;
+      if (e->b < 0) above = !above;
+      if (!above) fast = true;
+    }
+    if (!fast) {
+      const int32_t dxs = t->x - e->sleft->x;
+      const double sq = static_cast<double>(dxp) * dxp - static_cast<double>(dyp) * dyp;
+      above = e->b * sq < static_cast<double>(dxs) * dyp *
+                              (1 + (static_cast<double>(dxp) / dxs) * 2 + e->b * e->b);
+      if (e->b < 0) above = !above;
+    }
+  } else {
+    const auto yl = static_cast<int64_t>(e->c - e->a * p->x);
+    const int64_t t1 = p->y - yl;
+    const int64_t t2 = p->x - t->x;
+    const int64_t t3 = yl - t->y;
+    above = t1 * t1 > t2 * t2 + t3 * t3;
+  }
+  return he->lr == 0 ? above : !above;
 }
 
 }  // namespace
@@ -115,39 +153,7 @@ HEdge* Dizor::useHEdge(Edge* edge, int lr) {
 }
 
 int Dizor::isLeftOf(const HEdge* he, const Site* p) {
-  const Edge* e = he->edge;
-  const Site* t = e->sright;
-  const bool r = p->x > t->x;
-  if (r && he->lr == 0) return 1;
-  if (!r && he->lr == 1) return 0;
-  bool above;
-  if (e->a == 1) {
-    const int32_t dxp = p->x - t->x;
-    const int32_t dyp = p->y - t->y;
-    bool fast = false;
-    if ((!r && e->b < 0) || (r && e->b >= 0)) {
-      above = dyp >= e->b * dxp;
-      fast = above;
-    } else {
-      above = p->x + p->y * e->b > e->c;
-      if (e->b < 0) above = !above;
-      if (!above) fast = true;
-    }
-    if (!fast) {
-      const int32_t dxs = t->x - e->sleft->x;
-      const double sq = static_cast<double>(dxp) * dxp - static_cast<double>(dyp) * dyp;
-      above = e->b * sq < static_cast<double>(dxs) * dyp *
-                              (1 + (static_cast<double>(dxp) / dxs) * 2 + e->b * e->b);
-      if (e->b < 0) above = !above;
-    }
-  } else {
-    const auto yl = static_cast<int64_t>(e->c - e->a * p->x);
-    const int64_t t1 = p->y - yl;
-    const int64_t t2 = p->x - t->x;
-    const int64_t t3 = yl - t->y;
-    above = t1 * t1 > t2 * t2 + t3 * t3;
-  }
-  return (he->lr == 0 ? above : !above) ? 1 : 0;
+  return leftOf(he, p) ? 1 : 0;
 }
 
 void Dizor::intersect(const Site* s, HEdge* h1, HEdge* h2) {
@@ -203,6 +209,7 @@ void Dizor::heapRemove(HEdge* he) {
   HEdge* last = _heapHash[static_cast<size_t>(heapBucket(he->iy))];
   while (last->next != he) {
     assert(last->next != nullptr && "a queued half-edge is missing from its bucket");
+    if (last->next == nullptr) return;
     last = last->next;
   }
   last->next = he->next;
@@ -279,24 +286,23 @@ void Dizor::triangulize() {
 
   _hedges.clear();
 
+  // Two records at one position would make a bisector of 0 / 0. The store never makes them;
+  // should it ever, the sweep takes the first and passes over the others.
+  const auto following = [this, n](size_t i) {
+    size_t j = i + 1;
+    while (j < n && !siteBefore(_sites[i], _sites[j])) ++j;
+    return j;
+  };
   _bottomSite = _sites[0];
-  size_t nextIndex = 1;
-  Site* site = _sites[nextIndex];
+  size_t nextIndex = following(0);
+  Site* site = nextIndex < n ? _sites[nextIndex] : nullptr;
 
   for (;;) {
     const HEdge* min = _heapCnt != 0 ? heapMin() : nullptr;
     if (site != nullptr &&
         (min == nullptr || site->y < min->iy || (site->y == min->iy && site->x < min->ix))) {
-      // Most half-edges of the beach line are passed on the x comparison alone; only the
-      // few near the site need the full predicate.
       HEdge* lbnd = _leftEnd;
-      for (HEdge* nb = lbnd->right; nb != _rightEnd; nb = nb->right) {
-        const bool r = site->x > nb->edge->sright->x;
-        if (r && nb->lr == 0) {
-          lbnd = nb;
-          continue;
-        }
-        if ((!r && nb->lr == 1) || isLeftOf(nb, site) == 0) break;
+      for (HEdge* nb = lbnd->right; nb != _rightEnd && leftOf(nb, site); nb = nb->right) {
         lbnd = nb;
       }
       HEdge* rbnd = lbnd->right;
@@ -308,7 +314,7 @@ void Dizor::triangulize() {
       HEdge* h2 = useHEdge(e, 1);
       linkRightOf(h1, h2);
       intersect(site, h2, rbnd);
-      ++nextIndex;
+      nextIndex = following(nextIndex);
       site = nextIndex < n ? _sites[nextIndex] : nullptr;
     } else if (min == nullptr) {
       break;

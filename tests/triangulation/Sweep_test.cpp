@@ -197,6 +197,19 @@ TEST(Sweep, FewerThanThreeSitesEmptyBothLists) {
   EXPECT_TRUE(Dizor::getTriangles().empty());
 }
 
+TEST(Sweep, PassesOverASecondSiteAtOnePosition) {
+  Dizor d;
+  eatAtScaleOne(d, positionPicture(40, 30));
+  addSites(d, {{30, 10}, {10, 10}, {30, 10}, {20, 25}, {10, 10}});
+  d.triangulize();
+  const std::vector<Corners> expected = {{{{20, 25}, {30, 10}, {10, 10}}}};
+  EXPECT_EQ(triangles(), expected);
+  d.clearSites();
+  addSites(d, {{7, 7}, {7, 7}, {7, 7}});
+  d.triangulize();
+  EXPECT_TRUE(Dizor::getTriangles().empty());
+}
+
 TEST(Sweep, ReusesItsRecordsAcrossRuns) {
   Dizor d;
   eatAtScaleOne(d, positionPicture(300, 200));
