@@ -4,7 +4,6 @@ namespace vexelon {
 
 Dizor* Dizor::instance = nullptr;
 std::vector<Triangle*> Dizor::_triangles;
-std::vector<Triangle*> Dizor::_trianglePool;
-std::vector<std::unique_ptr<Triangle>> Dizor::_triangleRecords;
+RecordPool<Triangle> Dizor::_trianglePool;
 
 }  // namespace vexelon

@@ -9,6 +9,7 @@
 #include "triangulation/Edge.h"
 #include "triangulation/GraphicsCommand.h"
 #include "triangulation/HEdge.h"
+#include "triangulation/RecordPool.h"
 #include "triangulation/Site.h"
 #include "triangulation/Triangle.h"
 
@@ -72,7 +73,6 @@ class Dizor {
   std::vector<Site*> sitesInRadius;
 
  private:
-  Site* takeSite();
   void stamp(const BitmapData& spot, int px, int py);
   void removeSiteAt(size_t index);
 
@@ -95,8 +95,7 @@ class Dizor {
   uint32_t _otsuThreshold = 0;
 
   std::vector<Site*> _sites;
-  std::vector<Site*> _sitePool;
-  std::vector<std::unique_ptr<Site>> _siteRecords;  // owns every site ever made
+  RecordPool<Site> _sitePool;
 
   BitmapData _proxyMap;
   BitmapData _proxySpotOn;
@@ -110,16 +109,13 @@ class Dizor {
 
   // Shared by every engine: one list object for the application's lifetime.
   static std::vector<Triangle*> _triangles;
-  static std::vector<Triangle*> _trianglePool;
-  static std::vector<std::unique_ptr<Triangle>> _triangleRecords;
+  static RecordPool<Triangle> _trianglePool;
   GraphicsData _gdata;
   std::vector<Edge*> _edges;
-  std::vector<Edge*> _edgePool;
-  std::vector<std::unique_ptr<Edge>> _edgeRecords;
+  RecordPool<Edge> _edgePool;
   Edge _edgeDeleted;
   std::vector<HEdge*> _hedges;
-  std::vector<HEdge*> _hedgePool;
-  std::vector<std::unique_ptr<HEdge>> _hedgeRecords;
+  RecordPool<HEdge> _hedgePool;
   std::vector<HEdge*> _heapHash;
   int _heapHashSize = 0;
   int _heapCnt = 0;

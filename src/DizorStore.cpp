@@ -30,7 +30,7 @@ Dizor::Dizor() : _proxySpotOn(ProxySpot::on()), _proxySpotOff(ProxySpot::off()) 
 
 Dizor::~Dizor() {
   // The shared triangle list refers to this engine's sites; hand the records back.
-  for (Triangle* t : _triangles) _trianglePool.push_back(t);
+  _trianglePool.giveAll(_triangles);
   _triangles.clear();
   if (instance == this) instance = nullptr;
 }
@@ -91,16 +91,6 @@ Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
   return s;
 }
 
-Site* Dizor::takeSite() {
-  if (!_sitePool.empty()) {
-    Site* s = _sitePool.back();
-    _sitePool.pop_back();
-    return s;
-  }
-  _siteRecords.push_back(std::make_unique<Site>());
-  return _siteRecords.back().get();
-}
-
 void Dizor::stamp(const BitmapData& spot, int px, int py) {
   // Replaces the square's pixels, clipped: no blending.
   const int x0 = px - ProxySpot::OFFSET;
@@ -123,7 +113,7 @@ void Dizor::occupyProxySpot(int px, int py) {
 }
 
 void Dizor::addSite(int px, int py) {
-  Site* s = takeSite();
+  Site* s = _sitePool.take();
   _sites.push_back(s);
   s->x = px;
   s->y = py;
@@ -157,7 +147,7 @@ void Dizor::removeSiteAt(size_t index) {
   drawSmallDot32(_uiRedDots, s->x, s->y, NO_DOT);
   drawSmallDot32(_uiWhiteDots, s->x, s->y, NO_DOT);
   _sites.erase(_sites.begin() + static_cast<std::ptrdiff_t>(index));
-  _sitePool.push_back(s);
+  _sitePool.give(s);
   _mustSaveSitesBeforeChangingDensity = 1;
 }
 
@@ -221,7 +211,7 @@ void Dizor::addBounds() {
 
 void Dizor::clearSites() {
   if (_sites.empty()) return;
-  for (Site* s : _sites) _sitePool.push_back(s);
+  for (Site* s : _sites) _sitePool.give(s);
   _sites.clear();
   clearProxys();
   _mustSaveSitesBeforeChangingDensity = 1;

@@ -101,14 +101,7 @@ int Dizor::sitesSortFunc(const Site* s1, const Site* s2) {
 }
 
 Edge* Dizor::bisect(Site* s1, Site* s2) {
-  Edge* e;
-  if (_edgePool.empty()) {
-    _edgeRecords.push_back(std::make_unique<Edge>());
-    e = _edgeRecords.back().get();
-  } else {
-    e = _edgePool.back();
-    _edgePool.pop_back();
-  }
+  Edge* e = _edgePool.take();
   e->sleft = s1;
   e->sright = s2;
   const int32_t dx = s2->x - s1->x;
@@ -132,14 +125,7 @@ Edge* Dizor::bisect(Site* s1, Site* s2) {
 }
 
 HEdge* Dizor::takeHEdge() {
-  HEdge* he;
-  if (_hedgePool.empty()) {
-    _hedgeRecords.push_back(std::make_unique<HEdge>());
-    he = _hedgeRecords.back().get();
-  } else {
-    he = _hedgePool.back();
-    _hedgePool.pop_back();
-  }
+  HEdge* he = _hedgePool.take();
   *he = HEdge{};
   return he;
 }
@@ -227,14 +213,7 @@ HEdge* Dizor::heapMin() {
 }
 
 void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
-  Triangle* t;
-  if (_trianglePool.empty()) {
-    _triangleRecords.push_back(std::make_unique<Triangle>());
-    t = _triangleRecords.back().get();
-  } else {
-    t = _trianglePool.back();
-    _trianglePool.pop_back();
-  }
+  Triangle* t = _trianglePool.take();
   t->sa = a;
   t->sb = b;
   t->sc = c;
@@ -258,13 +237,13 @@ void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
 }
 
 void Dizor::triangulize() {
-  _trianglePool.insert(_trianglePool.end(), _triangles.begin(), _triangles.end());
+  _trianglePool.giveAll(_triangles);
   _triangles.clear();
   _gdata.clear();
   for (Edge* e : _edges) {
     e->sleft = nullptr;
     e->sright = nullptr;
-    _edgePool.push_back(e);
+    _edgePool.give(e);
   }
   _edges.clear();
   const size_t n = _sites.size();
@@ -359,10 +338,10 @@ void Dizor::triangulize() {
     }
   }
 
-  _hedgePool.insert(_hedgePool.end(), _hedges.begin(), _hedges.end());
-  _hedgePool.insert(_hedgePool.end(), _heapHash.begin(), _heapHash.end());
-  _hedgePool.push_back(_leftEnd);
-  _hedgePool.push_back(_rightEnd);
+  _hedgePool.giveAll(_hedges);
+  _hedgePool.giveAll(_heapHash);
+  _hedgePool.give(_leftEnd);
+  _hedgePool.give(_rightEnd);
   _hedges.clear();
   _heapHash.clear();
   _leftEnd = nullptr;
