@@ -15,7 +15,7 @@ struct Error {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : _v(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(T value) : _v(std::move(value)) {}      // NOLINT(google-explicit-constructor)
   Result(Error error) : _v(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return std::holds_alternative<T>(_v); }
@@ -37,6 +37,8 @@ class [[nodiscard]] Result {
 struct Ok {};
 using Status = Result<Ok>;
 
-inline Error makeError(std::string message) { return Error{std::move(message)}; }
+inline Error makeError(std::string message) {
+  return Error{std::move(message)};
+}
 
 }  // namespace vexelon
