@@ -53,6 +53,21 @@ class Dizor {
   static std::vector<Triangle*>& getTriangles() { return _triangles; }
   static int sitesSortFunc(const Site* s1, const Site* s2);
 
+  // --- generators ---
+  void generatorCannyEdges();
+  void generatorCannyEdgesSquared(int squarification);
+  void generatorIsolines(int poster);
+  void generatorFractalDiv();
+  void generatorThresholdScan(double slice);
+  void generatorCompositionCircles(int numCircles, int numSlices);
+  void generatorCompositionRandom(uint32_t numPoints);
+  void generatorCompositionLinesV(int divX, int divY, double turbulenceX, double turbulenceY);
+  void generatorCompositionLinesH(int divX, int divY, double turbulenceX, double turbulenceY);
+  void capSites(uint32_t limit);
+  void capSitesSaveOriginal(double density);
+  const std::vector<uint32_t>& edgeBuf() const { return _edgeBuf; }
+  const std::vector<Site*>& originalSites() const { return _originalSites; }
+
   // Read access for the shell, the command line and the tests.
   int w() const { return _w; }
   int h() const { return _h; }
@@ -75,6 +90,12 @@ class Dizor {
  private:
   void stamp(const BitmapData& spot, int px, int py);
   void removeSiteAt(size_t index);
+
+  // generator internals
+  void mapSites(const std::vector<uint32_t>& edgeBuf, uint32_t threshold, int w, int h);
+  void mapSitesSquare(const std::vector<uint32_t>& edgeBuf, uint32_t threshold, int w, int h,
+                      int squarification);
+  int simplify(uint32_t limit);
 
   // sweep internals
   Edge* bisect(Site* s1, Site* s2);
