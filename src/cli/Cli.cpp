@@ -19,26 +19,23 @@ struct ScreenValidator : CLI::Validator {
   }
 };
 
-void addScreenOption(CLI::App* cmd, std::string& screen) {
-  cmd->add_option("--screen", screen, "Screen size the photo is fitted to")
+CLI::Option* addScreenOption(CLI::App* cmd, std::string& screen) {
+  return cmd->add_option("--screen", screen, "Screen size the photo is fitted to")
       ->check(ScreenValidator())
       ->default_str("1024x768");
 }
+
+// Options whose presence matters are read into these and moved into the optionals after parsing.
+template <typename T>
+std::optional<T> given(const CLI::Option* option, const T& value) {
+  return option->count() > 0 ? std::optional<T>(value) : std::nullopt;
+}
 }  // namespace
-
-int fail(const std::string& what, const std::string& problem) {
-  return fail(what + ": " + problem);
-}
-
-int fail(const std::string& message) {
-  std::cerr << "vexelon: " << message << '\n';
-  return EXIT_USAGE;
-}
 
 int run(int argc, char** argv) {
   CLI::App app{
-      "Vexelon turns photos into triangle art: it scatters sites over a picture, joins "
-      "them into a Delaunay triangulation and paints the triangles."};
+      "Vexelon turns photos into triangle art: it scatters sites over a picture, joins them into "
+      "a Delaunay triangulation and paints the triangles."};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
 
@@ -61,6 +58,54 @@ int run(int argc, char** argv) {
                      "Take the colours from this photo (W and H must be its screen size)");
   addScreenOption(triCmd, triScreen);
 
+  SitesOptions sites;
+  std::string sitesScreen = "1024x768";
+  int sitesSetting = 0;
+  uint64_t sitesSeed = 0;
+  double sitesDensity = 1;
+  CLI::App* sitesCmd = app.add_subcommand(
+      "sites", "Run a site generator on a photo, as the generator panel does, and print the sites");
+  sitesCmd->add_option("PHOTO", sites.photo, "A JPEG or PNG photo")->required();
+  CLI::Option* genOpt = sitesCmd->add_option(
+      "--generator", sites.generator,
+      "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h");
+  CLI::Option* fromOpt = sitesCmd->add_option(
+      "--sites", sites.sitesFile, "Start from these sites (JSON as written by -o) instead");
+  genOpt->excludes(fromOpt);
+  CLI::Option* settingOpt = sitesCmd->add_option(
+      "--setting", sitesSetting,
+      "squares: squarification 3-6 (4); isolines: levels 2-6 (3); slice: 1-16 sixteenths of the "
+      "Otsu threshold (9)");
+  sitesCmd
+      ->add_option("--border", sites.border,
+                   "Border sites: 0 none, 1 corners, 2 corners and "
+                   "edge midpoints")
+      ->check(CLI::Range(0, 2))
+      ->default_str("1");
+  addScreenOption(sitesCmd, sitesScreen);
+  CLI::Option* seedOpt =
+      sitesCmd->add_option("--seed", sitesSeed, "Seed the random draws for a reproducible run");
+  CLI::Option* densityOpt = sitesCmd->add_option(
+      "--density", sitesDensity, "Then thin to this density (0 < D <= 1), as the density button");
+  sitesCmd->add_option("-o,--output", sites.output, "Write the sites here (standard output)");
+  sitesCmd->add_option("--overlay", sites.overlay, "Write a PNG of the photo with the sites");
+
+  AnalyzeOptions analyze;
+  std::string analyzeScreen = "1024x768";
+  int analyzeSetting = 0;
+  CLI::App* analyzeCmd =
+      app.add_subcommand("analyze", "Write the edge buffer a map generator would place sites on");
+  analyzeCmd->add_option("PHOTO", analyze.photo, "A JPEG or PNG photo")->required();
+  analyzeCmd->add_option("--map", analyze.map, "canny, threshold, isolines or fractal")->required();
+  CLI::Option* analyzeSettingOpt = analyzeCmd->add_option(
+      "--setting", analyzeSetting,
+      "threshold: 1-16 sixteenths of the Otsu threshold (9); isolines: levels 2-6 (3)");
+  addScreenOption(analyzeCmd, analyzeScreen);
+  analyzeCmd->add_option("-o,--output", analyze.output, "The map's low bytes as a gray PNG")
+      ->required();
+  analyzeCmd->add_option("--raw", analyze.raw,
+                         "Also the full 32-bit values, little-endian, row by row");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -68,7 +113,7 @@ int run(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vexelon: " << e.what() << "\n(see vexelon --help)\n";
+    std::cerr << "vexelon: " << e.what() << " (see vexelon --help)\n";
     return EXIT_USAGE;
   }
 
@@ -76,9 +121,24 @@ int run(int argc, char** argv) {
     inspect.screen = *parseScreenSize(inspectScreen);
     return runInspect(inspect);
   }
-  tri.screen = *parseScreenSize(triScreen);
-  if (!triPhoto.empty()) tri.photo = triPhoto;
-  return runTriangulate(tri);
+  if (triCmd->parsed()) {
+    tri.screen = *parseScreenSize(triScreen);
+    if (!triPhoto.empty()) tri.photo = triPhoto;
+    return runTriangulate(tri);
+  }
+  if (sitesCmd->parsed()) {
+    if (genOpt->count() == 0 && fromOpt->count() == 0) {
+      return fail("sites needs --generator NAME or --sites SITES.json");
+    }
+    sites.screen = *parseScreenSize(sitesScreen);
+    sites.setting = given(settingOpt, sitesSetting);
+    sites.seed = given(seedOpt, sitesSeed);
+    sites.density = given(densityOpt, sitesDensity);
+    return runSites(sites);
+  }
+  analyze.screen = *parseScreenSize(analyzeScreen);
+  analyze.setting = given(analyzeSettingOpt, analyzeSetting);
+  return runAnalyze(analyze);
 }
 
 }  // namespace vexelon::cli

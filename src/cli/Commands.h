@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "Dizor.h"
+#include "camera/PhotoReader.h"
 #include "cli/ScreenSize.h"
+#include "platform/Result.h"
 
 namespace vexelon::cli {
 
@@ -23,9 +28,44 @@ struct TriangulateOptions {
 };
 int runTriangulate(const TriangulateOptions& options);
 
+struct SitesOptions {
+  std::string photo;
+  std::string generator;  // empty with sitesFile
+  std::string sitesFile;
+  std::optional<int> setting;
+  int border = 1;
+  ScreenSize screen;
+  std::optional<uint64_t> seed;
+  std::optional<double> density;
+  std::string output;  // empty: standard output
+  std::string overlay;
+};
+int runSites(const SitesOptions& options);
+
+struct AnalyzeOptions {
+  std::string photo;
+  std::string map;
+  std::optional<int> setting;
+  ScreenSize screen;
+  std::string output;
+  std::string raw;
+};
+int runAnalyze(const AnalyzeOptions& options);
+
 // Writes "vexelon: <what>: <problem>" to standard error and returns EXIT_USAGE.
 int fail(const std::string& what, const std::string& problem);
 // The same for a message that already names its file.
 int fail(const std::string& message);
+
+// A photo read, turned upright and fitted to the screen by the engine.
+struct EatenPhoto {
+  Photo photo;
+  double scale = 1;
+};
+// Errors name the file.
+Result<EatenPhoto> eatPhotoFile(Dizor& dizor, const std::string& path, ScreenSize screen);
+
+// Writes text to the file (whole or not at all), or to standard output when path is empty.
+Status writeOutput(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace vexelon::cli

@@ -8,20 +8,18 @@
 namespace vexelon::cli {
 
 int runInspect(const InspectOptions& options) {
-  auto photo = readPhotoFile(options.photo);
-  if (!photo) return fail(photo.error().message);
-
   Dizor dizor;
-  const auto scale = dizor.eat(photo->picture, options.screen.width, options.screen.height);
-  if (!scale) return fail(options.photo, scale.error().message);
+  auto eaten = eatPhotoFile(dizor, options.photo, options.screen);
+  if (!eaten) return fail(eaten.error().message);
+  const Photo& photo = eaten->photo;
 
   const nlohmann::ordered_json out = {
-      {"width", photo->storedWidth},
-      {"height", photo->storedHeight},
-      {"orientation", photo->orientation},
-      {"uprightWidth", photo->picture.width()},
-      {"uprightHeight", photo->picture.height()},
-      {"scale", scale.value()},
+      {"width", photo.storedWidth},
+      {"height", photo.storedHeight},
+      {"orientation", photo.orientation},
+      {"uprightWidth", photo.picture.width()},
+      {"uprightHeight", photo.picture.height()},
+      {"scale", eaten->scale},
       {"screenWidth", dizor.w()},
       {"screenHeight", dizor.h()},
       {"otsuThreshold", dizor.otsuThreshold()},

@@ -37,10 +37,8 @@ int runTriangulate(const TriangulateOptions& options) {
 
   Dizor dizor;
   if (options.photo) {
-    auto photo = readPhotoFile(*options.photo);
-    if (!photo) return fail(photo.error().message);
-    auto eaten = dizor.eat(photo->picture, options.screen.width, options.screen.height);
-    if (!eaten) return fail(*options.photo, eaten.error().message);
+    auto eaten = eatPhotoFile(dizor, *options.photo, options.screen);
+    if (!eaten) return fail(eaten.error().message);
     if (dizor.w() != doc->width || dizor.h() != doc->height) {
       return fail(source, "the sites are for a " + std::to_string(doc->width) + " x " +
                               std::to_string(doc->height) + " picture, but " + *options.photo +

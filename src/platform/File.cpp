@@ -1,6 +1,8 @@
 #include "platform/File.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,6 +60,46 @@ Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes
   }
   if (std::ferror(f.get())) return makeError("cannot read " + path + ": read error");
   return bytes;
+}
+
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return makeError("cannot write " + path + ": it is a directory");
+  }
+  std::string tmp = path + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return makeError("cannot write " + path + ": " + describeErrno(errno));
+  const auto failed = [&](int err) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return makeError("cannot write " + path + ": " + describeErrno(err));
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failed(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  // New files get the usual rights rather than mkstemp's owner-only ones.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) return failed(errno);
+  if (::fsync(fd) != 0) return failed(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return makeError("cannot write " + path + ": " + describeErrno(err));
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return makeError("cannot write " + path + ": " + describeErrno(err));
+  }
+  return Ok{};
 }
 
 }  // namespace vexelon

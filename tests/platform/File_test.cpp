@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vexelon {
 namespace {
@@ -84,6 +86,39 @@ TEST_F(FileTest, FilesOverTheLimitAreRefused) {
   Result<std::vector<uint8_t>> r = readFile(path, 100);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->size(), 100u);
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FileTest, AtomicWritesReplaceTheWholeFileAndLeaveNoTemporary) {
+  const std::string path = write("out.json", {'o', 'l', 'd', '!', '!', '!'});
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  ASSERT_TRUE(writeFileAtomically(path, bytes).ok());
+  Result<std::vector<uint8_t>> back = readFile(path);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(*back, bytes);
+  EXPECT_EQ(entries(_dir), std::vector<std::string>{"out.json"});
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::owner_write);
+}
+
+TEST_F(FileTest, FailedAtomicWritesNameThePathAndChangeNothing) {
+  const std::string missingDir = (_dir / "no-such-folder" / "out.png").string();
+  Status r = writeFileAtomically(missingDir, std::vector<uint8_t>{1});
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find(missingDir), std::string::npos) << r.error().message;
+
+  fs::create_directory(_dir / "taken");
+  const std::string dirPath = (_dir / "taken").string();
+  Status onDir = writeFileAtomically(dirPath, std::vector<uint8_t>{1});
+  ASSERT_FALSE(onDir.ok());
+  EXPECT_NE(onDir.error().message.find("directory"), std::string::npos) << onDir.error().message;
+  EXPECT_TRUE(fs::is_directory(dirPath));
+  EXPECT_EQ(entries(_dir), std::vector<std::string>{"taken"});
 }
 
 }  // namespace

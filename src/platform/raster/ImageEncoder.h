@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Result.h"
+#include "platform/raster/BitmapData.h"
+
+namespace vexelon {
+
+// A PNG of the picture: RGB for opaque pictures, RGBA for transparent ones.
+Result<std::vector<uint8_t>> encodePng(const BitmapData& picture);
+
+// An 8-bit gray PNG of width × height levels, row by row.
+Result<std::vector<uint8_t>> encodeGrayPng(std::span<const uint8_t> levels, int width, int height);
+
+}  // namespace vexelon
