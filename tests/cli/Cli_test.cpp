@@ -119,7 +119,7 @@ TEST(CliTriangulate, RefusesBadInputWithoutPartialOutput) {
 }
 
 TEST(Cli, EverySubcommandHasHelp) {
-  for (const char* sub : {"inspect", "triangulate"}) {
+  for (const char* sub : {"inspect", "triangulate", "sites", "analyze"}) {
     const ProcessResult r = vexelon({sub, "--help"});
     EXPECT_EQ(r.status, 0) << sub;
     EXPECT_NE(r.out.find("--screen"), std::string::npos) << r.out;
