@@ -67,17 +67,17 @@ int run(int argc, char** argv) {
       "sites", "Run a site generator on a photo, as the generator panel does, and print the sites");
   sitesCmd->add_option("PHOTO", sites.photo, "A JPEG or PNG photo")->required();
   CLI::Option* genOpt = sitesCmd->add_option(
-      "--generator", sites.generator,
+      "--generator", sites.source.generator,
       "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h");
   CLI::Option* fromOpt = sitesCmd->add_option(
-      "--sites", sites.sitesFile, "Start from these sites (JSON as written by -o) instead");
+      "--sites", sites.source.sitesFile, "Start from these sites (JSON as written by -o) instead");
   genOpt->excludes(fromOpt);
   CLI::Option* settingOpt = sitesCmd->add_option(
       "--setting", sitesSetting,
       "squares: squarification 3-6 (4); isolines: levels 2-6 (3); slice: 1-16 sixteenths of the "
       "Otsu threshold (9)");
   sitesCmd
-      ->add_option("--border", sites.border,
+      ->add_option("--border", sites.source.border,
                    "Border sites: 0 none, 1 corners, 2 corners and "
                    "edge midpoints")
       ->check(CLI::Range(0, 2))
@@ -127,13 +127,10 @@ int run(int argc, char** argv) {
     return runTriangulate(tri);
   }
   if (sitesCmd->parsed()) {
-    if (genOpt->count() == 0 && fromOpt->count() == 0) {
-      return fail("sites needs --generator NAME or --sites SITES.json");
-    }
     sites.screen = *parseScreenSize(sitesScreen);
-    sites.setting = given(settingOpt, sitesSetting);
+    sites.source.setting = given(settingOpt, sitesSetting);
     sites.seed = given(seedOpt, sitesSeed);
-    sites.density = given(densityOpt, sitesDensity);
+    sites.source.density = given(densityOpt, sitesDensity);
     return runSites(sites);
   }
   analyze.screen = *parseScreenSize(analyzeScreen);

@@ -8,6 +8,7 @@
 #include "Dizor.h"
 #include "camera/PhotoReader.h"
 #include "cli/ScreenSize.h"
+#include "cli/SiteSource.h"
 #include "platform/Result.h"
 
 namespace vexelon::cli {
@@ -30,13 +31,9 @@ int runTriangulate(const TriangulateOptions& options);
 
 struct SitesOptions {
   std::string photo;
-  std::string generator;  // empty with sitesFile
-  std::string sitesFile;
-  std::optional<int> setting;
-  int border = 1;
+  SiteSource source;
   ScreenSize screen;
   std::optional<uint64_t> seed;
-  std::optional<double> density;
   std::string output;  // empty: standard output
   std::string overlay;
 };
