@@ -3,7 +3,9 @@
 #include "platform/raster/ImageEncoder.h"
 
 #include <png.h>
+#include <turbojpeg.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <string>
 
@@ -90,6 +92,26 @@ Result<std::vector<uint8_t>> encodeGrayPng(std::span<const uint8_t> levels, int 
   }
   std::vector<uint8_t> bytes(levels.begin(), levels.end());
   return run(bytes, static_cast<size_t>(width), width, height, PNG_COLOR_TYPE_GRAY);
+}
+
+Result<std::vector<uint8_t>> encodeJpeg(const BitmapData& picture, int quality) {
+  if (picture.empty()) return makeError("cannot write JPEG: the picture is empty");
+  tjhandle tj = tjInitCompress();
+  if (tj == nullptr) return makeError("cannot write JPEG: out of memory");
+  unsigned char* out = nullptr;
+  unsigned long size = 0;  // NOLINT(google-runtime-int): the library's type
+  // In memory the pixels are B, G, R, A bytes: turbojpeg's BGRX.
+  const int rc =
+      tjCompress2(tj, reinterpret_cast<const unsigned char*>(picture.pixels().data()),
+                  picture.width(), picture.width() * 4, picture.height(), TJPF_BGRX, &out, &size,
+                  TJSAMP_420, std::clamp(quality, 1, 100), TJFLAG_ACCURATEDCT);
+  Result<std::vector<uint8_t>> result =
+      rc == 0 ? Result<std::vector<uint8_t>>(std::vector<uint8_t>(out, out + size))
+              : Result<std::vector<uint8_t>>(
+                    makeError(std::string("cannot write JPEG: ") + tjGetErrorStr2(tj)));
+  tjFree(out);
+  tjDestroy(tj);
+  return result;
 }
 
 }  // namespace vexelon

@@ -37,5 +37,25 @@ TEST(ImageEncoder, GrayPngKeepsEveryLevel) {
   EXPECT_FALSE(encodePng(BitmapData{}).ok());
 }
 
+TEST(ImageEncoder, JpegKeepsTheColoursWithinCompressionNoise) {
+  BitmapData b = testing::makePicture(64, 48, false, 0x3070B0);
+  b.fillRect({32, 0, 32, 48}, 0xE0C020);
+  auto jpg = encodeJpeg(b);
+  ASSERT_TRUE(jpg.ok()) << jpg.error().message;
+  auto back = decodeImage(*jpg);
+  ASSERT_TRUE(back.ok());
+  ASSERT_EQ(back->width(), 64);
+  const auto near = [](uint32_t got, uint32_t want) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d =
+          static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF);
+      if (d > 6 || d < -6) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(back->getPixel(8, 24), 0x3070B0)) << std::hex << back->getPixel(8, 24);
+  EXPECT_TRUE(near(back->getPixel(56, 24), 0xE0C020)) << std::hex << back->getPixel(56, 24);
+}
+
 }  // namespace
 }  // namespace vexelon
