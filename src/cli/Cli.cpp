@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 
 #include "cli/Commands.h"
@@ -106,6 +107,50 @@ int run(int argc, char** argv) {
   analyzeCmd->add_option("--raw", analyze.raw,
                          "Also the full 32-bit values, little-endian, row by row");
 
+  RenderOptions render;
+  std::string renderScreen = "1024x768";
+  SiteSource renderSource;
+  int renderSetting = 0;
+  double renderDensity = 1;
+  uint64_t renderSeed = 0;
+  int renderMix = 0;
+  int renderOutline = 0;
+  CLI::App* renderCmd = app.add_subcommand(
+      "render", "Render photos in a style: the full-size picture, or the screen-size preview");
+  renderCmd->add_option("PHOTOS", render.photos, "JPEG or PNG photos")->required();
+  CLI::Option* rGen = renderCmd->add_option("--generator", renderSource.generator,
+                                            "Place sites with this generator (see generators)");
+  CLI::Option* rSites =
+      renderCmd->add_option("--sites", renderSource.sitesFile, "Or start from these sites");
+  rGen->excludes(rSites);
+  CLI::Option* rSetting =
+      renderCmd->add_option("--setting", renderSetting, "The generator's setting");
+  CLI::Option* rBorder =
+      renderCmd->add_option("--border", renderSource.border, "Border sites: 0, 1 or 2")
+          ->check(CLI::Range(0, 2))
+          ->default_str("1");
+  CLI::Option* rDensity =
+      renderCmd->add_option("--density", renderDensity, "Then thin to this density (0 < D <= 1)");
+  renderCmd->add_option("--style", render.style, "Style number 1-27 or name (see styles)")
+      ->default_str("1");
+  CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8");
+  CLI::Option* rOutline =
+      renderCmd->add_option("--outline", renderOutline, "Outline modifier 0-12");
+  addScreenOption(renderCmd, renderScreen);
+  CLI::Option* rSeed = renderCmd->add_option("--seed", renderSeed, "Seed the random draws");
+  renderCmd->add_flag("--preview", render.preview,
+                      "Write the screen-size preview at the style's preview quality");
+  renderCmd->add_option("-o,--output", render.output, "Output picture, .png or .jpg");
+  renderCmd->add_option("--out-dir", render.outDir, "Folder for the pictures of several photos");
+  renderCmd->add_option("--format", render.format, "png or jpg, with --out-dir")
+      ->default_str("png");
+  renderCmd->add_option("-j,--jobs", render.jobs, "Photos rendered at once, with --out-dir")
+      ->default_str("1");
+
+  CLI::App* stylesCmd = app.add_subcommand("styles", "List the 27 styles and the modifiers");
+  CLI::App* generatorsCmd =
+      app.add_subcommand("generators", "List the generators and their settings");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -133,6 +178,32 @@ int run(int argc, char** argv) {
     sites.source.density = given(densityOpt, sitesDensity);
     return runSites(sites);
   }
+  if (renderCmd->parsed()) {
+    render.screen = *parseScreenSize(renderScreen);
+    if (rGen->count() > 0 || rSites->count() > 0) {
+      renderSource.setting = given(rSetting, renderSetting);
+      renderSource.density = given(rDensity, renderDensity);
+      render.source = renderSource;
+    } else if (rSetting->count() > 0 || rDensity->count() > 0 || rBorder->count() > 0) {
+      return fail("--setting, --border and --density go with --generator or --sites");
+    }
+    // As on the panel, only the modifier pressed last shows.
+    const auto order = renderCmd->parse_order();
+    const auto last = std::find_if(order.rbegin(), order.rend(), [&](const CLI::Option* o) {
+      return o == rMix || o == rOutline;
+    });
+    if (last != order.rend()) {
+      if (*last == rMix) {
+        render.mix = renderMix;
+      } else {
+        render.outline = renderOutline;
+      }
+    }
+    render.seed = given(rSeed, renderSeed);
+    return runRender(render);
+  }
+  if (stylesCmd->parsed()) return runListStyles();
+  if (generatorsCmd->parsed()) return runListGenerators();
   analyze.screen = *parseScreenSize(analyzeScreen);
   analyze.setting = given(analyzeSettingOpt, analyzeSetting);
   return runAnalyze(analyze);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Dizor.h"
 #include "camera/PhotoReader.h"
@@ -48,6 +49,25 @@ struct AnalyzeOptions {
   std::string raw;
 };
 int runAnalyze(const AnalyzeOptions& options);
+
+struct RenderOptions {
+  std::vector<std::string> photos;
+  std::optional<SiteSource> source;  // none: the photo alone, as before the first generator
+  std::string style = "1";
+  std::optional<int> mix;  // the modifier given last on the command line wins
+  std::optional<int> outline;
+  ScreenSize screen;
+  std::optional<uint64_t> seed;
+  bool preview = false;
+  std::string output;  // one photo
+  std::string outDir;  // several photos
+  std::string format = "png";
+  int jobs = 1;
+};
+int runRender(const RenderOptions& options);
+
+int runListStyles();
+int runListGenerators();
 
 // Writes "vexelon: <what>: <problem>" to standard error and returns EXIT_USAGE.
 int fail(const std::string& what, const std::string& problem);

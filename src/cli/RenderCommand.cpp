@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "cli/Batch.h"
+#include "cli/Commands.h"
+#include "platform/File.h"
+#include "platform/Random.h"
+#include "platform/raster/ImageEncoder.h"
+#include "renderers/FinalRender.h"
+#include "renderers/RenderStyleCatalogue.h"
+
+namespace vexelon::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+Result<std::string> formatOf(const std::string& path) {
+  const std::string ext = lower(fs::path(path).extension().string());
+  if (ext == ".png") return std::string("png");
+  if (ext == ".jpg" || ext == ".jpeg") return std::string("jpg");
+  return makeError(path + ": the output must end in .png, .jpg or .jpeg");
+}
+
+Status checkOptions(const RenderOptions& o) {
+  if (o.source) {
+    if (Status s = checkSiteSource(*o.source); !s) return s;
+  }
+  if (auto style = RenderStyleCatalogue::find(o.style); !style) return style.error();
+  if (o.mix && (*o.mix < 0 || *o.mix > RenderStyleCatalogue::NUM_MIX_MODIFIERS)) {
+    return makeError("--mix must be 0 to " +
+                     std::to_string(RenderStyleCatalogue::NUM_MIX_MODIFIERS));
+  }
+  if (o.outline && (*o.outline < 0 || *o.outline > RenderStyleCatalogue::NUM_OUTLINE_MODIFIERS)) {
+    return makeError("--outline must be 0 to " +
+                     std::to_string(RenderStyleCatalogue::NUM_OUTLINE_MODIFIERS));
+  }
+  if (o.photos.size() > 1 && o.outDir.empty()) {
+    return makeError("several photos need --out-dir DIR");
+  }
+  if (!o.output.empty() && !o.outDir.empty()) return makeError("give -o or --out-dir, not both");
+  if (o.output.empty() && o.outDir.empty()) return makeError("give -o OUT.png or --out-dir DIR");
+  if (!o.output.empty()) {
+    if (auto f = formatOf(o.output); !f) return f.error();
+  }
+  if (o.format != "png" && o.format != "jpg") return makeError("--format must be png or jpg");
+  if (o.jobs < 1) return makeError("-j must be at least 1");
+  return Ok{};
+}
+
+// One photo, start to end, as the app would: eat, sites, triangulation, the style and its
+// modifier, then the preview or the full-size picture.
+Status renderOne(const RenderOptions& o, const std::string& photoPath, const std::string& out) {
+  if (o.seed) Random::seed(*o.seed);
+  Dizor dizor;
+  auto eaten = eatPhotoFile(dizor, photoPath, o.screen);
+  if (!eaten) return eaten.error();
+  if (o.source) {
+    if (Status placed = placeSites(dizor, *o.source, photoPath); !placed) return placed;
+  }
+  dizor.triangulize();
+
+  RenderStyleState state;
+  state.renderStyle = RenderStyleCatalogue::find(o.style).value();
+  state.renderStylePressed = true;
+  int finalRenderDirty = 0;
+  RenderStyleOutcome outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
+  if (o.mix) {
+    state.renderMixMod = *o.mix;
+    state.renderMixModPressed = true;
+    outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
+  } else if (o.outline) {
+    state.renderOutlineMod = *o.outline;
+    state.renderOutlineModPressed = true;
+    outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
+  }
+
+  BitmapData picture;
+  if (o.preview) {
+    dizor.render(dizor.bitmapData, dizor.originalScreenSizeBmd, outcome.previewQuality, 1);
+    picture = std::move(dizor.bitmapData);
+  } else {
+    auto full = finalRender(dizor, eaten->photo.picture, 1 / eaten->scale);
+    if (!full) return makeError(photoPath + ": " + full.error().message);
+    picture = std::move(full).value();
+  }
+  auto format = formatOf(out);
+  if (!format) return format.error();
+  auto bytes = *format == "png" ? encodePng(picture) : encodeJpeg(picture);
+  if (!bytes) return makeError(out + ": " + bytes.error().message);
+  return writeFileAtomically(out, *bytes);
+}
+
+std::vector<std::string> workerArgs(const RenderOptions& o, const std::string& photo,
+                                    const std::string& out) {
+  std::vector<std::string> a = {
+      "render",   photo,
+      "-o",       out,
+      "--style",  o.style,
+      "--screen", std::to_string(o.screen.width) + "x" + std::to_string(o.screen.height)};
+  if (o.source) {
+    const SiteSource& s = *o.source;
+    if (!s.generator.empty()) a.insert(a.end(), {"--generator", s.generator});
+    if (!s.sitesFile.empty()) a.insert(a.end(), {"--sites", s.sitesFile});
+    if (s.setting) a.insert(a.end(), {"--setting", std::to_string(*s.setting)});
+    a.insert(a.end(), {"--border", std::to_string(s.border)});
+    if (s.density) a.insert(a.end(), {"--density", std::to_string(*s.density)});
+  }
+  if (o.mix) a.insert(a.end(), {"--mix", std::to_string(*o.mix)});
+  if (o.outline) a.insert(a.end(), {"--outline", std::to_string(*o.outline)});
+  if (o.seed) a.insert(a.end(), {"--seed", std::to_string(*o.seed)});
+  if (o.preview) a.emplace_back("--preview");
+  return a;
+}
+
+}  // namespace
+
+int runRender(const RenderOptions& options) {
+  if (Status ok = checkOptions(options); !ok) return fail(ok.error().message);
+  if (options.outDir.empty()) {
+    const Status done = renderOne(options, options.photos.front(), options.output);
+    return done ? 0 : fail(done.error().message);
+  }
+  std::error_code ec;
+  fs::create_directories(options.outDir, ec);
+  if (!fs::is_directory(options.outDir)) {
+    return fail(options.outDir, "cannot make the output folder");
+  }
+  std::vector<BatchJob> jobs;
+  for (const std::string& photo : options.photos) {
+    const std::string out =
+        (fs::path(options.outDir) / fs::path(photo).stem()).string() + "." + options.format;
+    jobs.push_back({photo, workerArgs(options, photo, out)});
+  }
+  if (jobs.size() == 1 && options.jobs == 1) {
+    const Status done = renderOne(options, options.photos.front(), jobs.front().args[3]);
+    return done ? 0 : fail(done.error().message);
+  }
+  const int failed = runBatch(jobs, options.jobs);
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace vexelon::cli
