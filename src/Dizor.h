@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Result.h"
 #include "platform/raster/BitmapData.h"
+#include "platform/vector/Graphics.h"
+#include "platform/vector/Rasterizer.h"
 #include "triangulation/Edge.h"
 #include "triangulation/GraphicsCommand.h"
 #include "triangulation/HEdge.h"
@@ -82,6 +85,53 @@ class Dizor {
   int mustSaveSitesBeforeChangingDensity() const { return _mustSaveSitesBeforeChangingDensity; }
   const GraphicsData& gdata() const { return _gdata; }
 
+  // --- render ---
+  static constexpr int RENDER_LINE_STYLE_NONE = 0;
+  static constexpr int RENDER_LINE_STYLE_MONOCHROME = 1;
+  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS = 2;
+  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED = 3;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR = 4;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS = 5;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED = 6;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_GRADIENT = 7;
+  // There is no background code 1: it leaves the target as it was.
+  static constexpr int RENDER_ORIGINAL_BLACK = 0;
+  static constexpr int RENDER_ORIGINAL_DARK = 2;
+  static constexpr int RENDER_ORIGINAL_NORMAL = 3;
+  static constexpr int RENDER_ORIGINAL_LIGHT = 4;
+  static constexpr int RENDER_ORIGINAL_WHITE = 5;
+  // There is no fill code 3: it draws no fill.
+  static constexpr int RENDER_FILL_TRI_NONE = 0;
+  static constexpr int RENDER_FILL_TRI_NORMAL = 1;
+  static constexpr int RENDER_FILL_TRI_GRADIENT = 2;
+  static constexpr int RENDER_FILL_CIRCULAR_SATURATION = 4;
+  static constexpr int RENDER_FILL_CIRCULAR_RANDOM_DISAPPEAR = 5;
+  static constexpr int RENDER_FILL_LINEAR_RANDOM_DISAPPEAR = 6;
+  static constexpr int RENDER_FILL_TOON = 7;
+  static constexpr int RENDER_FILL_SUPERPOP = 8;
+
+  // Paints the triangles in the current render settings over a background made from
+  // `original` (the photo at dst's size). Coordinates are screen-size picture pixels, scaled
+  // by `scale` into dst. With one or two sites, markers instead of triangles.
+  void render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
+
+  // The render settings, read at every render; on/off fields hold 0 or 1.
+  int renderFillType = RENDER_FILL_TRI_NONE;
+  int renderIncircles = 0;
+  int renderStyleRounded = 0;
+  int renderStyleFlintStone = 0;  // ignored while renderStyleRounded is set
+  double renderGraphicsOpacity = 1;
+  int renderShowDots = 0;
+  int renderLineStyle = RENDER_LINE_STYLE_NONE;
+  uint32_t renderLineColor = 0x000000;
+  double renderLineAlpha = 0.25;
+  int renderOriginal = RENDER_ORIGINAL_BLACK;
+  double renderOriginalDarkening = 0.75;
+  double renderOriginalLightOffset = 192;
+  // "normal", "add" or "multiply"; empty means never set, which composites as "normal", and
+  // so does any other text.
+  std::string renderGraphicsBlendMode;
+
   int boundsType = 1;
   BitmapData bitmapData;
   BitmapData originalScreenSizeBmd;
@@ -96,6 +146,13 @@ class Dizor {
   void mapSitesSquare(const std::vector<uint32_t>& edgeBuf, uint32_t threshold, int w, int h,
                       int squarification);
   int simplify(uint32_t limit);
+
+  // render internals
+  void renderBackground(BitmapData& dst, const BitmapData& original);
+  void renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale);
+  void renderFillPass();
+  void renderOutlinePass(double t);
+  void renderMarkers(BitmapData& dst, double scale) const;
 
   // sweep internals
   Edge* bisect(Site* s1, Site* s2);
@@ -144,6 +201,11 @@ class Dizor {
   HEdge* _leftEnd = nullptr;
   HEdge* _rightEnd = nullptr;
   Site* _bottomSite = nullptr;
+
+  // The render's working objects, reused by every render.
+  Graphics _triShp;
+  ColorTransform _ct;
+  Matrix _mtx;
 };
 
 }  // namespace vexelon

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "Dizor.h"
-#include "ass/ProxySpot.h"
 #include "generators/CannyEdgeFastGenerator.h"
 #include "generators/FractalDivGenerator.h"
 #include "generators/IsolineGenerator.h"
@@ -29,20 +30,31 @@ constexpr double LINE_MIN_STEP = 4;
 
 constexpr double TWO_PI = 2 * std::numbers::pi;
 
-// A stamp replaces its whole square, black corners included, so a site stamped later can free
-// the pixel of a diagonal neighbour. A site's own pixel must stay occupied, or a placement could
-// land exactly on it.
-void keepOwnPixelsOccupied(BitmapData& proxyMap, const std::vector<Site*>& sites) {
-  for (const Site* s : sites) {
-    if (proxyMap.getPixel(s->x, s->y) == 0) proxyMap.setPixel32(s->x, s->y, ProxySpot::OCCUPIED);
-  }
-}
-
-int lineStepOrZero(double coord, double spacing) {
+int lineStep(double coord, double spacing) {
   return static_cast<int>(coord + LINE_MIN_STEP + spacing * Random::next());
 }
 
-double finiteOrZero(double v) { return std::isfinite(v) ? v : 0; }
+double finiteOrZero(double v) {
+  return std::isfinite(v) ? v : 0;
+}
+
+// The point jitter and clamping of the line compositions.
+struct LineOffer {
+  double tx, ty;
+  int w, h;
+
+  int jitterX(int px) const { return jitter(px, tx, w); }
+  int jitterY(int py) const { return jitter(py, ty, h); }
+  static int jitter(int p, double t, int size) {
+    const double v = p - t / 2 + t * Random::next();
+    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(size - 1)));
+  }
+};
+
+// Spacing between lines and between points of a line, never under the least step.
+double lineSpacing(int size, int div) {
+  return std::max(LINE_MIN_STEP, static_cast<double>(size) / div - LINE_MIN_STEP);
+}
 
 }  // namespace
 
@@ -55,8 +67,7 @@ void Dizor::generatorCannyEdges() {
 
 void Dizor::generatorCannyEdgesSquared(int squarification) {
   CannyEdgeFastGenerator::apply(_grayscale, _edgeBuf);
-  mapSitesSquare(_edgeBuf, EDGE_THRESHOLD, _grayscale.width(), _grayscale.height(),
-                 squarification);
+  mapSitesSquare(_edgeBuf, EDGE_THRESHOLD, _grayscale.width(), _grayscale.height(), squarification);
 }
 
 void Dizor::generatorIsolines(int poster) {
@@ -115,6 +126,7 @@ void Dizor::mapSitesSquare(const std::vector<uint32_t>& edgeBuf, uint32_t thresh
 // --- compositions ---
 
 void Dizor::generatorCompositionCircles(int numCircles, int numSlices) {
+  if (_colorBuff.empty()) return;  // no photo yet
   const double hw = _w >> 1;
   const double hh = _h >> 1;
   const double radius = std::sqrt(hw * hw + hh * hh);
@@ -138,6 +150,7 @@ void Dizor::generatorCompositionCircles(int numCircles, int numSlices) {
 }
 
 void Dizor::generatorCompositionRandom(uint32_t numPoints) {
+  if (_colorBuff.empty()) return;
   for (uint32_t i = 0; i < numPoints; ++i) {
     const int x = static_cast<int>(_w * Random::next());
     const int y = static_cast<int>(_h * Random::next());
@@ -145,58 +158,34 @@ void Dizor::generatorCompositionRandom(uint32_t numPoints) {
   }
 }
 
-namespace {
-
-// The point jitter and clamping of the line compositions.
-struct LineOffer {
-  double tx, ty;
-  int w, h;
-
-  int jitterX(int px) const { return jitter(px, tx, w); }
-  int jitterY(int py) const { return jitter(py, ty, h); }
-  static int jitter(int p, double t, int size) {
-    const double v = p - t / 2 + t * Random::next();
-    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(size - 1)));
-  }
-};
-
-// Spacing between lines and between points of a line, never under the least step.
-double lineSpacing(int size, int div) {
-  return std::max(LINE_MIN_STEP, static_cast<double>(size) / div - LINE_MIN_STEP);
-}
-
-}  // namespace
-
-void Dizor::generatorCompositionLinesV(int divX, int divY, double turbulenceX,
-                                       double turbulenceY) {
-  if (divX < 1 || divY < 1) return;
+void Dizor::generatorCompositionLinesV(int divX, int divY, double turbulenceX, double turbulenceY) {
+  if (divX < 1 || divY < 1 || _colorBuff.empty()) return;
   const double s1 = lineSpacing(_w, divX);
   const double s2 = lineSpacing(_h, divY);
   const LineOffer o{finiteOrZero(turbulenceX), finiteOrZero(turbulenceY), _w, _h};
-  for (int x = 0; x < _w; x = lineStepOrZero(x, s1)) {
-    for (int y = 0; y < _h; y = lineStepOrZero(y, s2)) {
+  for (int x = 0; x < _w; x = lineStep(x, s1)) {
+    for (int y = 0; y < _h; y = lineStep(y, s2)) {
       const int jx = o.jitterX(x);
       checkAvailabilityAddSite(jx, o.jitterY(y));
     }
     checkAvailabilityAddSite(o.jitterX(x), _h - 1);
   }
-  for (int y = 0; y < _h; y = lineStepOrZero(y, s2)) checkAvailabilityAddSite(_w - 1, o.jitterY(y));
+  for (int y = 0; y < _h; y = lineStep(y, s2)) checkAvailabilityAddSite(_w - 1, o.jitterY(y));
 }
 
-void Dizor::generatorCompositionLinesH(int divX, int divY, double turbulenceX,
-                                       double turbulenceY) {
-  if (divX < 1 || divY < 1) return;
+void Dizor::generatorCompositionLinesH(int divX, int divY, double turbulenceX, double turbulenceY) {
+  if (divX < 1 || divY < 1 || _colorBuff.empty()) return;
   const double s1 = lineSpacing(_w, divX);
   const double s2 = lineSpacing(_h, divY);
   const LineOffer o{finiteOrZero(turbulenceX), finiteOrZero(turbulenceY), _w, _h};
-  for (int y = 0; y < _h; y = lineStepOrZero(y, s1)) {
-    for (int x = 0; x < _w; x = lineStepOrZero(x, s2)) {
+  for (int y = 0; y < _h; y = lineStep(y, s1)) {
+    for (int x = 0; x < _w; x = lineStep(x, s2)) {
       const int jx = o.jitterX(x);
       checkAvailabilityAddSite(jx, o.jitterY(y));
     }
     checkAvailabilityAddSite(_w - 1, o.jitterY(y));
   }
-  for (int x = 0; x < _w; x = lineStepOrZero(x, s2)) checkAvailabilityAddSite(o.jitterX(x), _h - 1);
+  for (int x = 0; x < _w; x = lineStep(x, s2)) checkAvailabilityAddSite(o.jitterX(x), _h - 1);
 }
 
 // --- thinning ---
@@ -212,14 +201,15 @@ int Dizor::simplify(uint32_t limit) {
     _sites.push_back(s);
     occupyProxySpot(s->x, s->y);
   }
-  keepOwnPixelsOccupied(_proxyMap, _sites);
   return 1;
 }
 
 void Dizor::capSites(uint32_t limit) {
   _originalSites = _sites;
   _mustSaveSitesBeforeChangingDensity = simplify(limit);
-  if (_mustSaveSitesBeforeChangingDensity == 1) addBounds();
+  if (_mustSaveSitesBeforeChangingDensity == 1) {
+    addBounds();
+  }
   // The records the previous saved list alone held are in no list any more.
   _sitePool.reclaimUnlisted(_sites, _originalSites, sitesInRadius);
 }
@@ -239,7 +229,6 @@ void Dizor::capSitesSaveOriginal(double density) {
     _sites = _originalSites;
     clearProxys();
     for (const Site* s : _sites) occupyProxySpot(s->x, s->y);
-    keepOwnPixelsOccupied(_proxyMap, _sites);
   }
   // A replaced saved list, and border sites the previous step added, may be in no list now.
   _sitePool.reclaimUnlisted(_sites, _originalSites, sitesInRadius);

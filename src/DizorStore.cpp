@@ -88,6 +88,9 @@ Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
   _otsuThreshold = OtsuThreshold::apply(_grayscale);
 
   clearSites();
+  // The saved full list belongs to the previous photo: the next density step must save this
+  // photo's sites instead of restoring sites that may lie outside the new picture.
+  _mustSaveSitesBeforeChangingDensity = 1;
   return s;
 }
 
@@ -95,12 +98,21 @@ void Dizor::stamp(const BitmapData& spot, int px, int py) {
   // Replaces the square's pixels, clipped: no blending.
   const int x0 = px - ProxySpot::OFFSET;
   const int y0 = py - ProxySpot::OFFSET;
+  const int xa = std::max(0, -x0);
+  const int ya = std::max(0, -y0);
+  const int xb = std::min(spot.width(), _w - x0);
+  const int yb = std::min(spot.height(), _h - y0);
   const std::span<const uint32_t> src = spot.pixels();
   const std::span<uint32_t> dst = _proxyMap.pixels();
-  for (int y = std::max(0, -y0); y < spot.height() && y0 + y < _h; ++y) {
-    for (int x = std::max(0, -x0); x < spot.width() && x0 + x < _w; ++x) {
-      dst[static_cast<size_t>(y0 + y) * _w + (x0 + x)] =
-          src[static_cast<size_t>(y) * spot.width() + x];
+  const std::span<const uint32_t> dots = _renderWhiteDots.pixels();
+  for (int y = ya; y < yb; ++y) {
+    for (int x = xa; x < xb; ++x) {
+      const size_t at = static_cast<size_t>(y0 + y) * _w + (x0 + x);
+      dst[at] = src[static_cast<size_t>(y) * spot.width() + x];
+      // The square also overwrites what neighbours' stamps wrote, which frees part of their
+      // areas (wanted); but a listed site's own pixel stays occupied, or a later placement
+      // could land exactly on it and give the sweep two sites at one position.
+      if ((dst[at] & 0xFFFFFF) == 0 && dots[at] != 0) dst[at] = ProxySpot::OCCUPIED;
     }
   }
 }
@@ -141,8 +153,9 @@ int Dizor::drawSite(int px, int py) {
 
 void Dizor::removeSiteAt(size_t index) {
   Site* s = _sites[index];
-  stamp(_proxySpotOff, s->x, s->y);
+  // The dot goes first: it marks the site as listed for the stamp.
   drawSmallDot32(_renderWhiteDots, s->x, s->y, NO_DOT);
+  stamp(_proxySpotOff, s->x, s->y);
   drawBigDot(bitmapData, s->x, s->y, GUM_FEEDBACK);
   drawSmallDot32(_uiRedDots, s->x, s->y, NO_DOT);
   drawSmallDot32(_uiWhiteDots, s->x, s->y, NO_DOT);
@@ -152,21 +165,8 @@ void Dizor::removeSiteAt(size_t index) {
 }
 
 void Dizor::gumSites(int ox, int oy, int radius) {
-  bool removed = false;
   for (size_t i = _sites.size(); i-- > 0;) {
-    if (squaredDistance(ox, oy, _sites[i]) < radius) {
-      removeSiteAt(i);
-      removed = true;
-    }
-  }
-  if (!removed) return;
-  // Freeing a stamp also frees the overlapping part of a neighbour's area, which is wanted;
-  // but a neighbour's own pixel must stay occupied, or a later placement could land exactly on
-  // it and give the sweep two sites at one position.
-  for (const Site* s : _sites) {
-    if (hasSiteFast(s->x, s->y) == 0) {
-      _proxyMap.setPixel32(s->x, s->y, ProxySpot::OCCUPIED);
-    }
+    if (squaredDistance(ox, oy, _sites[i]) < radius) removeSiteAt(i);
   }
 }
 

@@ -178,6 +178,18 @@ TEST_F(DizorStore, ClearingEmptiesEverything) {
   EXPECT_EQ(d.numSites(), 4U);
 }
 
+TEST_F(DizorStore, ANewPhotoForgetsTheSavedFullList) {
+  // Thinned to nothing, then a smaller photo: the density step must not bring back sites of
+  // the old picture, some of which would lie outside the new one.
+  d.boundsType = 0;
+  for (int i = 0; i < 40; ++i) d.addSite(390 - i * 8, 290);
+  d.capSitesSaveOriginal(0.01);
+  ASSERT_EQ(d.numSites(), 0U);
+  eatAtScaleOne(d, positionPicture(100, 80));
+  d.capSitesSaveOriginal(1);
+  EXPECT_EQ(d.numSites(), 0U);
+}
+
 TEST_F(DizorStore, OverlaysShowEverySiteAsOnePixel) {
   d.addSite(30, 40);
   d.addUIRedDots();
@@ -193,6 +205,14 @@ TEST_F(DizorStore, RemovingANeighbourFreesTheOverlapOfItsArea) {
   EXPECT_EQ(d.drawSite(53, 50), 0);  // inside both areas
   d.gumSites(57, 50, 1);
   EXPECT_EQ(d.drawSite(53, 50), 1);  // freed, although 3 px from the first site
+}
+
+TEST_F(DizorStore, ANeighboursStampNeverFreesASitesOwnPosition) {
+  // The new site's square reaches the first site's pixel with one of its black corners.
+  ASSERT_EQ(d.drawSite(100, 100), 1);
+  ASSERT_EQ(d.drawSite(106, 105), 1);
+  EXPECT_EQ(d.drawSite(100, 100), 0);
+  EXPECT_EQ(d.numSites(), 2U);
 }
 
 TEST_F(DizorStore, RemovingANeighbourNeverFreesASitesOwnPosition) {

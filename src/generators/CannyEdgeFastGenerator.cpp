@@ -5,8 +5,8 @@
 // such read inside the buffer.
 #include "generators/CannyEdgeFastGenerator.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace vexelon {
 
@@ -16,11 +16,11 @@ std::vector<int32_t> CannyEdgeFastGenerator::_trk;
 namespace {
 
 // The angle approximation's constants, as literal doubles so that every platform rounds alike.
-constexpr double P = 0.7853981633974483;   // π/4
-constexpr double K1 = 4.319689898685965;   // 11π/8
-constexpr double K2 = 5.890486225480862;   // 15π/8
-constexpr int32_t HIGH_THRESHOLD = 30;     // a suppressed strength above this starts an edge
-constexpr int32_t LOW_THRESHOLD = 15;      // and one above this continues it
+constexpr double P = 0.7853981633974483;  // π/4
+constexpr double K1 = 4.319689898685965;  // 11π/8
+constexpr double K2 = 5.890486225480862;  // 15π/8
+constexpr int32_t HIGH_THRESHOLD = 30;    // a suppressed strength above this starts an edge
+constexpr int32_t LOW_THRESHOLD = 15;     // and one above this continues it
 constexpr size_t TRACK_START_LENGTH = 512;
 constexpr uint32_t MARKED = 0xFFFFFFFF;
 
@@ -48,13 +48,18 @@ int ratioClass(int64_t gx, int64_t gy) {
 // only its own rounding can tell. Equal to ratioClass for every gradient (checked exhaustively
 // by the tests).
 inline int fastClass(int64_t gx, int64_t gy) {
-  const int64_t ax = std::abs(gx);
-  const int64_t ay = std::abs(gy);
-  if ((gx | gy) == 0) return 0;
-  if (ax == 3 * ay || ay == 3 * ax) return ratioClass(gx, gy);
-  if (ax > 3 * ay) return 0;
-  if (ay > 3 * ax) return 2;
-  return (gx ^ gy) >= 0 ? 1 : 3;
+  const int64_t ax = gx < 0 ? -gx : gx;
+  const int64_t ay = gy < 0 ? -gy : gy;
+  // Arithmetic rather than selects, which the compiler turns into branches: on a photo the
+  // class changes from pixel to pixel and they would mispredict.
+  const int horizontal = ax > 3 * ay;
+  const int vertical = ay > 3 * ax;
+  const int diagonal = 1 | (static_cast<int>((gx ^ gy) < 0) << 1);  // 1, or 3 for opposite signs
+  int c = (diagonal & -static_cast<int>(!(horizontal | vertical))) | (2 & -vertical);
+  if ((ax == 3 * ay) | (ay == 3 * ax)) [[unlikely]] {
+    c = (gx | gy) == 0 ? 0 : ratioClass(gx, gy);
+  }
+  return c;
 }
 
 }  // namespace
@@ -93,7 +98,10 @@ void CannyEdgeFastGenerator::apply(const BitmapData& src, std::vector<uint32_t>&
                   br = static_cast<int32_t>(b[1] & 0xFF);
     const int32_t gx = (tr + 2 * mr + br) - (tl + 2 * ml + bl);
     const int32_t gy = (bl + 2 * bc + br) - (tl + 2 * tc + tr);
-    const auto len = static_cast<int32_t>(std::sqrt(static_cast<double>(gx * gx + gy * gy)));
+    // A float root is quicker and its integer part is still exact up to 2·1020²: below a whole
+    // number k the root of k² − 1 stays at least 1/2886 short of k, more than half a float step
+    // there, so it never rounds up to k (checked for every value once).
+    const auto len = static_cast<int32_t>(std::sqrt(static_cast<float>(gx * gx + gy * gy)));
     out[i] = static_cast<uint32_t>(len >> 1);
     buf[i] = fastClass(gx, gy);
   }
@@ -104,8 +112,11 @@ void CannyEdgeFastGenerator::apply(const BitmapData& src, std::vector<uint32_t>&
   for (int64_t i = hi - 1; i > lo; --i) {
     const int64_t o = across[buf[i]];
     const auto s = static_cast<int32_t>(out[i]);
-    const bool keep = s >= static_cast<int32_t>(out[i - o]) && s >= static_cast<int32_t>(out[i + o]);
-    buf[i] = keep ? s : 0;
+    const int32_t rival =
+        std::max(static_cast<int32_t>(out[i - o]), static_cast<int32_t>(out[i + o]));
+    // A mask, not a select: the compiler turns a select into a branch, which mispredicts on
+    // busy pictures.
+    buf[i] = s & -static_cast<int32_t>(s >= rival);
   }
 
   // Hysteresis: flood from every strong pixel through the weak ones, zeroing _buf0 as pixels are

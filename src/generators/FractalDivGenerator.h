@@ -15,6 +15,23 @@ class FractalDivGenerator {
   static constexpr uint32_t MINIMUM_SIZE = 8;
 
   static std::vector<uint32_t> apply(const BitmapData& src);
+
+ private:
+  // Real coordinates: halving a side that is not a power of two gives fractions.
+  struct Zone {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+  };
+
+  static void divideCheck(double zoneX, double zoneY, double zoneWidth, double zoneHeight);
+  static double getStandardDeviation(const Zone& zone);
+  static void draw(const Zone& zone);
+
+  static const BitmapData* _src;
+  static BitmapData* _dst;
+  static Zone _zone;
 };
 
 }  // namespace vexelon

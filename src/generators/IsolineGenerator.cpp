@@ -33,7 +33,7 @@ std::vector<uint32_t> IsolineGenerator::apply(const BitmapData& src, int poster)
   }
 
   const double step = 256.0 / poster;
-  const double value = 255.0 / (poster - 1);
+  const double value = 255.0 / (poster - 1.0);
   std::array<uint32_t, 256> red{};
   for (int i = 0; i < 256; ++i) {
     const double level = std::trunc(i / step);

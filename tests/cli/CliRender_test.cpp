@@ -57,7 +57,8 @@ TEST_F(CliRender, TheFinalRenderHasThePhotosUprightSizeAndThePreviewTheScreensSi
                   "--mix", "7", "--preview", "-o", preview.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   const BitmapData p = load(preview);
-  EXPECT_EQ(std::max(p.width(), p.height()), 1024);
+  EXPECT_EQ(p.width(), 976);  // 1365 × 1074 fitted into 1024 × 768 touches top and bottom
+  EXPECT_EQ(p.height(), 768);
 }
 
 TEST_F(CliRender, RefusesBadRequestsAndWritesNothing) {
@@ -69,7 +70,7 @@ TEST_F(CliRender, RefusesBadRequestsAndWritesNothing) {
       {{"render", PHOTO, "--mix", "9", "-o", out}, "--mix"},
       {{"render", PHOTO, "--outline", "13", "-o", out}, "--outline"},
       {{"render", PHOTO, "-o", (_dir / "out.gif").string()}, "out.gif"},
-      {{"render", PHOTO}, "-o"},
+      {{"render", PHOTO}, "OUT.png"},
       {{"render", PHOTO, OTHER, "-o", out}, "--out-dir"},
       {{"render", PHOTO, "--density", "0.5", "-o", out}, "--density"},
       {{"render", PHOTO, "--generator", "squares", "--setting", "9", "-o", out}, "--setting"},

@@ -14,6 +14,7 @@ enum class LineScaleMode { Normal, None };  // None: the width is in target pixe
 enum class CapsStyle { Round, None };
 
 // A two-stop linear gradient: τ = 0 at `start`, 1 at `end`, the end colours extending beyond.
+// With `start` and `end` at the same point there is no axis and the end colour is everywhere.
 struct GradientFill {
   uint32_t color0 = 0;
   double alpha0 = 1;
@@ -96,6 +97,7 @@ class Graphics {
  private:
   std::vector<GraphicsOp> _ops;
   LineStyle _line;
+  bool _fillActive = false;
 };
 
 }  // namespace vexelon

@@ -1,0 +1,452 @@
+#include "platform/vector/Rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "Dizor.h"
+#include "support/Pictures.h"
+
+namespace vexelon {
+namespace {
+
+using testing::makePicture;
+
+int ch(uint32_t p, int shift) {
+  return static_cast<int>((p >> shift) & 0xFF);
+}
+int red(uint32_t p) {
+  return ch(p, 16);
+}
+int green(uint32_t p) {
+  return ch(p, 8);
+}
+int blue(uint32_t p) {
+  return ch(p, 0);
+}
+
+RasterOptions at(RenderQuality q, double scale = 1) {
+  RasterOptions o;
+  o.quality = q;
+  o.transform.scale(scale, scale);
+  return o;
+}
+
+void draw(const Graphics& g, BitmapData& target, const RasterOptions& o) {
+  const Status s = rasterize(g, target, o);
+  ASSERT_TRUE(s.ok()) << s.error().message;
+}
+
+void rect(Graphics& g, double x0, double y0, double x1, double y1) {
+  g.moveTo(x0, y0);
+  g.lineTo(x1, y0);
+  g.lineTo(x1, y1);
+  g.lineTo(x0, y1);
+}
+
+// How many pixels of darkness a column of a black-on-white picture holds.
+double columnInk(const BitmapData& b, int x) {
+  double ink = 0;
+  for (int y = 0; y < b.height(); ++y) ink += (255 - green(b.getPixel32(x, y))) / 255.0;
+  return ink;
+}
+
+TEST(Rasterizer, FillsAnAlignedSquareExactlyAtEveryQuality) {
+  for (RenderQuality q : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High}) {
+    SCOPED_TRACE(static_cast<int>(q));
+    Graphics g;
+    g.beginFill(0x3366CC, 1);
+    rect(g, 10, 10, 30, 30);
+    g.endFill();
+    BitmapData t = makePicture(40, 40, false, 0xFFFFFFFF);
+    draw(g, t, at(q));
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const bool inside = x >= 10 && x < 30 && y >= 10 && y < 30;
+        ASSERT_EQ(t.getPixel32(x, y), inside ? 0xFF3366CCU : 0xFFFFFFFFU) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Rasterizer, ANewFillClosesAndFillsThePreviousPathAndTheLastPathIsFilledAtTheEnd) {
+  Graphics g;
+  g.beginFill(0xFF0000, 1);
+  g.moveTo(0, 0);
+  g.lineTo(20, 0);
+  g.lineTo(20, 20);  // closed back to (0, 0) by the next fill
+  g.beginFill(0x0000FF, 1);
+  g.moveTo(30, 0);
+  g.lineTo(40, 0);
+  g.lineTo(40, 10);
+  g.lineTo(30, 10);  // never ended
+  BitmapData t = makePicture(40, 20, false, 0xFFFFFFFF);
+  draw(g, t, at(RenderQuality::Low));
+  EXPECT_EQ(t.getPixel32(15, 5), 0xFFFF0000U);
+  EXPECT_EQ(t.getPixel32(5, 15), 0xFFFFFFFFU);  // the other side of the closing edge
+  EXPECT_EQ(t.getPixel32(35, 5), 0xFF0000FFU);
+  EXPECT_EQ(t.getPixel32(35, 15), 0xFFFFFFFFU);
+}
+
+TEST(Rasterizer, StrokesCoverTheirOwnFillIncludingTheClosingEdgeAndLieUnderLaterFills) {
+  Graphics g;
+  g.lineStyle(4, 0x00FF00, 1);
+  g.beginFill(0xFF0000, 1);
+  rect(g, 10, 10, 30, 30);
+  g.noLineStyle();
+  g.lineStyle(4, 0x00FF00, 1);  // the closing edge takes the style current at the close
+  g.beginFill(0x0000FF, 1);
+  g.noLineStyle();
+  rect(g, 20, 20, 40, 40);
+  g.endFill();
+  BitmapData t = makePicture(44, 44, false, 0xFFFFFFFF);
+  draw(g, t, at(RenderQuality::Low));
+  EXPECT_EQ(t.getPixel32(20, 10), 0xFF00FF00U);  // top edge, over the red
+  EXPECT_EQ(t.getPixel32(10, 15), 0xFF00FF00U);  // closing edge
+  EXPECT_EQ(t.getPixel32(15, 15), 0xFFFF0000U);
+  EXPECT_EQ(t.getPixel32(30, 25), 0xFF0000FFU);  // the later fill covers the right edge
+  EXPECT_EQ(t.getPixel32(38, 38), 0xFF0000FFU);  // and has no stroke of its own
+}
+
+TEST(Rasterizer, StrokesWithoutAFillArePaintedInRecordingOrder) {
+  Graphics g;
+  g.lineStyle(6, 0xFF0000, 1);
+  g.moveTo(0, 10);
+  g.lineTo(40, 10);
+  g.lineStyle(6, 0x0000FF, 1);
+  g.moveTo(20, 0);
+  g.lineTo(20, 20);
+  BitmapData t = makePicture(40, 20, false, 0xFFFFFFFF);
+  draw(g, t, at(RenderQuality::Low));
+  EXPECT_EQ(t.getPixel32(20, 10), 0xFF0000FFU);
+  EXPECT_EQ(t.getPixel32(5, 10), 0xFFFF0000U);
+}
+
+TEST(Rasterizer, FillsCirclesAndQuadraticCurves) {
+  Graphics g;
+  g.beginFill(0, 1);
+  g.drawCircle(20, 20, 10);
+  g.beginFill(0, 1);
+  g.moveTo(40, 40);
+  g.curveTo(60, 80, 80, 40);  // its apex is at y = 60
+  g.endFill();
+  BitmapData t = makePicture(90, 70, false, 0xFFFFFFFF);
+  draw(g, t, at(RenderQuality::Low));
+  EXPECT_EQ(t.getPixel(20, 20), 0U);
+  EXPECT_EQ(t.getPixel(28, 20), 0U);
+  EXPECT_EQ(t.getPixel(27, 27), 0xFFFFFFU);  // 9.9 from the centre, outside
+  EXPECT_EQ(t.getPixel(60, 58), 0U);
+  EXPECT_EQ(t.getPixel(60, 62), 0xFFFFFFU);
+  EXPECT_EQ(t.getPixel(45, 55), 0xFFFFFFU);
+}
+
+TEST(Rasterizer, AHairlineIsOneTargetPixelWideAtAnyScale) {
+  for (double scale : {1.0, 2.0, 3.5}) {
+    for (LineScaleMode mode : {LineScaleMode::Normal, LineScaleMode::None}) {
+      SCOPED_TRACE(scale);
+      Graphics g;
+      g.lineStyle(0, 0x000000, 1, false, mode);
+      g.moveTo(2 / scale, 10.5 / scale);
+      g.lineTo(38 / scale, 10.5 / scale);
+      BitmapData t = makePicture(40, 20, false, 0xFFFFFFFF);
+      draw(g, t, at(RenderQuality::High, scale));
+      EXPECT_NEAR(columnInk(t, 20), 1.0, 0.02);
+      EXPECT_EQ(t.getPixel(20, 10), 0U);
+      EXPECT_EQ(t.getPixel(20, 9), 0xFFFFFFU);
+    }
+  }
+}
+
+TEST(Rasterizer, AStrokeWidthIsScaledByTheTransformUnlessItsScaleModeIsNone) {
+  struct Case {
+    LineScaleMode mode;
+    double scale;
+    double width;  // in target pixels
+  } cases[] = {{LineScaleMode::Normal, 1, 3},
+               {LineScaleMode::None, 1, 3},
+               {LineScaleMode::Normal, 2, 6},
+               {LineScaleMode::None, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    Graphics g;
+    g.lineStyle(3, 0x000000, 1, false, c.mode);
+    g.moveTo(2, 10);
+    g.lineTo(28, 10);
+    BitmapData t = makePicture(60, 40, false, 0xFFFFFFFF);
+    draw(g, t, at(RenderQuality::High, c.scale));
+    EXPECT_NEAR(columnInk(t, static_cast<int>(15 * c.scale)), c.width, 0.03);
+  }
+}
+
+TEST(Rasterizer, FlatCapsStopAtTheSegmentsEndAndRoundCapsGoPastIt) {
+  for (CapsStyle caps : {CapsStyle::None, CapsStyle::Round}) {
+    Graphics g;
+    g.lineStyle(8, 0x000000, 1, false, LineScaleMode::Normal, caps);
+    g.moveTo(10, 20);
+    g.lineTo(30, 20);
+    BitmapData t = makePicture(40, 40, false, 0xFFFFFFFF);
+    draw(g, t, at(RenderQuality::High));
+    EXPECT_EQ(t.getPixel(12, 20), 0U);
+    EXPECT_EQ(t.getPixel(7, 20), caps == CapsStyle::Round ? 0U : 0xFFFFFFU);
+    EXPECT_EQ(t.getPixel(32, 19), caps == CapsStyle::Round ? 0U : 0xFFFFFFU);
+  }
+}
+
+TEST(Rasterizer, LinearGradientFillRunsBetweenItsEndsInDrawingUnitsAndExtendsBeyond) {
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    GradientFill grad;
+    grad.color0 = 0xFF0000;
+    grad.color1 = 0x0000FF;
+    grad.start = {20, 0};
+    grad.end = {80, 0};
+    Graphics g;
+    g.beginGradientFill(grad);
+    rect(g, 0, 0, 100, 10);
+    g.endFill();
+    BitmapData t =
+        makePicture(static_cast<int>(100 * scale), static_cast<int>(10 * scale), false, 0xFFFFFFFF);
+    draw(g, t, at(RenderQuality::High, scale));
+    const auto px = [&](double x) {
+      return t.getPixel32(static_cast<int>(x * scale), static_cast<int>(5 * scale));
+    };
+    EXPECT_EQ(px(5), 0xFFFF0000U);
+    EXPECT_EQ(px(19), 0xFFFF0000U);
+    EXPECT_EQ(px(95), 0xFF0000FFU);
+    const uint32_t mid = px(50);
+    EXPECT_NEAR(red(mid), 128, 3);
+    EXPECT_NEAR(blue(mid), 128, 3);
+    EXPECT_EQ(green(mid), 0);
+    EXPECT_NEAR(red(px(35)), 191, 4);
+  }
+}
+
+TEST(Rasterizer, ComposesTheLayerOnceByBlendModeAndOpacity) {
+  const uint32_t back = 0xFF604020;  // 96, 64, 32
+  const uint32_t front = 0xC08040;   // 192, 128, 64
+  struct Case {
+    BlendMode blend;
+    double opacity;
+    double fillAlpha;
+    int r, g, b;
+  } cases[] = {
+      {BlendMode::Normal, 1, 1, 192, 128, 64},    {BlendMode::Normal, 0.5, 1, 144, 96, 48},
+      {BlendMode::Normal, 1, 0.5, 144, 96, 48},   {BlendMode::Add, 1, 1, 255, 192, 96},
+      {BlendMode::Add, 0.5, 1, 192, 128, 64},     {BlendMode::Add, 0.5, 0.5, 144, 96, 48},
+      {BlendMode::Multiply, 1, 1, 72, 32, 8},     {BlendMode::Multiply, 0.5, 1, 84, 48, 20},
+      {BlendMode::Multiply, 0.25, 1, 90, 56, 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.blend) * 100 + static_cast<int>(c.opacity * 10 + c.fillAlpha));
+    Graphics g;
+    g.beginFill(front, c.fillAlpha);
+    rect(g, 0, 0, 10, 10);
+    // Overlapping fills of one layer cover each other before the layer is composited.
+    g.beginFill(front, c.fillAlpha < 1 ? 0 : 1);
+    rect(g, 2, 2, 8, 8);
+    g.endFill();
+    BitmapData t = makePicture(20, 10, false, back);
+    RasterOptions o = at(RenderQuality::High);
+    o.alpha = c.opacity;
+    o.blend = c.blend;
+    draw(g, t, o);
+    for (int x : {1, 5}) {
+      const uint32_t p = t.getPixel32(x, 5);
+      EXPECT_EQ(p >> 24, 255U);
+      EXPECT_NEAR(red(p), c.r, 1) << x;
+      EXPECT_NEAR(green(p), c.g, 1) << x;
+      EXPECT_NEAR(blue(p), c.b, 1) << x;
+    }
+    EXPECT_EQ(t.getPixel32(15, 5), back);
+  }
+}
+
+// The distinct colours along a black triangle's slanted edge on white.
+std::set<uint32_t> edgeLevels(RenderQuality q) {
+  Graphics g;
+  g.beginFill(0x000000, 1);
+  g.moveTo(0, 0);
+  g.lineTo(97.3, 0);
+  g.lineTo(0, 61.7);
+  g.endFill();
+  BitmapData t = makePicture(100, 64, false, 0xFFFFFFFF);
+  const Status s = rasterize(g, t, at(q));
+  EXPECT_TRUE(s.ok());
+  std::set<uint32_t> levels;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 100; ++x) levels.insert(t.getPixel32(x, y));
+  }
+  return levels;
+}
+
+TEST(Rasterizer, LowQualityDoesNotAntiAliasAndHighAntiAliasesFinerThanMedium) {
+  const std::set<uint32_t> low = edgeLevels(RenderQuality::Low);
+  const std::set<uint32_t> medium = edgeLevels(RenderQuality::Medium);
+  const std::set<uint32_t> high = edgeLevels(RenderQuality::High);
+  EXPECT_EQ(low, (std::set<uint32_t>{0xFF000000, 0xFFFFFFFF}));
+  EXPECT_GT(medium.size(), 4U);
+  EXPECT_GT(high.size(), medium.size() + 8);
+}
+
+// Two triangles of a square, red then blue, drawn as the triangulation's command list does.
+TEST(Rasterizer, AdjacentOpaqueTrianglesMixAlongTheirSharedEdgeWithoutTheBackground) {
+  for (RenderQuality q : {RenderQuality::Medium, RenderQuality::High}) {
+    for (double scale : {1.0, 3.0}) {
+      SCOPED_TRACE(static_cast<int>(q) * 10 + static_cast<int>(scale));
+      const GraphicsSolidFill redFill{0xFF0000, 1};
+      const GraphicsSolidFill blueFill{0x0000FF, 1};
+      const GraphicsTrianglePath a{{4, 4, 36, 4, 4, 27}};
+      const GraphicsTrianglePath b{{36, 4, 36, 27, 4, 27}};
+      Graphics g;
+      g.drawGraphicsData({&redFill, &a, &blueFill, &b});
+      g.endFill();
+      const int size = static_cast<int>(40 * scale);
+      BitmapData t = makePicture(size, size, false, 0xFFFFFFFF);
+      draw(g, t, at(q, scale));
+      const int lo = static_cast<int>(4 * scale);
+      const int right = static_cast<int>(36 * scale);
+      const int bottom = static_cast<int>(27 * scale);
+      int mixed = 0;
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          const uint32_t p = t.getPixel32(x, y);
+          if (x < lo || y < lo || x >= right || y >= bottom) {
+            // The strips under the blue triangle stay inside the square.
+            ASSERT_EQ(p, 0xFFFFFFFFU) << x << "," << y;
+            continue;
+          }
+          ASSERT_LE(green(p), 1) << x << "," << y;
+          ASSERT_NEAR(red(p) + blue(p), 255, 2) << x << "," << y;
+          if (red(p) > 8 && blue(p) > 8) ++mixed;
+        }
+      }
+      EXPECT_GT(mixed, 20);  // the diagonal is anti-aliased, not stepped
+    }
+  }
+}
+
+TEST(Rasterizer, ATriangulatedFlatPictureShowsNoSeams) {
+  constexpr int W = 1024;
+  constexpr int H = 768;
+  constexpr uint32_t GREY = 0xFF7F7F7F;
+  const BitmapData photo = makePicture(W, H, false, GREY);
+  Dizor dizor;
+  ASSERT_TRUE(dizor.eat(photo, W, H).ok());
+  std::set<std::pair<int, int>> seen = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
+  for (const auto& [x, y] : seen) dizor.addSite(x, y);
+  std::mt19937 rng(7);
+  while (seen.size() < 6004) {
+    const std::pair<int, int> p{static_cast<int>(rng() % W), static_cast<int>(rng() % H)};
+    if (seen.insert(p).second) dizor.addSite(p.first, p.second);
+  }
+  dizor.triangulize();
+  ASSERT_GT(Dizor::getTriangles().size(), 11000U);
+  if (getenv("SEAMDBG")) {
+    int i = 0;
+    for (const Triangle* tr : Dizor::getTriangles()) {
+      const double* d = tr->tpath.data.data();
+      double x0 = std::min({d[0], d[2], d[4]}), x1 = std::max({d[0], d[2], d[4]});
+      double y0 = std::min({d[1], d[3], d[5]}), y1 = std::max({d[1], d[3], d[5]});
+      if (x0 <= 895 && x1 >= 891 && y0 <= 411 && y1 >= 407)
+        printf("tri %d: %g %g  %g %g  %g %g\n", i, d[0], d[1], d[2], d[3], d[4], d[5]);
+      ++i;
+    }
+  }
+  Graphics g;
+  g.drawGraphicsData(dizor.gdata());
+  g.endFill();
+  for (RenderQuality q : {RenderQuality::Medium, RenderQuality::High}) {
+    BitmapData t = makePicture(W, H, false, 0xFFFFFFFF);
+    draw(g, t, at(q));
+    int worst = 0;
+    for (int y = 1; y < H - 1; ++y) {
+      for (int x = 1; x < W - 1; ++x) {
+        const uint32_t p = t.getPixel32(x, y);
+        for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(ch(p, shift) - 0x7F));
+        if (std::abs(ch(p, 0) - 0x7F) > 1 && getenv("SEAMDBG")) printf("%d %d %08x\n", x, y, p);
+      }
+    }
+    EXPECT_LE(worst, 1) << static_cast<int>(q);
+  }
+}
+
+TEST(Rasterizer, OnATransparentTargetLeavesUntouchedPixelsExactAndBlendsUnpremultiplied) {
+  BitmapData t = makePicture(30, 30, true, 0);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      t.setPixel32(x, y, static_cast<uint32_t>((x * 9 + y) % 256) << 24 | 0x336699U);
+    }
+  }
+  t.setPixel32(15, 15, 0x00000000);
+  t.setPixel32(16, 15, 0xFF0000FF);
+  const BitmapData before = t.clone();
+  Graphics g;
+  g.beginFill(0xFF0000, 0.5);
+  rect(g, 10, 10, 20, 20);
+  g.endFill();
+  draw(g, t, at(RenderQuality::High));
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      if (x >= 10 && x < 20 && y >= 10 && y < 20) continue;
+      ASSERT_EQ(t.getPixel32(x, y), before.getPixel32(x, y)) << x << "," << y;
+    }
+  }
+  const uint32_t overNothing = t.getPixel32(15, 15);
+  EXPECT_NEAR(static_cast<int>(overNothing >> 24), 128, 1);
+  EXPECT_EQ(overNothing & 0xFFFFFF, 0xFF0000U);
+  const uint32_t overBlue = t.getPixel32(16, 15);
+  EXPECT_EQ(overBlue >> 24, 255U);
+  EXPECT_NEAR(red(overBlue), 128, 1);
+  EXPECT_NEAR(blue(overBlue), 127, 1);
+}
+
+TEST(Rasterizer, TheReusedLayerKeepsNothingOfTheLastDrawing) {
+  Graphics big;
+  big.beginFill(0x000000, 1);
+  rect(big, 0, 0, 50, 50);
+  big.endFill();
+  Graphics small;
+  small.beginFill(0x000000, 1);
+  rect(small, 40, 40, 45, 45);
+  small.endFill();
+  BitmapData first = makePicture(50, 50, false, 0xFFFFFFFF);
+  draw(big, first, at(RenderQuality::High));
+  BitmapData second = makePicture(50, 50, false, 0xFFFFFFFF);
+  draw(small, second, at(RenderQuality::High));
+  EXPECT_EQ(second.getPixel32(10, 10), 0xFFFFFFFFU);
+  EXPECT_EQ(second.getPixel32(42, 42), 0xFF000000U);
+}
+
+TEST(Rasterizer, RefusesBadOptionsAndSkipsPointsThatAreNotNumbers) {
+  Graphics g;
+  g.beginFill(0x000000, 1);
+  rect(g, 0, 0, 10, 10);
+  g.lineTo(NAN, 5);
+  g.lineTo(INFINITY, 3);
+  g.drawCircle(5, 5, NAN);
+  g.endFill();
+  BitmapData empty;
+  EXPECT_FALSE(rasterize(g, empty, {}).ok());
+  BitmapData t = makePicture(10, 10, false, 0xFFFFFFFF);
+  RasterOptions o;
+  o.alpha = NAN;
+  EXPECT_FALSE(rasterize(g, t, o).ok());
+  o = {};
+  o.transform.tx = INFINITY;
+  EXPECT_FALSE(rasterize(g, t, o).ok());
+  EXPECT_EQ(t.getPixel32(5, 5), 0xFFFFFFFFU);
+  draw(g, t, at(RenderQuality::Low));
+  EXPECT_EQ(t.getPixel32(5, 5), 0xFF000000U);
+  // A singular transform leaves nothing to see.
+  BitmapData u = makePicture(10, 10, false, 0xFFFFFFFF);
+  draw(g, u, at(RenderQuality::High, 0));
+  EXPECT_EQ(u.getPixel32(0, 0), 0xFFFFFFFFU);
+}
+
+}  // namespace
+}  // namespace vexelon
