@@ -26,6 +26,47 @@ CLI::Option* addScreenOption(CLI::App* cmd, std::string& screen) {
       ->default_str("1024x768");
 }
 
+// The options that say where a run's sites come from; shared by sites and render. The values
+// whose presence matters are read here and moved into the source after parsing.
+struct SiteSourceOptions {
+  SiteSource source;
+  int setting = 0;
+  double density = 1;
+  CLI::Option* generator = nullptr;
+  CLI::Option* sites = nullptr;
+  CLI::Option* settingOpt = nullptr;
+  CLI::Option* border = nullptr;
+  CLI::Option* densityOpt = nullptr;
+
+  void add(CLI::App* cmd) {
+    generator = cmd->add_option(
+        "--generator", source.generator,
+        "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h "
+        "(see generators)");
+    sites = cmd->add_option("--sites", source.sitesFile,
+                            "Start from these sites (JSON as written by sites -o) instead");
+    generator->excludes(sites);
+    settingOpt = cmd->add_option("--setting", setting,
+                                 "squares: squarification 3-6 (4); isolines: levels 2-6 (3); "
+                                 "slice: 1-16 sixteenths of the Otsu threshold (9)");
+    border = cmd->add_option("--border", source.border,
+                             "Border sites: 0 none, 1 corners, 2 corners and edge midpoints")
+                 ->check(CLI::Range(0, 2))
+                 ->default_str("1");
+    densityOpt = cmd->add_option("--density", density,
+                                 "Then thin to this density (0 < D <= 1), as the density button");
+  }
+  bool given() const { return generator->count() > 0 || sites->count() > 0; }
+  bool modifiersGiven() const {
+    return settingOpt->count() > 0 || border->count() > 0 || densityOpt->count() > 0;
+  }
+  SiteSource finish() {
+    source.setting = settingOpt->count() > 0 ? std::optional<int>(setting) : std::nullopt;
+    source.density = densityOpt->count() > 0 ? std::optional<double>(density) : std::nullopt;
+    return source;
+  }
+};
+
 // Options whose presence matters are read into these and moved into the optionals after parsing.
 template <typename T>
 std::optional<T> given(const CLI::Option* option, const T& value) {
@@ -61,33 +102,15 @@ int run(int argc, char** argv) {
 
   SitesOptions sites;
   std::string sitesScreen = "1024x768";
-  int sitesSetting = 0;
   uint64_t sitesSeed = 0;
-  double sitesDensity = 1;
+  SiteSourceOptions sitesFrom;
   CLI::App* sitesCmd = app.add_subcommand(
       "sites", "Run a site generator on a photo, as the generator panel does, and print the sites");
   sitesCmd->add_option("PHOTO", sites.photo, "A JPEG or PNG photo")->required();
-  CLI::Option* genOpt = sitesCmd->add_option(
-      "--generator", sites.source.generator,
-      "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h");
-  CLI::Option* fromOpt = sitesCmd->add_option(
-      "--sites", sites.source.sitesFile, "Start from these sites (JSON as written by -o) instead");
-  genOpt->excludes(fromOpt);
-  CLI::Option* settingOpt = sitesCmd->add_option(
-      "--setting", sitesSetting,
-      "squares: squarification 3-6 (4); isolines: levels 2-6 (3); slice: 1-16 sixteenths of the "
-      "Otsu threshold (9)");
-  sitesCmd
-      ->add_option("--border", sites.source.border,
-                   "Border sites: 0 none, 1 corners, 2 corners and "
-                   "edge midpoints")
-      ->check(CLI::Range(0, 2))
-      ->default_str("1");
+  sitesFrom.add(sitesCmd);
   addScreenOption(sitesCmd, sitesScreen);
   CLI::Option* seedOpt =
       sitesCmd->add_option("--seed", sitesSeed, "Seed the random draws for a reproducible run");
-  CLI::Option* densityOpt = sitesCmd->add_option(
-      "--density", sitesDensity, "Then thin to this density (0 < D <= 1), as the density button");
   sitesCmd->add_option("-o,--output", sites.output, "Write the sites here (standard output)");
   sitesCmd->add_option("--overlay", sites.overlay, "Write a PNG of the photo with the sites");
 
@@ -109,28 +132,14 @@ int run(int argc, char** argv) {
 
   RenderOptions render;
   std::string renderScreen = "1024x768";
-  SiteSource renderSource;
-  int renderSetting = 0;
-  double renderDensity = 1;
+  SiteSourceOptions renderFrom;
   uint64_t renderSeed = 0;
   int renderMix = 0;
   int renderOutline = 0;
   CLI::App* renderCmd = app.add_subcommand(
       "render", "Render photos in a style: the full-size picture, or the screen-size preview");
   renderCmd->add_option("PHOTOS", render.photos, "JPEG or PNG photos")->required();
-  CLI::Option* rGen = renderCmd->add_option("--generator", renderSource.generator,
-                                            "Place sites with this generator (see generators)");
-  CLI::Option* rSites =
-      renderCmd->add_option("--sites", renderSource.sitesFile, "Or start from these sites");
-  rGen->excludes(rSites);
-  CLI::Option* rSetting =
-      renderCmd->add_option("--setting", renderSetting, "The generator's setting");
-  CLI::Option* rBorder =
-      renderCmd->add_option("--border", renderSource.border, "Border sites: 0, 1 or 2")
-          ->check(CLI::Range(0, 2))
-          ->default_str("1");
-  CLI::Option* rDensity =
-      renderCmd->add_option("--density", renderDensity, "Then thin to this density (0 < D <= 1)");
+  renderFrom.add(renderCmd);
   renderCmd->add_option("--style", render.style, "Style number 1-27 or name (see styles)")
       ->default_str("1");
   CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8");
@@ -173,18 +182,15 @@ int run(int argc, char** argv) {
   }
   if (sitesCmd->parsed()) {
     sites.screen = *parseScreenSize(sitesScreen);
-    sites.source.setting = given(settingOpt, sitesSetting);
+    sites.source = sitesFrom.finish();
     sites.seed = given(seedOpt, sitesSeed);
-    sites.source.density = given(densityOpt, sitesDensity);
     return runSites(sites);
   }
   if (renderCmd->parsed()) {
     render.screen = *parseScreenSize(renderScreen);
-    if (rGen->count() > 0 || rSites->count() > 0) {
-      renderSource.setting = given(rSetting, renderSetting);
-      renderSource.density = given(rDensity, renderDensity);
-      render.source = renderSource;
-    } else if (rSetting->count() > 0 || rDensity->count() > 0 || rBorder->count() > 0) {
+    if (renderFrom.given()) {
+      render.source = renderFrom.finish();
+    } else if (renderFrom.modifiersGiven()) {
       return fail("--setting, --border and --density go with --generator or --sites");
     }
     // As on the panel, only the modifier pressed last shows.
