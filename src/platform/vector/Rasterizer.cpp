@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "platform/vector/ScenePainter.h"
-#include "platform/vector/TriangleSeams.h"
+#include "platform/vector/SeamCloser.h"
 #include "platform/vector/VectorScene.h"
 
 namespace vexelon {
 namespace {
 
-// How far an opaque triangle reaches under a later neighbour, in target pixels: a pixel's
-// coverage ramp spans at most √2 across an edge, so the later triangle's ramp then always lies
-// over the earlier colour.
-constexpr double SEAM_REACH = 1.5;
+// cairo's image surfaces are at most this many pixels wide and tall.
+constexpr int MAX_SIDE = 32767;
 // Anti-aliasing and curve flattening can reach a little past the exact bounds.
 constexpr double BOUNDS_MARGIN = 2;
 
@@ -32,7 +30,6 @@ struct Buffers {
   int height = 0;
   std::vector<uint32_t> scratch;
   VectorScene scene;
-  TriangleSeams seams;
 };
 
 Buffers& buffers() {
@@ -58,7 +55,7 @@ bool finiteMatrix(const Matrix& m) {
 
 // The target pixels the scene can touch, clipped to the target; empty when none.
 Rect bounds(const VectorScene& s, const Matrix& m, int width, int height) {
-  double margin = BOUNDS_MARGIN + SEAM_REACH;
+  double margin = BOUNDS_MARGIN;
   const double stretch = std::abs(m.a) + std::abs(m.b) + std::abs(m.c) + std::abs(m.d);
   for (const LineStyle& st : s.styles) {
     const double half = st.thickness == 0                     ? 0.5
@@ -225,6 +222,10 @@ class LayerCleaner {
 
 Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options) {
   if (target.empty()) return makeError("cannot draw into an empty picture");
+  if (target.width() > MAX_SIDE || target.height() > MAX_SIDE) {
+    return makeError("cannot draw vectors into a picture wider or taller than " +
+                     std::to_string(MAX_SIDE) + " pixels");
+  }
   if (!finiteMatrix(options.transform)) return makeError("the drawing transform is not finite");
   if (std::isnan(options.alpha)) return makeError("the layer opacity is not a number");
   RasterOptions opt = options;
@@ -241,6 +242,7 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
 
   if (b.width != target.width() || b.height != target.height()) {
     b.width = b.height = 0;
+    b.layer = {};  // a final render's layer is not kept for the previews
     if (!tryAssign(b.layer, static_cast<size_t>(target.width()) * target.height(), 0U)) {
       return makeError("out of memory for a " + std::to_string(target.width()) + " x " +
                        std::to_string(target.height()) + " vector layer");
@@ -250,10 +252,14 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
   }
   const LayerCleaner cleaner(b, r);
 
-  b.seams.analyze(b.scene, opt.transform, opt.quality == RenderQuality::Low ? 0 : SEAM_REACH);
-  Status painted = ScenePainter::paint(b.scene, b.seams, opt.transform, opt.quality, b.layer.data(),
-                                       b.width, b.height, b.width * 4);
+  Status painted = ScenePainter::paint(b.scene, opt.transform, opt.quality, b.layer.data(), b.width,
+                                       b.height, b.width * 4);
   if (!painted) return painted;
+  // Without anti-aliasing every pixel is in or out, and fills that meet leave no seam.
+  if (opt.quality != RenderQuality::Low) {
+    Status closed = SeamCloser::close(b.scene, opt.transform, b.layer.data(), b.width, r);
+    if (!closed) return closed;
+  }
   return target.transparent() ? compositeTransparent(b, r, target, opt)
                               : compositeOpaque(b, r, target, opt);
 }

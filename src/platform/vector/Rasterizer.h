@@ -21,7 +21,11 @@ struct RasterOptions {
 // Flattens the drawing (its own fills and strokes cover one another normally) and composites it
 // once into the target: "normal" lays it over by coverage × opacity; "add" adds its channels,
 // weighted by coverage × opacity, capped at 255; "multiply" multiplies the target's channels by
-// the layer's / 255, weighted by coverage × opacity.
+// the layer's / 255, weighted by coverage × opacity. Where opaque solid fills meet, their
+// anti-aliased edges let nothing of the target through. Points that are not finite numbers are
+// skipped. Fails, leaving the target unchanged, for an empty target, one wider or taller than
+// 32767 pixels, a transform that is not finite, an opacity that is not a number, or when memory
+// runs out.
 Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options);
 
 }  // namespace vexelon

@@ -209,12 +209,25 @@ class Builder {
       }
     }
     if (f.contourCount > 0) {
+      markTriangle(f);
+      if (f.opaque()) ++_s.opaqueFills;
       _s.order.push_back({true, _fill});
     } else {
       _s.fills.pop_back();
     }
     _fill = NONE;
     _runs.clear();
+  }
+
+  void markTriangle(VectorScene::Fill& f) const {
+    if (!f.opaque() || f.contourCount != 1) return;
+    const VectorScene::Contour& c = _s.contours[f.firstContour];
+    if (c.radius > 0 || c.count < 2 || c.count > 3) return;
+    const VectorScene::Segment* s = &_s.fillSegments[c.first];
+    if (s[0].curve || s[1].curve) return;
+    if (c.count == 3 && (s[2].curve || !same({s[2].x, s[2].y}, c.start))) return;
+    f.corners = {c.start, Point{s[0].x, s[0].y}, Point{s[1].x, s[1].y}};
+    f.triangle = true;
   }
 
   VectorScene& _s;
@@ -236,6 +249,7 @@ void VectorScene::build(std::span<const GraphicsOp> ops) {
   strokes.clear();
   styles.clear();
   order.clear();
+  opaqueFills = 0;
   minX = minY = INFINITY;
   maxX = maxY = -INFINITY;
   Builder b(*this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,6 +42,12 @@ struct VectorScene {
     GradientFill gradientFill;
     uint32_t firstContour = 0, contourCount = 0;
     uint32_t firstStroke = 0, strokeCount = 0;
+    // A solid fill of alpha 1 covers whatever lies under it.
+    bool opaque() const { return !gradient && alpha >= 1; }
+    // An opaque fill of one triangle (two or three lines closed back to the start): the
+    // drawing's common case, which can share a path with others.
+    bool triangle = false;
+    std::array<Point, 3> corners;
   };
   struct Item {
     bool fill = false;
@@ -56,6 +63,7 @@ struct VectorScene {
   std::vector<Item> order;
   // Bounds of every painted point in drawing units; minX > maxX when nothing is painted.
   double minX = 0, minY = 0, maxX = -1, maxY = -1;
+  uint32_t opaqueFills = 0;
 
   void build(std::span<const GraphicsOp> ops);
   bool empty() const { return order.empty(); }

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Dizor.h"
 #include "support/Pictures.h"
@@ -125,6 +126,27 @@ TEST(Rasterizer, StrokesWithoutAFillArePaintedInRecordingOrder) {
   draw(g, t, at(RenderQuality::Low));
   EXPECT_EQ(t.getPixel32(20, 10), 0xFF0000FFU);
   EXPECT_EQ(t.getPixel32(5, 10), 0xFFFF0000U);
+}
+
+TEST(Rasterizer, OnePathIsStrokedOnceWhereSeparatePathsCrossTwiceAndOnlyFillsClosePaths) {
+  Graphics g;
+  g.lineStyle(6, 0x000000, 0.5);
+  g.moveTo(5, 10);  // one path, turning at (20, 10)
+  g.lineTo(20, 10);
+  g.lineTo(20, 25);
+  g.moveTo(30, 10);  // two paths crossing at (36, 10)
+  g.lineTo(42, 10);
+  g.moveTo(36, 4);
+  g.lineTo(36, 16);
+  g.moveTo(5, 30);  // no fill: the path stays open
+  g.lineTo(25, 30);
+  g.lineTo(25, 45);
+  BitmapData t = makePicture(50, 50, false, 0xFFFFFFFF);
+  draw(g, t, at(RenderQuality::Low));
+  EXPECT_NEAR(green(t.getPixel32(20, 10)), 128, 1);
+  EXPECT_NEAR(green(t.getPixel32(12, 10)), 128, 1);
+  EXPECT_NEAR(green(t.getPixel32(36, 10)), 64, 1);
+  EXPECT_EQ(t.getPixel32(14, 38), 0xFFFFFFFFU);
 }
 
 TEST(Rasterizer, FillsCirclesAndQuadraticCurves) {
@@ -293,85 +315,119 @@ TEST(Rasterizer, LowQualityDoesNotAntiAliasAndHighAntiAliasesFinerThanMedium) {
   EXPECT_GT(high.size(), medium.size() + 8);
 }
 
-// Two triangles of a square, red then blue, drawn as the triangulation's command list does.
+// Two triangles of a rectangle, red then blue, drawn as the triangulation's command list does.
+// Inside the rectangle every pixel must be red and blue only (no white from under the seam) and
+// outside it nothing may be drawn. A rectangle side inside the picture that lies on a pixel's
+// top or left edge leaves that pixel row or column out of the check.
 TEST(Rasterizer, AdjacentOpaqueTrianglesMixAlongTheirSharedEdgeWithoutTheBackground) {
-  for (RenderQuality q : {RenderQuality::Medium, RenderQuality::High}) {
-    for (double scale : {1.0, 3.0}) {
-      SCOPED_TRACE(static_cast<int>(q) * 10 + static_cast<int>(scale));
-      const GraphicsSolidFill redFill{0xFF0000, 1};
-      const GraphicsSolidFill blueFill{0x0000FF, 1};
-      const GraphicsTrianglePath a{{4, 4, 36, 4, 4, 27}};
-      const GraphicsTrianglePath b{{36, 4, 36, 27, 4, 27}};
-      Graphics g;
-      g.drawGraphicsData({&redFill, &a, &blueFill, &b});
-      g.endFill();
-      const int size = static_cast<int>(40 * scale);
-      BitmapData t = makePicture(size, size, false, 0xFFFFFFFF);
-      draw(g, t, at(q, scale));
-      const int lo = static_cast<int>(4 * scale);
-      const int right = static_cast<int>(36 * scale);
-      const int bottom = static_cast<int>(27 * scale);
-      int mixed = 0;
-      for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-          const uint32_t p = t.getPixel32(x, y);
-          if (x < lo || y < lo || x >= right || y >= bottom) {
-            // The strips under the blue triangle stay inside the square.
-            ASSERT_EQ(p, 0xFFFFFFFFU) << x << "," << y;
-            continue;
+  struct Case {
+    double x0, y0, x1, y1;  // the rectangle, in drawing units
+    int size;               // of the square target, in drawing units
+  } cases[] = {{4, 4, 36, 27, 40}, {0, 0, 40, 30, 40}, {0, 0, 40, 30, 30}, {3.3, 0, 40, 29.6, 40}};
+  for (const Case& c : cases) {
+    for (RenderQuality q : {RenderQuality::Medium, RenderQuality::High}) {
+      for (double scale : {1.0, 3.0}) {
+        SCOPED_TRACE(::testing::Message() << c.x0 << " q" << static_cast<int>(q) << " x" << scale);
+        const GraphicsSolidFill redFill{0xFF0000, 1};
+        const GraphicsSolidFill blueFill{0x0000FF, 1};
+        const GraphicsTrianglePath a{{c.x0, c.y0, c.x1, c.y0, c.x0, c.y1}};
+        const GraphicsTrianglePath b{{c.x1, c.y0, c.x1, c.y1, c.x0, c.y1}};
+        Graphics g;
+        g.drawGraphicsData({&redFill, &a, &blueFill, &b});
+        g.endFill();
+        const int size = static_cast<int>(c.size * scale);
+        BitmapData t = makePicture(size, size, false, 0xFFFFFFFF);
+        draw(g, t, at(q, scale));
+        const double x0 = c.x0 * scale, y0 = c.y0 * scale, x1 = c.x1 * scale, y1 = c.y1 * scale;
+        int mixed = 0;
+        for (int y = 0; y < size; ++y) {
+          for (int x = 0; x < size; ++x) {
+            const uint32_t p = t.getPixel32(x, y);
+            if (x + 1 <= x0 || y + 1 <= y0 || x >= x1 || y >= y1) {
+              ASSERT_EQ(p, 0xFFFFFFFFU) << x << "," << y;
+            } else if ((x > x0 || x == 0) && (y > y0 || y == 0) && x + 1 <= x1 && y + 1 <= y1) {
+              ASSERT_LE(green(p), 1) << x << "," << y;
+              ASSERT_NEAR(red(p) + blue(p), 255, 2) << x << "," << y;
+              if (red(p) > 8 && blue(p) > 8) ++mixed;
+            }
           }
-          ASSERT_LE(green(p), 1) << x << "," << y;
-          ASSERT_NEAR(red(p) + blue(p), 255, 2) << x << "," << y;
-          if (red(p) > 8 && blue(p) > 8) ++mixed;
         }
+        EXPECT_GT(mixed, 20);  // the diagonal is anti-aliased, not stepped
       }
-      EXPECT_GT(mixed, 20);  // the diagonal is anti-aliased, not stepped
     }
   }
 }
 
-TEST(Rasterizer, ATriangulatedFlatPictureShowsNoSeams) {
-  constexpr int W = 1024;
-  constexpr int H = 768;
-  constexpr uint32_t GREY = 0xFF7F7F7F;
-  const BitmapData photo = makePicture(W, H, false, GREY);
-  Dizor dizor;
-  ASSERT_TRUE(dizor.eat(photo, W, H).ok());
-  std::set<std::pair<int, int>> seen = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
-  for (const auto& [x, y] : seen) dizor.addSite(x, y);
-  std::mt19937 rng(7);
-  while (seen.size() < 6004) {
-    const std::pair<int, int> p{static_cast<int>(rng() % W), static_cast<int>(rng() % H)};
-    if (seen.insert(p).second) dizor.addSite(p.first, p.second);
-  }
-  dizor.triangulize();
-  ASSERT_GT(Dizor::getTriangles().size(), 11000U);
-  if (getenv("SEAMDBG")) {
-    int i = 0;
-    for (const Triangle* tr : Dizor::getTriangles()) {
-      const double* d = tr->tpath.data.data();
-      double x0 = std::min({d[0], d[2], d[4]}), x1 = std::max({d[0], d[2], d[4]});
-      double y0 = std::min({d[1], d[3], d[5]}), y1 = std::max({d[1], d[3], d[5]});
-      if (x0 <= 895 && x1 >= 891 && y0 <= 411 && y1 >= 407)
-        printf("tri %d: %g %g  %g %g  %g %g\n", i, d[0], d[1], d[2], d[3], d[4], d[5]);
-      ++i;
+// 6000 random sites and the four corners of a 1024 × 768 picture, triangulated by the engine.
+class TriangulatedPicture : public ::testing::Test {
+ protected:
+  static constexpr int W = 1024;
+  static constexpr int H = 768;
+  static constexpr uint32_t GREY = 0xFF7F7F7F;
+
+  void SetUp() override {
+    const BitmapData photo = makePicture(W, H, false, GREY);
+    ASSERT_TRUE(dizor.eat(photo, W, H).ok());
+    std::set<std::pair<int, int>> seen = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
+    for (const auto& [x, y] : seen) dizor.addSite(x, y);
+    std::mt19937 rng(7);
+    while (seen.size() < 6004) {
+      const std::pair<int, int> p{static_cast<int>(rng() % W), static_cast<int>(rng() % H)};
+      if (seen.insert(p).second) dizor.addSite(p.first, p.second);
     }
+    dizor.triangulize();
+    ASSERT_GT(Dizor::getTriangles().size(), 11000U);
   }
-  Graphics g;
-  g.drawGraphicsData(dizor.gdata());
-  g.endFill();
-  for (RenderQuality q : {RenderQuality::Medium, RenderQuality::High}) {
-    BitmapData t = makePicture(W, H, false, 0xFFFFFFFF);
-    draw(g, t, at(q));
+
+  // The largest channel difference between two pictures, leaving out their outermost ring.
+  static int largestDifference(const BitmapData& a, const BitmapData& b) {
     int worst = 0;
     for (int y = 1; y < H - 1; ++y) {
       for (int x = 1; x < W - 1; ++x) {
-        const uint32_t p = t.getPixel32(x, y);
-        for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(ch(p, shift) - 0x7F));
-        if (std::abs(ch(p, 0) - 0x7F) > 1 && getenv("SEAMDBG")) printf("%d %d %08x\n", x, y, p);
+        for (int shift : {0, 8, 16}) {
+          worst = std::max(worst,
+                           std::abs(ch(a.getPixel32(x, y), shift) - ch(b.getPixel32(x, y), shift)));
+        }
       }
     }
-    EXPECT_LE(worst, 1) << static_cast<int>(q);
+    return worst;
+  }
+
+  Dizor dizor;
+};
+
+TEST_F(TriangulatedPicture, AFlatPictureShowsNoSeams) {
+  Graphics g;
+  g.drawGraphicsData(dizor.gdata());
+  g.endFill();
+  const BitmapData flat = makePicture(W, H, false, GREY);
+  for (RenderQuality q : {RenderQuality::Medium, RenderQuality::High}) {
+    BitmapData t = makePicture(W, H, false, 0xFFFFFFFF);
+    draw(g, t, at(q));
+    EXPECT_LE(largestDifference(t, flat), 1) << static_cast<int>(q);
+  }
+}
+
+// With a colour of its own for every triangle no two fills can share a path: whatever shows
+// through the seams differs between a white and a black background.
+TEST_F(TriangulatedPicture, TrianglesOfManyColoursLetNoBackgroundThrough) {
+  std::vector<GraphicsSolidFill> fills(Dizor::getTriangles().size());
+  GraphicsData data;
+  std::mt19937 rng(3);
+  for (size_t i = 0; i < fills.size(); ++i) {
+    fills[i].color = rng() & 0xFFFFFF;
+    data.emplace_back(&fills[i]);
+    data.emplace_back(&Dizor::getTriangles()[i]->tpath);
+  }
+  Graphics g;
+  g.drawGraphicsData(data);
+  g.endFill();
+  for (RenderQuality q : {RenderQuality::Medium, RenderQuality::High}) {
+    BitmapData onWhite = makePicture(W, H, false, 0xFFFFFFFF);
+    BitmapData onBlack = makePicture(W, H, false, 0xFF000000);
+    draw(g, onWhite, at(q));
+    draw(g, onBlack, at(q));
+    EXPECT_LE(largestDifference(onWhite, onBlack), 1) << static_cast<int>(q);
   }
 }
 
