@@ -18,8 +18,9 @@
 namespace vexelon {
 namespace {
 
-// 4272 × 2848, from the lomiri wallpapers package.
-const char* const PHOTO = "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg";
+// 4224 × 3168 (13.4 MP), from the lomiri wallpapers package: on a 1024 × 768 screen its edges
+// give the shape-detection generator the full 6000 sites.
+const char* const PHOTO = "/usr/share/backgrounds/Dragonfly_by_Bolly.jpg";
 constexpr uint32_t SITES = 6000;
 
 [[noreturn]] void fail(const std::string& message) {
@@ -46,7 +47,8 @@ Scene& scene() {
     s.scaleToOriginal = 1 / *scale;
     Random::seed(1);
     s.dizor.addBounds();
-    s.dizor.generatorCompositionRandom(SITES);
+    s.dizor.generatorCannyEdges();
+    s.dizor.capSites(SITES);
     s.dizor.triangulize();
     return true;
   }();
