@@ -77,7 +77,8 @@ std::optional<T> given(const CLI::Option* option, const T& value) {
 int run(int argc, char** argv) {
   CLI::App app{
       "Vexelon turns photos into triangle art: it scatters sites over a picture, joins them into "
-      "a Delaunay triangulation and paints the triangles."};
+      "a Delaunay triangulation and paints the triangles.",
+      "vexelon"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
 
