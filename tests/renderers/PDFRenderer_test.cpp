@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,13 +15,12 @@
 #include "Dizor.h"
 #include "platform/pdf/PdfDocument.h"
 #include "support/EngineFixture.h"
-#include "support/RunProcess.h"
+#include "support/Qpdf.h"
 
 namespace vexelon {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::runProcess;
 
 constexpr double K = 72 / 25.4;  // points per millimetre
 constexpr int W = 40;
@@ -127,23 +124,7 @@ class PDFRendererTest : public ::testing::Test {
     if (!made.ok()) return {};
     PdfDocument pdf = std::move(made).value();
     PDFRenderer::render(pdf, triangles, w, h, scale, d);
-    auto bytes = pdf.save();
-    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message);
-    if (!bytes.ok()) return {};
-    const fs::path in = _dir / "doc.pdf";
-    const fs::path out = _dir / "doc.qdf";
-    {
-      std::ofstream file(in, std::ios::binary);
-      file.write(reinterpret_cast<const char*>(bytes->data()),
-                 static_cast<std::streamsize>(bytes->size()));
-    }
-    const auto check = runProcess({"/usr/bin/qpdf", "--check", in.string()});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
-    const auto qdf = runProcess(
-        {"/usr/bin/qpdf", "--qdf", "--object-streams=disable", in.string(), out.string()});
-    EXPECT_EQ(qdf.status, 0) << qdf.err;
-    std::ifstream file(out, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return testing::checkedQdf(pdf, _dir);
   }
 
   Dizor d;

@@ -5,20 +5,17 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/RunProcess.h"
+#include "support/Qpdf.h"
 
 namespace vexelon {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::runProcess;
 
 class PdfDocumentTest : public ::testing::Test {
  protected:
@@ -33,27 +30,7 @@ class PdfDocumentTest : public ::testing::Test {
     fs::remove_all(_dir, ec);
   }
 
-  // Saves the document, has qpdf check it, and returns qpdf's uncompressed rewrite for searching.
-  std::string checkedQdf(PdfDocument& pdf) {
-    auto bytes = pdf.save();
-    EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error().message);
-    if (!bytes.ok()) return {};
-    const fs::path in = _dir / "doc.pdf";
-    const fs::path out = _dir / "doc.qdf";
-    {
-      std::ofstream file(in, std::ios::binary);
-      file.write(reinterpret_cast<const char*>(bytes->data()),
-                 static_cast<std::streamsize>(bytes->size()));
-    }
-    const auto check = runProcess({"/usr/bin/qpdf", "--check", in.string()});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_EQ(check.err, "");
-    const auto qdf = runProcess(
-        {"/usr/bin/qpdf", "--qdf", "--object-streams=disable", in.string(), out.string()});
-    EXPECT_EQ(qdf.status, 0) << qdf.err;
-    std::ifstream file(out, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  std::string checkedQdf(PdfDocument& pdf) { return testing::checkedQdf(pdf, _dir); }
 
   fs::path _dir;
 };
