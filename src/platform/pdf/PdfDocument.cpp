@@ -2,6 +2,7 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -22,12 +23,14 @@ PageExtent pageSizeMillimetres(int widthPoints, int heightPoints) {
 
 namespace {
 
-// libharu's own limits for a page side (PDF 1.x implementation limits).
+// The page-side limits of PDF 1.x viewers (libharu enforces them too). Bigger pages are
+// declared in larger user units (PDF 1.6 /UserUnit), so viewers still show their true size.
 constexpr double MIN_PAGE_SIDE = 3;
 constexpr double MAX_PAGE_SIDE = 14400;
+constexpr double MAX_USER_UNIT = 64;
 
 struct StrokeState {
-  double width = POINTS_PER_MILLIMETRE;  // points; PdfLineStyle's default
+  double width = POINTS_PER_MILLIMETRE;  // page units; PdfLineStyle's default
   uint32_t color = 0;
   PdfLineCap caps = PdfLineCap::None;
   PdfLineJoin joints = PdfLineJoin::Miter;
@@ -117,7 +120,8 @@ HPDF_REAL channel(uint32_t rgb, int shift) {
 struct PdfDocument::Impl {
   HPDF_Doc doc = nullptr;
   HPDF_Page page = nullptr;
-  double heightPoints = 0;
+  double unit = 1;         // points per page unit
+  double heightUnits = 0;  // the page's height in page units
   std::optional<std::string> error;
   bool reading = false;
 
@@ -154,10 +158,12 @@ struct PdfDocument::Impl {
 
   bool usable() const { return !error; }
 
-  // Millimetres from the top-left to points from the bottom-left.
+  double unitsPerMillimetre() const { return POINTS_PER_MILLIMETRE / unit; }
+
+  // Millimetres from the top-left to page units from the bottom-left.
   bool toPoints(double x, double y, HPDF_REAL& px, HPDF_REAL& py) {
-    const double xp = x * POINTS_PER_MILLIMETRE;
-    const double yp = heightPoints - y * POINTS_PER_MILLIMETRE;
+    const double xp = x * unitsPerMillimetre();
+    const double yp = heightUnits - y * unitsPerMillimetre();
     if (!std::isfinite(xp) || !std::isfinite(yp) || std::abs(xp) > 3.0e7 || std::abs(yp) > 3.0e7) {
       fail("PDF drawing got a coordinate that is not a usable number");
       return false;
@@ -227,19 +233,27 @@ struct PdfDocument::Impl {
 };
 
 Result<PdfDocument> PdfDocument::create(double widthPoints, double heightPoints) {
-  if (!(widthPoints >= MIN_PAGE_SIDE && widthPoints <= MAX_PAGE_SIDE &&
-        heightPoints >= MIN_PAGE_SIDE && heightPoints <= MAX_PAGE_SIDE)) {
-    return makeError("a PDF page must be 3 to 14400 points on each side");
+  const double longest = std::max(widthPoints, heightPoints);
+  if (!(widthPoints >= MIN_PAGE_SIDE && heightPoints >= MIN_PAGE_SIDE &&
+        longest <= MAX_PAGE_SIDE * MAX_USER_UNIT)) {
+    return makeError("a PDF page must be 3 to 921600 points on each side");
   }
   auto impl = std::make_unique<Impl>();
   impl->doc = HPDF_New(&Impl::onError, impl.get());
   if (!impl->doc) return makeError("the PDF writer could not start (out of memory)");
-  impl->heightPoints = heightPoints;
+  impl->unit = std::ceil(longest / MAX_PAGE_SIDE);
+  impl->wantedStroke.width = impl->unitsPerMillimetre();
+  const double width = std::max(MIN_PAGE_SIDE, widthPoints / impl->unit);
+  impl->heightUnits = std::max(MIN_PAGE_SIDE, heightPoints / impl->unit);
   HPDF_SetCompressionMode(impl->doc, HPDF_COMP_ALL);
   impl->page = HPDF_AddPage(impl->doc);
   if (impl->page) {
-    HPDF_Page_SetWidth(impl->page, static_cast<HPDF_REAL>(widthPoints));
-    HPDF_Page_SetHeight(impl->page, static_cast<HPDF_REAL>(heightPoints));
+    HPDF_Page_SetWidth(impl->page, static_cast<HPDF_REAL>(width));
+    HPDF_Page_SetHeight(impl->page, static_cast<HPDF_REAL>(impl->heightUnits));
+    if (impl->unit > 1) {
+      HPDF_Dict_AddReal(impl->page, "UserUnit", static_cast<HPDF_REAL>(impl->unit));
+      impl->doc->pdf_version = HPDF_VER_16;
+    }
   }
   if (impl->error) return Error{*impl->error};
   return PdfDocument(std::move(impl));
@@ -258,7 +272,7 @@ void PdfDocument::setDisplayMode(PdfZoom zoom, PdfLayout layout, PdfPageMode pag
   if (zoom == PdfZoom::Default) return;
   HPDF_Destination dest = HPDF_Page_CreateDestination(d.page);
   if (!dest) return;
-  const auto top = static_cast<HPDF_REAL>(d.heightPoints);
+  const auto top = static_cast<HPDF_REAL>(d.heightUnits);
   switch (zoom) {
     case PdfZoom::Real:
       HPDF_Destination_SetXYZ(dest, 0, top, 1);
@@ -290,7 +304,7 @@ void PdfDocument::lineStyle(const PdfLineStyle& style) {
   if (!(style.flatness >= 0 && style.flatness <= 100)) {
     return d.fail("a flatness must lie between 0 and 100");
   }
-  d.wantedStroke = {style.thickness * POINTS_PER_MILLIMETRE,
+  d.wantedStroke = {style.thickness * d.unitsPerMillimetre(),
                     style.color & 0xFFFFFF,
                     style.caps,
                     style.joints,
@@ -370,7 +384,7 @@ void PdfDocument::drawCircle(double x, double y, double radius) {
   Impl& d = *_impl;
   HPDF_REAL cx, cy;
   if (!d.usable() || !d.toPoints(x, y, cx, cy)) return;
-  const double r = radius * POINTS_PER_MILLIMETRE;
+  const double r = radius * d.unitsPerMillimetre();
   if (!(r >= 0 && r < 3.0e7)) return d.fail("a circle's radius must be 0 or more millimetres");
   d.beginPath();
   HPDF_Page_Circle(d.page, cx, cy, static_cast<HPDF_REAL>(r));

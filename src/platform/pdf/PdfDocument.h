@@ -48,7 +48,9 @@ struct PdfLineStyle {
 // (bad number, library error) is kept; every later call does nothing and save() reports it.
 class PdfDocument {
  public:
-  // One portrait page of widthPoints x heightPoints (each 3 to 14400, the PDF 1.x range).
+  // One portrait page of widthPoints x heightPoints, each side 3 or more. A side over 14400
+  // points (the PDF 1.x viewer limit) makes the page use a user unit of several points, so the
+  // page keeps its true size; drawing in millimetres is unaffected.
   static Result<PdfDocument> create(double widthPoints, double heightPoints);
 
   PdfDocument(PdfDocument&&) noexcept;

@@ -197,12 +197,35 @@ TEST(PdfDocumentErrors, PageSizesOutsideThePdfRangeAreRefused) {
   for (auto [w, h] : {std::pair{0.0, 400.0},
                       {600.0, -1.0},
                       {2.0, 400.0},
-                      {14401.0, 400.0},
+                      {921601.0, 400.0},
                       {nan, 400.0},
                       {600.0, std::numeric_limits<double>::infinity()}}) {
     EXPECT_FALSE(PdfDocument::create(w, h).ok()) << w << " x " << h;
   }
   EXPECT_TRUE(PdfDocument::create(3, 14400).ok());
+}
+
+// Beyond 14400 points a side, the page is declared in two-point units: same true size, same
+// millimetre drawing.
+TEST_F(PdfDocumentTest, PageOverTheViewerLimitUsesALargerUserUnit) {
+  auto made = PdfDocument::create(20000, 400);
+  ASSERT_TRUE(made.ok());
+  PdfDocument& pdf = made.value();
+  pdf.setDisplayMode(PdfZoom::Real, PdfLayout::SinglePage, PdfPageMode::UseNone);
+  pdf.lineStyle({.thickness = 2});
+  pdf.moveTo(25.4, 0);
+  pdf.lineTo(50.8, 25.4);
+  pdf.stroke();
+  const std::string qdf = checkedQdf(pdf);
+  EXPECT_EQ(qdf.rfind("%PDF-1.6", 0), 0u);
+  EXPECT_NE(qdf.find("/MediaBox [\n    0\n    0\n    10000\n    200\n  ]"), std::string::npos)
+      << qdf;
+  EXPECT_NE(qdf.find("/UserUnit 2"), std::string::npos);
+  EXPECT_NE(qdf.find("/XYZ\n  0\n  200\n  1\n]"), std::string::npos);
+  // 1 inch = 72 points = 36 units; 2 mm = 2.83465 units.
+  EXPECT_NE(qdf.find("2.83465 w"), std::string::npos);
+  EXPECT_NE(qdf.find("36 200 m"), std::string::npos);
+  EXPECT_NE(qdf.find("72 164 l"), std::string::npos);
 }
 
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
