@@ -156,6 +156,12 @@ int run(int argc, char** argv) {
       ->default_str("png");
   renderCmd->add_option("-j,--jobs", render.jobs, "Photos rendered at once, with --out-dir")
       ->default_str("1");
+  renderCmd->add_option("--pdf", render.pdf,
+                        "Export the vectors as a PDF in a ZIP archive, with its mail text: into "
+                        "a folder under the export counter's name, or to a FILE.zip");
+
+  CLI::App* counterCmd = app.add_subcommand(
+      "export-counter", "Print the number of the last PDF export (0 before the first)");
 
   CLI::App* stylesCmd = app.add_subcommand("styles", "List the 27 styles and the modifiers");
   CLI::App* generatorsCmd =
@@ -209,6 +215,7 @@ int run(int argc, char** argv) {
     render.seed = given(rSeed, renderSeed);
     return runRender(render);
   }
+  if (counterCmd->parsed()) return runExportCounter();
   if (stylesCmd->parsed()) return runListStyles();
   if (generatorsCmd->parsed()) return runListGenerators();
   analyze.screen = *parseScreenSize(analyzeScreen);

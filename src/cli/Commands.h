@@ -11,6 +11,7 @@
 #include "cli/ScreenSize.h"
 #include "cli/SiteSource.h"
 #include "platform/Result.h"
+#include "renderers/RenderStyleCatalogue.h"
 
 namespace vexelon::cli {
 
@@ -63,8 +64,17 @@ struct RenderOptions {
   std::string outDir;  // several photos
   std::string format = "png";
   int jobs = 1;
+  std::string pdf;  // a folder (the archive takes the export counter's name) or a .zip file
 };
 int runRender(const RenderOptions& options);
+
+// Writes the PDF archive and its mail text for the current triangles, after a final render of
+// width x height. Errors name the file.
+Status writePdfExport(const Dizor& dizor, int width, int height, double scaleToOriginal,
+                      const std::string& renderStyleName, const RenderStyleState& state,
+                      const std::string& destination);
+
+int runExportCounter();
 
 int runListStyles();
 int runListGenerators();

@@ -41,11 +41,17 @@ Status checkOptions(const RenderOptions& o) {
     return makeError("--outline must be 0 to " +
                      std::to_string(RenderStyleCatalogue::NUM_OUTLINE_MODIFIERS));
   }
+  const bool exporting = !o.pdf.empty();
+  if (exporting && (o.photos.size() > 1 || !o.outDir.empty())) {
+    return makeError("--pdf takes one photo, without --out-dir");
+  }
   if (o.photos.size() > 1 && o.outDir.empty()) {
     return makeError("several photos need --out-dir DIR");
   }
   if (!o.output.empty() && !o.outDir.empty()) return makeError("give -o or --out-dir, not both");
-  if (o.output.empty() && o.outDir.empty()) return makeError("give -o OUT.png or --out-dir DIR");
+  if (o.output.empty() && o.outDir.empty() && !exporting) {
+    return makeError("give -o OUT.png, --out-dir DIR or --pdf DIR");
+  }
   if (!o.output.empty()) {
     if (auto f = formatOf(o.output); !f) return f.error();
   }
@@ -81,20 +87,37 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
     outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
   }
 
-  BitmapData picture;
-  if (o.preview) {
-    dizor.render(dizor.bitmapData, dizor.originalScreenSizeBmd, outcome.previewQuality, 1);
-    picture = std::move(dizor.bitmapData);
-  } else {
-    auto full = finalRender(dizor, eaten->photo.picture, 1 / eaten->scale);
-    if (!full) return makeError(photoPath + ": " + full.error().message);
-    picture = std::move(full).value();
+  const double scaleToOriginal = 1 / eaten->scale;
+  bool finalRendered = false;
+  if (!out.empty()) {
+    BitmapData picture;
+    if (o.preview) {
+      dizor.render(dizor.bitmapData, dizor.originalScreenSizeBmd, outcome.previewQuality, 1);
+      picture = std::move(dizor.bitmapData);
+    } else {
+      auto full = finalRender(dizor, eaten->photo.picture, scaleToOriginal);
+      if (!full) return makeError(photoPath + ": " + full.error().message);
+      picture = std::move(full).value();
+      finalRendered = true;
+    }
+    auto format = formatOf(out);
+    if (!format) return format.error();
+    auto bytes = *format == "png" ? encodePng(picture) : encodeJpeg(picture);
+    if (!bytes) return makeError(out + ": " + bytes.error().message);
+    if (Status written = writeFileAtomically(out, *bytes); !written) return written;
   }
-  auto format = formatOf(out);
-  if (!format) return format.error();
-  auto bytes = *format == "png" ? encodePng(picture) : encodeJpeg(picture);
-  if (!bytes) return makeError(out + ": " + bytes.error().message);
-  return writeFileAtomically(out, *bytes);
+  if (o.pdf.empty()) return Ok{};
+
+  // The export reads the outline widths and effect colours of the full-size render, as the
+  // share panel's does.
+  const int width = eaten->photo.picture.width();
+  const int height = eaten->photo.picture.height();
+  if (!finalRendered) {
+    auto full = finalRender(dizor, eaten->photo.picture, scaleToOriginal);
+    if (!full) return makeError(photoPath + ": " + full.error().message);
+  }
+  return writePdfExport(dizor, width, height, scaleToOriginal, outcome.renderStyleName, state,
+                        o.pdf);
 }
 
 std::vector<std::string> workerArgs(const RenderOptions& o, const std::string& photo,

@@ -1,0 +1,107 @@
+#include "renderers/PDFExport.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Dizor.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/zip/ZipArchive.h"
+#include "renderers/PDFRenderer.h"
+
+namespace vexelon {
+
+namespace {
+
+// Bounds how long a folder full of earlier exports can keep the counter moving.
+constexpr int MAX_SKIPPED_NAMES = 10000;
+
+}  // namespace
+
+MailDraft PDFExport::Archive::mail() const {
+  MailDraft m;
+  m.subject = MAIL_SUBJECT;
+  m.body = mailBody;
+  m.attachment = zip;
+  m.attachmentMimeType = MIME_TYPE;
+  m.attachmentFileName = baseName + ".zip";
+  return m;
+}
+
+Result<PdfDocument> PDFExport::drawPage(const Dizor& dizor, int width, int height,
+                                        double scaleToOriginal) {
+  auto made = PdfDocument::create(width, height);
+  if (!made) return made.error();
+  PdfDocument pdf = std::move(made).value();
+  pdf.setDisplayMode(PdfZoom::Real, PdfLayout::SinglePage, PdfPageMode::UseNone);
+  PDFRenderer::render(pdf, Dizor::getTriangles(), width, height,
+                      scaleToOriginal * MILLIMETRES_PER_PIXEL, dizor);
+  return pdf;
+}
+
+std::string PDFExport::mailBody(const Dizor& dizor, const ExportStyle& style) {
+  std::string body = "Your vectors are ready!";
+  body += "\n\nStyle used:\n";
+  body += style.renderStyleName;
+  if (style.renderMixMod != 0 || style.renderOutlineMod != 0) body += " ( modified )";
+  if (dizor.renderLineStyle == Dizor::RENDER_LINE_STYLE_MULTICOLOR_GRADIENT ||
+      dizor.renderFillType == Dizor::RENDER_FILL_TRI_GRADIENT) {
+    body += "\n\nWarning: gradients are not supported and will be replaced by plain colors!";
+  }
+  if (dizor.numSites() < FEW_SITES) {
+    body += "\n\nWarning: there aren't many vectors to export!";
+  }
+  body +=
+      "\n\nNote : Gradients are not supported and will be replaced by plain colors. Also, the "
+      "background original image is not included ( only the vectors are exported ), so the "
+      "output will look different from its corresponding rendering style.";
+  body += "\n\nHappy vector tweaking!";
+  body += "\n\n-- Vexelon";
+  return body;
+}
+
+Result<int64_t> PDFExport::advanceCounter(
+    SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken) {
+  // A value below zero can only come from a damaged file; the counter restarts like a new one.
+  int64_t counter = std::max<int64_t>(0, store.getInt(COUNTER_KEY, 0));
+  for (int skipped = 0;; ++skipped) {
+    if (counter == std::numeric_limits<int64_t>::max()) {
+      return makeError("the export counter has no numbers left");
+    }
+    ++counter;
+    if (!taken || !taken(baseName(counter))) break;
+    if (skipped == MAX_SKIPPED_NAMES) {
+      return makeError("every export name up to " + baseName(counter) + " is taken");
+    }
+  }
+  store.setInt(COUNTER_KEY, counter);
+  if (Status saved = store.flush(); !saved) {
+    return makeError("the export counter could not be saved: " + saved.error().message);
+  }
+  return counter;
+}
+
+std::string PDFExport::baseName(int64_t counter) {
+  return std::string(BASE_NAME_PREFIX) + std::to_string(counter);
+}
+
+Result<PDFExport::Archive> PDFExport::run(
+    const Dizor& dizor, int width, int height, double scaleToOriginal, const ExportStyle& style,
+    SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken) {
+  auto page = drawPage(dizor, width, height, scaleToOriginal);
+  if (!page) return makeError("the PDF page could not be made: " + page.error().message);
+  Archive archive;
+  archive.mailBody = mailBody(dizor, style);
+  auto counter = advanceCounter(store, taken);
+  if (!counter) return counter.error();
+  archive.counter = *counter;
+  archive.baseName = baseName(*counter);
+  auto pdfBytes = page->save();
+  if (!pdfBytes) return makeError("the PDF could not be written: " + pdfBytes.error().message);
+  auto zip = makeZip(archive.baseName + ".pdf", *pdfBytes);
+  if (!zip) return makeError("the archive could not be made: " + zip.error().message);
+  archive.zip = std::move(zip).value();
+  return archive;
+}
+
+}  // namespace vexelon

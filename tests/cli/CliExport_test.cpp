@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/raster/ImageDecoder.h"
+#include "support/CliRunner.h"
+#include "support/ScratchDir.h"
+#include "support/TestData.h"
+
+namespace vexelon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::expectUserError;
+using testing::ProcessResult;
+using testing::runProcess;
+using testing::runVexelon;
+
+const std::string PHOTO = testdata::WALLPAPERS + "/Picture_1A_by_freespace.jpg";  // 1365 × 1074
+
+std::string text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+BitmapData load(const fs::path& path) {
+  auto bytes = readFile(path.string());
+  if (!bytes) return {};
+  auto picture = decodeImage(*bytes);
+  return picture ? std::move(picture).value() : BitmapData{};
+}
+
+using CliExport = testing::ScratchDirTest;
+
+TEST_F(CliExport, ExportsIntoAFolderUnderTheCounterWhichGrowsAcrossRuns) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  const fs::path out = _dir / "exports";
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "0\n");
+  for (const char* style : {"4", "FROZEN"}) {
+    const ProcessResult r = runVexelon(
+        {"render", PHOTO, "--generator", "fractal", "--style", style, "--pdf", out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "2\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+
+  const ProcessResult test =
+      runProcess({"/usr/bin/unzip", "-t", (out / "Vexelon_EXPORT_2.zip").string()});
+  EXPECT_EQ(test.status, 0) << test.out;
+  EXPECT_NE(test.out.find("testing: Vexelon_EXPORT_2.pdf"), std::string::npos) << test.out;
+  EXPECT_EQ(
+      text(out / "Vexelon_EXPORT_1.txt")
+          .rfind("Your vectors are ready!\n\nStyle used:\nSTAINED GLASS\nWHITE\n\nNote : ", 0),
+      0u);
+  EXPECT_NE(text(out / "Vexelon_EXPORT_2.txt").find("FROZEN\n\nWarning: gradients"),
+            std::string::npos);
+
+  // A folder that already holds the next number (another installation's exports) keeps it.
+  std::ofstream(out / "Vexelon_EXPORT_3.zip") << "someone else's";
+  ASSERT_EQ(runVexelon({"render", PHOTO, "--pdf", out.string()}).status, 0);
+  EXPECT_EQ(text(out / "Vexelon_EXPORT_3.zip"), "someone else's");
+  EXPECT_TRUE(fs::exists(out / "Vexelon_EXPORT_4.zip"));
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "4\n");
+}
+
+TEST_F(CliExport, ExportsToANamedArchiveWithItsTextBesideIt) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  const fs::path zip = _dir / "art.zip";
+  const ProcessResult r =
+      runVexelon({"render", PHOTO, "--generator", "canny", "--style", "1", "--mix", "2", "--pdf",
+                  zip.string(), "-o", (_dir / "art.png").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(text(_dir / "art.txt").find("ZOZAZOVOVAD ( modified )"), std::string::npos);
+  EXPECT_EQ(load(_dir / "art.png").width(), 1365);
+  const ProcessResult list = runProcess({"/usr/bin/unzip", "-l", zip.string()});
+  EXPECT_NE(list.out.find("Vexelon_EXPORT_1.pdf"), std::string::npos) << list.out;
+}
+
+// The vectors redraw the picture: a plain style's PDF, rasterised at one pixel per point,
+// looks like its full-size render.
+TEST_F(CliExport, PlainStylesPdfLooksLikeItsFinalRender) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  VEXELON_REQUIRE_FILE("/usr/bin/pdftoppm");
+  const ProcessResult r =
+      runVexelon({"render", PHOTO, "--generator", "canny", "--style", "ZOZAZOVOVAD", "--seed", "5",
+                  "-o", (_dir / "final.png").string(), "--pdf", (_dir / "v.zip").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(
+      runProcess({"/usr/bin/unzip", "-o", "-q", (_dir / "v.zip").string(), "-d", _dir.string()})
+          .status,
+      0);
+  ASSERT_EQ(runProcess({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile",
+                        (_dir / "Vexelon_EXPORT_1.pdf").string(), (_dir / "page").string()})
+                .status,
+            0);
+  const BitmapData page = load(_dir / "page.png");
+  const BitmapData final = load(_dir / "final.png");
+  ASSERT_EQ(page.width(), final.width());
+  ASSERT_EQ(page.height(), final.height());
+  double difference = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const uint32_t a = page.getPixel32(x, y);
+      const uint32_t b = final.getPixel32(x, y);
+      for (int shift : {0, 8, 16}) {
+        difference +=
+            std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
+      }
+    }
+  }
+  const double mean = difference / (3.0 * page.width() * page.height());
+  EXPECT_LT(mean, 2.0) << "mean channel difference";
+}
+
+TEST_F(CliExport, RefusalsAndUnwritablePlacesLeaveNoArchive) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  std::ofstream(_dir / "file") << "x";
+  expectUserError(runVexelon({"render", PHOTO, PHOTO, "--pdf", _dir.string()}), "--pdf");
+  expectUserError(runVexelon({"render", PHOTO, "--pdf", (_dir / "file" / "sub").string()}),
+                  "file/sub");
+  expectUserError(runVexelon({"render", PHOTO, "--pdf", (_dir / "file" / "a.zip").string()}),
+                  "a.zip");
+  // The last one got as far as numbering the export.
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "1\n");
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(_dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);  // "file" and the settings store
+}
+
+}  // namespace
+}  // namespace vexelon

@@ -1,0 +1,183 @@
+#include "renderers/PDFExport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Dizor.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/store/SettingsStore.h"
+#include "support/EngineFixture.h"
+#include "support/Qpdf.h"
+#include "support/RunProcess.h"
+#include "support/ScratchDir.h"
+
+namespace vexelon {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PDFExportTest : public testing::ScratchDirTest {
+ protected:
+  // A 60 x 40 photo on a 60 x 40 screen with `sites` sites.
+  void eat(const std::vector<std::pair<int, int>>& sites) {
+    testing::eatAtScaleOne(d, testing::makePicture(60, 40, false, 0xFF336699));
+    for (const auto& [x, y] : sites) d.addSite(x, y);
+    d.triangulize();
+  }
+  SettingsStore store() {
+    auto s = SettingsStore::open("Vexelon");
+    EXPECT_TRUE(s.ok());
+    return std::move(s).value();
+  }
+
+  Dizor d;
+};
+
+const std::vector<std::pair<int, int>> NINE_SITES = {
+    {0, 0}, {59, 0}, {0, 39}, {59, 39}, {30, 20}, {10, 10}, {45, 12}, {15, 30}, {40, 33}};
+
+TEST_F(PDFExportTest, MailBodyNamesTheStyleAndWarnsOnlyWhenItMust) {
+  eat(NINE_SITES);
+  const std::string NOTE =
+      "\n\nNote : Gradients are not supported and will be replaced by plain colors. Also, the "
+      "background original image is not included ( only the vectors are exported ), so the "
+      "output will look different from its corresponding rendering style.\n\nHappy vector "
+      "tweaking!\n\n-- Vexelon";
+  const std::string GRADIENTS =
+      "\n\nWarning: gradients are not supported and will be replaced by plain colors!";
+  d.renderLineStyle = Dizor::RENDER_LINE_STYLE_MONOCHROME;
+  d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  EXPECT_EQ(PDFExport::mailBody(d, {"STAINED GLASS\nWHITE", 0, 0}),
+            "Your vectors are ready!\n\nStyle used:\nSTAINED GLASS\nWHITE" + NOTE);
+  EXPECT_EQ(PDFExport::mailBody(d, {"POP", 3, 0}),
+            "Your vectors are ready!\n\nStyle used:\nPOP ( modified )" + NOTE);
+  EXPECT_EQ(PDFExport::mailBody(d, {"POP", 0, 1}),
+            "Your vectors are ready!\n\nStyle used:\nPOP ( modified )" + NOTE);
+
+  d.renderFillType = Dizor::RENDER_FILL_TRI_GRADIENT;
+  EXPECT_EQ(PDFExport::mailBody(d, {"FROZEN", 0, 0}),
+            "Your vectors are ready!\n\nStyle used:\nFROZEN" + GRADIENTS + NOTE);
+  d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  d.renderLineStyle = Dizor::RENDER_LINE_STYLE_MULTICOLOR_GRADIENT;
+  EXPECT_EQ(PDFExport::mailBody(d, {"SUN", 2, 0}),
+            "Your vectors are ready!\n\nStyle used:\nSUN ( modified )" + GRADIENTS + NOTE);
+
+  // Eight sites: the fewest that still warns; the warning follows the gradient one.
+  d.clearSites();
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>(NINE_SITES.begin(), NINE_SITES.end() - 1)) {
+    d.addSite(x, y);
+  }
+  ASSERT_EQ(d.numSites(), 8u);
+  EXPECT_EQ(PDFExport::mailBody(d, {"SUN", 0, 0}),
+            "Your vectors are ready!\n\nStyle used:\nSUN" + GRADIENTS +
+                "\n\nWarning: there aren't many vectors to export!" + NOTE);
+}
+
+TEST_F(PDFExportTest, CounterStartsAtOneGrowsAndSurvivesARestart) {
+  {
+    SettingsStore s = store();
+    EXPECT_EQ(PDFExport::advanceCounter(s).value(), 1);
+    EXPECT_EQ(PDFExport::advanceCounter(s).value(), 2);
+  }
+  SettingsStore reopened = store();  // a new run reads what the last one flushed
+  EXPECT_EQ(reopened.getInt("export_id"), 2);
+  auto taken = [](const std::string& base) {
+    return base == "Vexelon_EXPORT_3" || base == "Vexelon_EXPORT_4";
+  };
+  EXPECT_EQ(PDFExport::advanceCounter(reopened, taken).value(), 5);
+  EXPECT_EQ(store().getInt("export_id"), 5);
+
+  for (const int64_t stored : {int64_t{0}, int64_t{-7}}) {
+    SettingsStore s = store();
+    s.setInt("export_id", stored);
+    EXPECT_EQ(PDFExport::advanceCounter(s).value(), 1) << stored;
+  }
+}
+
+TEST_F(PDFExportTest, ACounterThatCannotBeSavedFailsTheExport) {
+  eat(NINE_SITES);
+  SettingsStore s = store();
+  fs::create_directories(configDir().parent_path());
+  std::ofstream(configDir()) << "a file where the settings folder should be";
+  auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s);
+  ASSERT_FALSE(archive.ok());
+  EXPECT_NE(archive.error().message.find("export counter"), std::string::npos)
+      << archive.error().message;
+}
+
+TEST_F(PDFExportTest, ArchiveHoldsTheNumberedPdfOfTheFinalRendersSize) {
+  eat(NINE_SITES);
+  d.renderOriginal = Dizor::RENDER_ORIGINAL_BLACK;
+  d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  SettingsStore s = store();
+  // A final render 10 times the screen size.
+  auto archive = PDFExport::run(d, 600, 400, 10, {"ZOZAZOVOVAD", 0, 0}, s);
+  ASSERT_TRUE(archive.ok()) << archive.error().message;
+  EXPECT_EQ(archive->counter, 1);
+  EXPECT_EQ(archive->baseName, "Vexelon_EXPORT_1");
+
+  const MailDraft mail = archive->mail();
+  EXPECT_EQ(mail.subject, "Vexelon PDF Vector Export");
+  EXPECT_EQ(mail.recipient, "");
+  EXPECT_FALSE(mail.html);
+  EXPECT_EQ(mail.attachmentMimeType, "application/zip");
+  EXPECT_EQ(mail.attachmentFileName, "Vexelon_EXPORT_1.zip");
+  EXPECT_EQ(mail.body, archive->mailBody);
+
+  const fs::path zip = _dir / "a.zip";
+  std::ofstream(zip, std::ios::binary)
+      .write(reinterpret_cast<const char*>(archive->zip.data()),
+             static_cast<std::streamsize>(archive->zip.size()));
+  const auto test = testing::runProcess({"/usr/bin/unzip", "-t", zip.string()});
+  EXPECT_EQ(test.status, 0) << test.out;
+  EXPECT_NE(test.out.find("testing: Vexelon_EXPORT_1.pdf"), std::string::npos) << test.out;
+  EXPECT_NE(test.out.find("No errors detected"), std::string::npos);
+  const auto list = testing::runProcess({"/usr/bin/unzip", "-v", zip.string()});
+  EXPECT_NE(list.out.find("Defl:"), std::string::npos) << list.out;
+
+  const auto pdf = testing::runProcess({"/usr/bin/unzip", "-p", zip.string()});
+  ASSERT_EQ(pdf.status, 0);
+  EXPECT_EQ(pdf.out.rfind("%PDF-", 0), 0u);
+}
+
+TEST_F(PDFExportTest, PageIsOnePointPerPhotoPixelAndSitesLandAtPointThreeFiveThreeMm) {
+  eat(NINE_SITES);
+  d.renderOriginal = Dizor::RENDER_ORIGINAL_NORMAL;  // no background rectangle
+  d.renderFillType = Dizor::RENDER_FILL_TRI_NONE;
+  d.renderLineStyle = Dizor::RENDER_LINE_STYLE_NONE;
+  d.renderShowDots = 1;
+  auto page = PDFExport::drawPage(d, 600, 400, 2.5);
+  ASSERT_TRUE(page.ok());
+  const std::string qdf = testing::checkedQdf(*page, _dir);
+  EXPECT_NE(qdf.find("/MediaBox [\n    0\n    0\n    600\n    400\n  ]"), std::string::npos);
+  EXPECT_NE(qdf.find("/PageLayout /SinglePage"), std::string::npos);
+  EXPECT_NE(qdf.find("/PageMode /UseNone"), std::string::npos);
+  EXPECT_NE(qdf.find("/XYZ\n  0\n  400\n  1\n]"), std::string::npos);
+  // Only dots: the site at (10, 10) is at 10 x 2.5 x 0.353 = 8.825 mm, 25.0157 points, so its
+  // 1-mm dot's circle starts 2.83 points to the left of it.
+  const double k = 72 / 25.4;
+  const double x = 10 * 2.5 * 0.353 * k;
+  const double y = 400 - 10 * 2.5 * 0.353 * k;
+  bool found = false;
+  std::istringstream lines(qdf);
+  for (std::string line; std::getline(lines, line);) {
+    double mx = 0, my = 0;
+    char op[3] = {};
+    if (std::sscanf(line.c_str(), "%lf %lf %2s", &mx, &my, op) == 3 && std::string(op) == "m" &&
+        std::abs(mx - (x - k)) < 1e-3 && std::abs(my - y) < 1e-3) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << "no circle starting at " << x - k << ", " << y;
+}
+
+}  // namespace
+}  // namespace vexelon
