@@ -159,6 +159,8 @@ int run(int argc, char** argv) {
   renderCmd->add_option("--pdf", render.pdf,
                         "Export the vectors as a PDF in a ZIP archive, with its mail text: into "
                         "a folder under the export counter's name, or to a FILE.zip");
+  renderCmd->add_option("--svg", render.svg,
+                        "Export the same vectors as an SVG picture of the photo's size");
 
   CLI::App* counterCmd = app.add_subcommand(
       "export-counter", "Print the number of the last PDF export (0 before the first)");

@@ -65,6 +65,7 @@ struct RenderOptions {
   std::string format = "png";
   int jobs = 1;
   std::string pdf;  // a folder (the archive takes the export counter's name) or a .zip file
+  std::string svg;
 };
 int runRender(const RenderOptions& options);
 
@@ -73,6 +74,8 @@ int runRender(const RenderOptions& options);
 Status writePdfExport(const Dizor& dizor, int width, int height, double scaleToOriginal,
                       const std::string& renderStyleName, const RenderStyleState& state,
                       const std::string& destination);
+Status writeSvgExport(const Dizor& dizor, int width, int height, double scaleToOriginal,
+                      const std::string& path);
 
 int runExportCounter();
 

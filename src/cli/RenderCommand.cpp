@@ -28,6 +28,10 @@ Result<std::string> formatOf(const std::string& path) {
   return makeError(path + ": the output must end in .png, .jpg or .jpeg");
 }
 
+bool exporting(const RenderOptions& o) {
+  return !o.pdf.empty() || !o.svg.empty();
+}
+
 Status checkOptions(const RenderOptions& o) {
   if (o.source) {
     if (Status s = checkSiteSource(*o.source); !s) return s;
@@ -41,16 +45,18 @@ Status checkOptions(const RenderOptions& o) {
     return makeError("--outline must be 0 to " +
                      std::to_string(RenderStyleCatalogue::NUM_OUTLINE_MODIFIERS));
   }
-  const bool exporting = !o.pdf.empty();
-  if (exporting && (o.photos.size() > 1 || !o.outDir.empty())) {
-    return makeError("--pdf takes one photo, without --out-dir");
+  if (exporting(o) && (o.photos.size() > 1 || !o.outDir.empty())) {
+    return makeError("--pdf and --svg take one photo, without --out-dir");
+  }
+  if (!o.svg.empty() && lower(fs::path(o.svg).extension().string()) != ".svg") {
+    return makeError(o.svg + ": the SVG output must end in .svg");
   }
   if (o.photos.size() > 1 && o.outDir.empty()) {
     return makeError("several photos need --out-dir DIR");
   }
   if (!o.output.empty() && !o.outDir.empty()) return makeError("give -o or --out-dir, not both");
-  if (o.output.empty() && o.outDir.empty() && !exporting) {
-    return makeError("give -o OUT.png, --out-dir DIR or --pdf DIR");
+  if (o.output.empty() && o.outDir.empty() && !exporting(o)) {
+    return makeError("give -o OUT.png, --out-dir DIR, --pdf DIR or --svg OUT.svg");
   }
   if (!o.output.empty()) {
     if (auto f = formatOf(o.output); !f) return f.error();
@@ -106,7 +112,7 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
     if (!bytes) return makeError(out + ": " + bytes.error().message);
     if (Status written = writeFileAtomically(out, *bytes); !written) return written;
   }
-  if (o.pdf.empty()) return Ok{};
+  if (!exporting(o)) return Ok{};
 
   // The export reads the outline widths and effect colours of the full-size render, as the
   // share panel's does.
@@ -116,6 +122,10 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
     auto full = finalRender(dizor, eaten->photo.picture, scaleToOriginal);
     if (!full) return makeError(photoPath + ": " + full.error().message);
   }
+  if (!o.svg.empty()) {
+    if (Status s = writeSvgExport(dizor, width, height, scaleToOriginal, o.svg); !s) return s;
+  }
+  if (o.pdf.empty()) return Ok{};
   return writePdfExport(dizor, width, height, scaleToOriginal, outcome.renderStyleName, state,
                         o.pdf);
 }

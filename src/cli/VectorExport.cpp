@@ -5,6 +5,7 @@
 #include "platform/File.h"
 #include "platform/store/SettingsStore.h"
 #include "renderers/PDFExport.h"
+#include "renderers/SVGRenderer.h"
 
 namespace vexelon::cli {
 
@@ -58,6 +59,13 @@ Status writePdfExport(const Dizor& dizor, int width, int height, double scaleToO
     return makeError(s.error().message + " (the archive " + zipPath.string() + " was written)");
   }
   return Ok{};
+}
+
+Status writeSvgExport(const Dizor& dizor, int width, int height, double scaleToOriginal,
+                      const std::string& path) {
+  auto svg = SVGRenderer::render(Dizor::getTriangles(), width, height, scaleToOriginal, dizor);
+  if (!svg) return makeError(path + ": " + svg.error().message);
+  return writeFileAtomically(path, bytesOf(*svg));
 }
 
 int runExportCounter() {

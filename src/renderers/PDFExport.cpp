@@ -8,6 +8,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/zip/ZipArchive.h"
 #include "renderers/PDFRenderer.h"
+#include "renderers/VectorRedraw.h"
 
 namespace vexelon {
 
@@ -35,7 +36,7 @@ Result<PdfDocument> PDFExport::drawPage(const Dizor& dizor, int width, int heigh
   PdfDocument pdf = std::move(made).value();
   pdf.setDisplayMode(PdfZoom::Real, PdfLayout::SinglePage, PdfPageMode::UseNone);
   PDFRenderer::render(pdf, Dizor::getTriangles(), width, height,
-                      scaleToOriginal * MILLIMETRES_PER_PIXEL, dizor);
+                      scaleToOriginal * VectorRedraw::MILLIMETRES_PER_PIXEL, dizor);
   return pdf;
 }
 

@@ -40,8 +40,6 @@ class PDFExport {
   static constexpr std::string_view BASE_NAME_PREFIX = "Vexelon_EXPORT_";
   static constexpr std::string_view MAIL_SUBJECT = "Vexelon PDF Vector Export";
   static constexpr std::string_view MIME_TYPE = "application/zip";
-  // Photo pixels are drawn at a point each, near enough: 25.4 / 72 = 0.3528 mm.
-  static constexpr double MILLIMETRES_PER_PIXEL = 0.353;
   // Fewer sites than this and the mail warns that there is little to export.
   static constexpr uint32_t FEW_SITES = 9;
 

@@ -13,11 +13,6 @@ class PdfDocument;
 // outline widths and incircles the last render stored in the triangles.
 class PDFRenderer {
  public:
-  // Corner cut of the exported rounded shape, twice the screen's; its cubic corner hugs the
-  // vertex closer than the screen's quadratic one.
-  static constexpr double ROUNDED_FACTOR = 0.5;
-  static constexpr double DOT_RADIUS = 1;  // millimetres
-
   // `width` and `height` are the picture's pixel counts; `scale` takes site coordinates to page
   // millimetres.
   static void render(PdfDocument& pdf, const std::vector<Triangle*>& triangles, int width,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,21 @@ TEST_F(CliExport, ExportsToANamedArchiveWithItsTextBesideIt) {
   EXPECT_EQ(load(_dir / "art.png").width(), 1365);
   const ProcessResult list = runProcess({"/usr/bin/unzip", "-l", zip.string()});
   EXPECT_NE(list.out.find("Vexelon_EXPORT_1.pdf"), std::string::npos) << list.out;
+}
+
+TEST_F(CliExport, SvgIsThePhotosSizeAndNeedsNoCounter) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  const fs::path svg = _dir / "art.svg";
+  const ProcessResult r = runVexelon(
+      {"render", PHOTO, "--generator", "fractal", "--style", "13", "--svg", svg.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string doc = text(svg);
+  EXPECT_NE(doc.find("width=\"1365\" height=\"1074\" viewBox=\"0 0 1365 1074\""), std::string::npos)
+      << doc.substr(0, 300);
+  EXPECT_GT(std::count(doc.begin(), doc.end(), '\n'), 1000);  // a path a triangle at least
+  EXPECT_EQ(doc.substr(doc.size() - 7), "</svg>\n");
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "0\n");
+  expectUserError(runVexelon({"render", PHOTO, "--svg", (_dir / "art.png").string()}), "art.png");
 }
 
 // The vectors redraw the picture: a plain style's PDF, rasterised at one pixel per point,

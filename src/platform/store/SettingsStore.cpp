@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -19,8 +17,6 @@
 namespace vexelon {
 
 namespace {
-
-using json = nlohmann::json;
 
 bool isPlainName(std::string_view name) {
   if (name.empty() || name.size() > SettingsStore::MAX_NAME_LENGTH) return false;
@@ -68,31 +64,6 @@ Status makeFolders(const std::string& folder) {
   return Ok{};
 }
 
-// The values of a settings file, or why it is not one.
-Result<std::map<std::string, SettingsStore::Value, std::less<>>> parseSettings(
-    const std::vector<uint8_t>& bytes) {
-  const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return makeError("not valid JSON, or cut short");
-  if (!doc.is_object()) return makeError("not a JSON object");
-  std::map<std::string, SettingsStore::Value, std::less<>> values;
-  for (const auto& [key, v] : doc.items()) {
-    if (v.is_boolean()) {
-      values.emplace(key, v.get<bool>());
-    } else if (v.is_number_integer() && !v.is_number_unsigned()) {
-      values.emplace(key, v.get<int64_t>());
-    } else if (v.is_number_unsigned() &&
-               v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-      values.emplace(key, static_cast<int64_t>(v.get<uint64_t>()));
-    } else if (v.is_string()) {
-      values.emplace(key, v.get<std::string>());
-    } else {
-      return makeError("the value of \"" + key + "\" is " + v.type_name() +
-                       ", not an integer, boolean or string");
-    }
-  }
-  return values;
-}
-
 // A free name beside the file: two bad files within one second must not overwrite each other.
 std::string corruptName(const std::string& path) {
   const std::string base = path + ".corrupt-" + std::to_string(std::time(nullptr));
@@ -110,8 +81,7 @@ void report(const std::string& line) {
 }
 
 template <typename T>
-std::optional<T> lookup(const std::map<std::string, SettingsStore::Value, std::less<>>& values,
-                        std::string_view key) {
+std::optional<T> lookup(const SettingsValues& values, std::string_view key) {
   const auto it = values.find(key);
   if (it == values.end()) return std::nullopt;
   if (const T* v = std::get_if<T>(&it->second)) return *v;
@@ -155,7 +125,7 @@ void SettingsStore::load() {
       report(bytes.error().message + "; starting with empty settings");
       return;
     }
-    auto values = parseSettings(*bytes);
+    Result<SettingsValues> values = parseSettingsFile(*bytes);
     if (values) {
       _values = std::move(*values);
       return;
@@ -210,18 +180,13 @@ bool SettingsStore::remove(std::string_view key) {
 }
 
 Status SettingsStore::flush() const {
-  json doc = json::object();
-  for (const auto& [key, v] : _values) {
-    std::visit([&doc, &key = key](const auto& x) { doc[key] = x; }, v);
-  }
-  // Text that is not UTF-8 cannot be JSON; it is written with replacement characters rather
-  // than losing the whole store.
-  const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  const Result<std::string> text = serializeSettings(_values);
+  if (!text) return makeError("cannot save settings " + _path + ": " + text.error().message);
   if (Status made = makeFolders(_folder); !made) {
     return makeError("cannot save settings " + _path + ": " + made.error().message);
   }
-  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-  if (Status written = writeFileAtomically(_path, {data, text.size()}); !written) {
+  const auto* data = reinterpret_cast<const uint8_t*>(text->data());
+  if (Status written = writeFileAtomically(_path, {data, text->size()}); !written) {
     return makeError("cannot save settings: " + written.error().message);
   }
   return Ok{};

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/Result.h"
+#include "platform/store/SettingsFile.h"
 
 namespace vexelon {
 
@@ -15,16 +13,14 @@ namespace vexelon {
 //
 // Each store is one JSON object in <folder>/<name>.json, where the folder is $VEXELON_CONFIG_DIR
 // when set, else $XDG_CONFIG_HOME/vexelon, else ~/.config/vexelon. Values are integers, booleans
-// or strings. A missing file is an empty store. A file that cannot be used (not JSON, truncated,
-// not an object, a value of another type, over MAX_FILE_BYTES) is renamed to
-// <file>.corrupt-<unix time>, reported in one line on standard error, and the store starts empty:
-// settings are never worth stopping the program for.
+// or strings. A missing file is an empty store. A file that cannot be used (see parseSettingsFile)
+// is renamed to <file>.corrupt-<unix time>, reported in one line on standard error, and the store
+// starts empty: settings are never worth stopping the program for.
 class SettingsStore {
  public:
-  using Value = std::variant<int64_t, bool, std::string>;
+  using Value = SettingsValue;
 
-  // Settings are a handful of flags and counters; anything bigger is not ours.
-  static constexpr uint64_t MAX_FILE_BYTES = 1 << 20;
+  static constexpr uint64_t MAX_FILE_BYTES = MAX_SETTINGS_FILE_BYTES;
   // Leaves room in a 255-byte file name for ".json.corrupt-<time>-<n>".
   static constexpr size_t MAX_NAME_LENGTH = 128;
 
@@ -59,7 +55,7 @@ class SettingsStore {
   std::string _name;
   std::string _folder;
   std::string _path;
-  std::map<std::string, Value, std::less<>> _values;
+  SettingsValues _values;
 };
 
 }  // namespace vexelon

@@ -257,6 +257,24 @@ TEST_F(SettingsStoreTest, AFailedFlushLeavesTheOldFileAndKeepsTheValues) {
   EXPECT_EQ(openOrFail().getString("padding").size(), 64U * 1024);
 }
 
+TEST_F(SettingsStoreTest, AStoreTooLargeToReadBackIsNotWritten) {
+  SettingsStore s = openOrFail();
+  s.setInt("export_id", 5);
+  ASSERT_TRUE(s.flush().ok());
+  const std::string old = readRaw(storeFile());
+
+  s.setString("big", std::string(SettingsStore::MAX_FILE_BYTES, 'x'));
+  const Status failed = s.flush();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message.find(storeFile().string()), std::string::npos)
+      << failed.error().message;
+  EXPECT_EQ(readRaw(storeFile()), old);
+  EXPECT_EQ(s.getString("big").size(), SettingsStore::MAX_FILE_BYTES);
+  EXPECT_TRUE(s.remove("big"));
+  ASSERT_TRUE(s.flush().ok());
+  EXPECT_EQ(openOrFail().getInt("export_id"), 5);
+}
+
 TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeFailsTheFlushUntilItCan) {
   const fs::path blocker = _dir / "blocker";
   writeRaw(blocker, "a file, not a folder");
