@@ -16,6 +16,7 @@ namespace {
 
 // Bounds how long a folder full of earlier exports can keep the counter moving.
 constexpr int MAX_SKIPPED_NAMES = 10000;
+constexpr int MIN_PAGE_POINTS = 3;
 
 }  // namespace
 
@@ -31,7 +32,9 @@ MailDraft PDFExport::Archive::mail() const {
 
 Result<PdfDocument> PDFExport::drawPage(const Dizor& dizor, int width, int height,
                                         double scaleToOriginal) {
-  auto made = PdfDocument::create(width, height);
+  // A page cannot be smaller than 3 points a side; a tinier picture sits in its top-left corner.
+  auto made =
+      PdfDocument::create(std::max(width, MIN_PAGE_POINTS), std::max(height, MIN_PAGE_POINTS));
   if (!made) return made.error();
   PdfDocument pdf = std::move(made).value();
   pdf.setDisplayMode(PdfZoom::Real, PdfLayout::SinglePage, PdfPageMode::UseNone);

@@ -161,6 +161,7 @@ TEST_F(PDFExportTest, PageIsOnePointPerPhotoPixelAndSitesLandAtPointThreeFiveThr
   EXPECT_NE(qdf.find("/PageLayout /SinglePage"), std::string::npos);
   EXPECT_NE(qdf.find("/PageMode /UseNone"), std::string::npos);
   EXPECT_NE(qdf.find("/XYZ\n  0\n  400\n  1\n]"), std::string::npos);
+  EXPECT_TRUE(PDFExport::drawPage(d, 2, 1, 0.05).ok());  // on the smallest page there is
   // Only dots: the site at (10, 10) is at 10 x 2.5 x 0.353 = 8.825 mm, 25.0157 points, so its
   // 1-mm dot's circle starts 2.83 points to the left of it.
   const double k = 72 / 25.4;
