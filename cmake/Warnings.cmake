@@ -8,7 +8,9 @@ if(VEXELON_WERROR)
 endif()
 
 if(VEXELON_SANITIZE)
+  # The instrumentation defeats GCC's flow analysis: std::regex and std::function give false
+  # "may be used uninitialized" reports there, which the sanitizers themselves would catch.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
