@@ -4,6 +4,8 @@
 
 namespace vexelon {
 
+void Console::boot(Stage&) {}
+
 void Console::log(const std::string& txt) {
   std::cerr << txt << '\n' << std::flush;
 }

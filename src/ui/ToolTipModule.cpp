@@ -1,0 +1,74 @@
+#include "ui/ToolTipModule.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "platform/display/MovieClip.h"
+#include "platform/display/TextField.h"
+#include "platform/tween/TweenEngine.h"
+#include "ui/Razarava.h"
+
+namespace vexelon {
+
+ToolTipModule::ToolTipModule(std::shared_ptr<MovieClip> asset, TweenEngine& engine)
+    : _asset(std::move(asset)), _engine(engine) {
+  assert(_asset != nullptr);
+  if (_asset == nullptr) _asset = std::make_shared<MovieClip>();
+  setMouseEnabled(false);
+  setMouseChildren(false);
+  _asset->gotoAndStop(1);
+}
+
+ToolTipModule::~ToolTipModule() {
+  for (const TweenId id : _textCalls) _engine.kill(id);
+  _engine.killTweensOf(*_asset);
+}
+
+void ToolTipModule::layout(int sw, int sh) {
+  _sw = sw;
+  _sh = sh;
+  if (sw < sh) {
+    Razarava::fitIntoRect(*_asset, sw, sh, false);
+  } else {
+    Razarava::fitIntoRect(*_asset, sh, sw, false);
+  }
+}
+
+void ToolTipModule::show(const std::string& txt, int style, double duration) {
+  _txt = txt;
+  _duration = duration;
+  _engine.killTweensOf(*_asset);
+  addChild(_asset);
+  _asset->gotoAndStop(style);
+  _asset->setAlpha(0);
+  _asset->setPosition(_sw >> 1, (_sh >> 1) + RISE);
+  // An earlier show's call is left to fire as well: it only sets the latest text and starts
+  // the same fade-in, which this show's call then takes over.
+  std::erase_if(_textCalls, [this](TweenId id) { return !_engine.isScheduled(id); });
+  _textCalls.push_back(_engine.delayedCallFrames(TEXT_DELAY_FRAMES, [this] { onTextDelay(); }));
+}
+
+void ToolTipModule::hide() {
+  _engine.killTweensOf(*_asset);
+  if (_asset->parent() == this) removeChild(*_asset);
+}
+
+void ToolTipModule::onTextDelay() {
+  // Looked up now: the field may belong to the frame just shown.
+  if (auto* tf = _asset->getChild<TextField>("tf")) tf->setText(_txt);
+  _engine.to(*_asset, FADE_SECONDS,
+             {{TweenProperty::Alpha, 1},
+              {TweenProperty::X, static_cast<double>(_sw >> 1)},
+              {TweenProperty::Y, static_cast<double>(_sh >> 1)}},
+             {.onComplete = [this] { onShown(); }});
+}
+
+void ToolTipModule::onShown() {
+  _engine.to(
+      *_asset, FADE_SECONDS,
+      {{TweenProperty::Alpha, 0}, {TweenProperty::Y, static_cast<double>((_sh >> 1) - RISE)}},
+      {.delay = _duration, .onComplete = [this] { hide(); }});
+}
+
+}  // namespace vexelon
