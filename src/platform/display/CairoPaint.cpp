@@ -7,19 +7,10 @@
 #include <string>
 
 #include "platform/display/MatrixOps.h"
+#include "platform/raster/PixelOps.h"
 
 namespace vexelon {
-namespace {
-
-uint32_t unpremultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  const auto div = [a](uint32_t c) { return std::min<uint32_t>((c * 255 + a / 2) / a, 255); };
-  return a << 24 | div((p >> 16) & 0xFF) << 16 | div((p >> 8) & 0xFF) << 8 | div(p & 0xFF);
-}
-
-}  // namespace
+using pixel::unpremultiply;
 
 Status paintWithCairo(BitmapData& target, const Bounds& area, double alpha,
                       const std::function<void(cairo_t*)>& paint) {

@@ -30,6 +30,22 @@ inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// Cairo's pixels carry their colour multiplied by their alpha; ours do not.
+inline uint32_t premultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
+}
+
+inline uint32_t unpremultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  const auto div = [a](uint32_t c) { return std::min<uint32_t>((c * 255 + a / 2) / a, 255); };
+  return a << 24 | div((p >> 16) & 0xFF) << 16 | div((p >> 8) & 0xFF) << 8 | div(p & 0xFF);
+}
+
 // Rounds to nearest (halves up) and clamps to a channel value.
 inline uint32_t toChannel(double v) {
   if (!(v > 0)) return 0;  // also catches NaN

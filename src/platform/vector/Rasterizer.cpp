@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/raster/PixelOps.h"
 #include "platform/vector/ScenePainter.h"
 #include "platform/vector/SeamCloser.h"
 #include "platform/vector/VectorScene.h"
@@ -124,20 +125,8 @@ Status composite(uint32_t* layer, int layerWidth, int layerHeight, const Rect& r
   return Ok{};
 }
 
-uint32_t premultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  const auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
-}
-
-uint32_t unpremultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  const auto div = [a](uint32_t c) { return std::min<uint32_t>((c * 255 + a / 2) / a, 255); };
-  return a << 24 | div((p >> 16) & 0xFF) << 16 | div((p >> 8) & 0xFF) << 8 | div(p & 0xFF);
-}
+using pixel::premultiply;
+using pixel::unpremultiply;
 
 Status compositeOpaque(Buffers& b, const Rect& r, BitmapData& target,
                        const RasterOptions& options) {
