@@ -74,13 +74,28 @@ std::optional<T> given(const CLI::Option* option, const T& value) {
 }
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const AppRunner& runApp) {
   CLI::App app{
       "Vexelon turns photos into triangle art: it scatters sites over a picture, joins them into "
-      "a Delaunay triangulation and paints the triangles.",
+      "a Delaunay triangulation and paints the triangles.\n\nWithout a subcommand it opens the "
+      "app, with PHOTO loaded if given.",
       "vexelon"};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
+  app.set_version_flag("--version", VEXELON_VERSION);
+
+  AppOptions appOptions;
+  std::string appPhoto;
+  std::string appSize;
+  app.add_option("PHOTO", appPhoto, "A photo to open the app with");
+  app.add_flag("--fullscreen", appOptions.fullScreen, "Open the app full screen (F11 toggles)");
+  CLI::Option* appSizeOpt =
+      app.add_option("--window", appSize, "The app window's size, WxH")->check(ScreenValidator());
+  app.add_option("--exit-after-frames", appOptions.exitAfterFrames,
+                 "Quit the app after this many frames (for scripts)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--screenshot", appOptions.screenshot,
+                 "With --exit-after-frames: save the last frame as this PNG");
 
   InspectOptions inspect;
   std::string inspectScreen = "1024x768";
@@ -175,6 +190,8 @@ int run(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "vexelon: " << e.what() << " (see vexelon --help)\n";
     return EXIT_USAGE;
@@ -218,6 +235,12 @@ int run(int argc, char** argv) {
     return runRender(render);
   }
   if (counterCmd->parsed()) return runExportCounter();
+  if (app.get_subcommands().empty()) {
+    if (!runApp) return fail("the app is not part of this program");
+    if (!appPhoto.empty()) appOptions.photo = appPhoto;
+    if (appSizeOpt->count() > 0) appOptions.windowSize = parseScreenSize(appSize);
+    return runApp(appOptions);
+  }
   if (stylesCmd->parsed()) return runListStyles();
   if (generatorsCmd->parsed()) return runListGenerators();
   analyze.screen = *parseScreenSize(analyzeScreen);

@@ -1,8 +1,26 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli/ScreenSize.h"
+
 namespace vexelon::cli {
 
-// Parses the command line and runs one subcommand; returns the process exit status.
-int run(int argc, char** argv);
+// What `vexelon [PHOTO]` without a subcommand asks of the interactive app.
+struct AppOptions {
+  std::optional<std::string> photo;
+  bool fullScreen = false;
+  std::optional<ScreenSize> windowSize;
+  // For scripted runs: quit after this many frames (0: never), saving the last frame there.
+  int exitAfterFrames = 0;
+  std::string screenshot;
+};
+using AppRunner = std::function<int(const AppOptions&)>;
+
+// Parses the command line and runs one subcommand, or the app when none is given; returns the
+// process exit status. Without an app runner, the app is not available.
+int run(int argc, char** argv, const AppRunner& runApp = {});
 
 }  // namespace vexelon::cli
