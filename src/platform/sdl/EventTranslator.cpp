@@ -1,0 +1,121 @@
+#include "platform/sdl/EventTranslator.h"
+
+#include <SDL.h>
+
+#include "platform/display/Stage.h"
+#include "platform/sdl/Window.h"
+
+namespace vexelon {
+
+bool EventTranslator::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID) mouseButton(e, e.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) mouseMotion(e);
+      return true;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID && _window.onWheel) {
+        const Point p = _mapping.fromWindow(e.wheel.mouseX, e.wheel.mouseY);
+        const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        _window.onWheel({p.x, p.y, sign * e.wheel.preciseX, sign * e.wheel.preciseY});
+      }
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      finger(e);
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      key(e, e.type == SDL_KEYDOWN);
+      return true;
+    case SDL_DROPFILE:
+      if (e.drop.file != nullptr) {
+        const std::string path = e.drop.file;
+        SDL_free(e.drop.file);
+        if (_window.onDrop) _window.onDrop(path);
+      }
+      return true;
+    case SDL_DROPTEXT:
+      SDL_free(e.drop.file);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void EventTranslator::mouseButton(const SDL_Event& e, bool down) {
+  const Point p = _mapping.fromWindow(e.button.x, e.button.y);
+  const PointerPhase phase = down ? PointerPhase::Down : PointerPhase::Up;
+  switch (e.button.button) {
+    case SDL_BUTTON_LEFT:
+      if (down && _holder == Holder::None) {
+        _holder = Holder::Mouse;
+        _stage.pointerDown(p.x, p.y);
+      } else if (!down && _holder == Holder::Mouse) {
+        _holder = Holder::None;
+        _stage.pointerUp(p.x, p.y);
+      }
+      break;
+    case SDL_BUTTON_MIDDLE:
+      if (_middleDown == down) break;
+      _middleDown = down;
+      if (_window.onDrag) _window.onDrag({DragInput::Button::Middle, phase, p.x, p.y});
+      break;
+    case SDL_BUTTON_RIGHT:
+      if (_rightDown == down) break;
+      _rightDown = down;
+      if (_window.onDrag) _window.onDrag({DragInput::Button::Right, phase, p.x, p.y});
+      break;
+    default:
+      break;
+  }
+}
+
+void EventTranslator::mouseMotion(const SDL_Event& e) {
+  const Point p = _mapping.fromWindow(e.motion.x, e.motion.y);
+  if (_holder != Holder::Finger) _stage.pointerMove(p.x, p.y);
+  if (!_window.onDrag) return;
+  if (_middleDown) _window.onDrag({DragInput::Button::Middle, PointerPhase::Move, p.x, p.y});
+  if (_rightDown) _window.onDrag({DragInput::Button::Right, PointerPhase::Move, p.x, p.y});
+}
+
+void EventTranslator::finger(const SDL_Event& e) {
+  const SDL_TouchFingerEvent& f = e.tfinger;
+  const Point p = _mapping.fromFraction(f.x, f.y);
+  const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
+                             : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                      : PointerPhase::Move;
+  const bool primary =
+      _holder == Holder::Finger && f.touchId == _fingerDevice && f.fingerId == _finger;
+  if (phase == PointerPhase::Down && _holder == Holder::None) {
+    _holder = Holder::Finger;
+    _fingerDevice = f.touchId;
+    _finger = f.fingerId;
+    _stage.pointerDown(p.x, p.y);
+  } else if (primary && phase == PointerPhase::Move) {
+    _stage.pointerMove(p.x, p.y);
+  } else if (primary && phase == PointerPhase::Up) {
+    _holder = Holder::None;
+    _stage.pointerUp(p.x, p.y);
+  }
+  if (_window.onTouch) _window.onTouch({f.touchId, f.fingerId, p.x, p.y, phase});
+}
+
+void EventTranslator::key(const SDL_Event& e, bool down) {
+  const SDL_Keysym& k = e.key.keysym;
+  if (k.scancode == SDL_SCANCODE_AC_BACK || k.sym == SDLK_AC_BACK) {
+    if (down) _window.quit();
+    return;
+  }
+  if (k.sym == SDLK_F11) {
+    if (down && e.key.repeat == 0) _window.toggleFullScreen();
+    return;
+  }
+  if (_window.onKey) _window.onKey({k.sym, SDL_GetKeyName(k.sym), down, e.key.repeat != 0});
+}
+
+}  // namespace vexelon

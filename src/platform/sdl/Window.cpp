@@ -1,0 +1,332 @@
+#include "platform/sdl/Window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/display/DisplayLayer.h"
+#include "platform/display/DisplayRenderer.h"
+#include "platform/display/Stage.h"
+#include "platform/raster/ImageEncoder.h"
+#include "platform/sdl/Compositor.h"
+#include "platform/sdl/EventTranslator.h"
+#include "platform/sdl/FrameClock.h"
+
+namespace vexelon {
+namespace {
+
+constexpr const char* OPEN_ERROR = "cannot open a window: ";
+
+Error openError(const std::string& why) {
+  return makeError(OPEN_ERROR + why);
+}
+
+// Whether the comma-separated list names the driver. SDL falls back to its offscreen driver
+// when no display answers, which would make an invisible window unless that was asked for.
+bool namesDriver(std::string_view list, const char* driver) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (SDL_strcasecmp(std::string(list.substr(0, comma)).c_str(), driver) == 0) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+bool isHeadlessDriver(const char* driver) {
+  return driver != nullptr &&
+         (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+struct Window::Impl {
+  Impl(Window& owner, Stage& s, const WindowConfig& c) : stage(s), config(c), input(owner, s) {}
+  ~Impl() {
+    compositor.reset();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void syncSize();
+  Status drawStage();
+  Result<BitmapData> readBack();
+
+  Stage& stage;
+  WindowConfig config;
+  EventTranslator input;
+  bool videoStarted = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Compositor> compositor;
+  std::vector<DisplayLayer> layers;
+  bool running = true;
+  bool wantFullScreen = false;
+  FrameStats stats;
+  // Why the screenshot asked for at exit could not be saved.
+  Status exitStatus = Ok{};
+};
+
+void Window::Impl::syncSize() {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(renderer, &dw, &dh) != 0) return;
+  // A minimised window can report nothing; the stage keeps its size until it is back.
+  if (dw <= 0 || dh <= 0) return;
+  input.setMapping({ww, wh, dw, dh});
+  stage.resize(dw, dh);
+}
+
+Status Window::Impl::drawStage() {
+  const auto t0 = std::chrono::steady_clock::now();
+  const uint32_t rgb = stage.color();
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+  SDL_RenderClear(renderer);
+  Status status = DisplayRenderer::collectLayers(stage, Matrix{}, layers);
+  if (Status st = compositor->draw(layers); !st && status) status = st;
+  // Renderers queue their commands; the frame's cost includes carrying them out.
+  SDL_RenderFlush(renderer);
+  const double ms = millisecondsSince(t0);
+  stats.lastCompositeMs = ms;
+  stats.textureUploads = compositor->uploads();
+  stats.textures = compositor->textureCount();
+  if (!status) {
+    ++stats.failedFrames;
+    stats.lastError = status.error().message;
+  }
+  return status;
+}
+
+Result<BitmapData> Window::Impl::readBack() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
+    return makeError(std::string("cannot read the screen: ") + SDL_GetError());
+  }
+  Result<BitmapData> shot = BitmapData::create(w, h, false, 0xFF000000);
+  if (!shot) return shot.error();
+  std::span<uint32_t> px = shot->pixels();
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) != 0) {
+    return makeError(std::string("cannot read the screen: ") + SDL_GetError());
+  }
+  for (uint32_t& p : px) p |= 0xFF000000;
+  return shot;
+}
+
+Window::Window(PassKey /*unused*/) {}
+
+Window::~Window() = default;
+
+Result<std::unique_ptr<Window>> Window::open(Stage& stage, const WindowConfig& config) {
+  if (config.width < 1 || config.height < 1) {
+    return openError("the size " + std::to_string(config.width) + " × " +
+                     std::to_string(config.height) + " is not a window size");
+  }
+  if (config.exitAfterFrames < 0) return openError("a negative frame count to quit after");
+
+  // A touch screen's fingers arrive as such; the mouse must not pose as a finger too.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // The click that brings the window forward is a press like any other.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (!config.videoDriver.empty()) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, config.videoDriver.c_str(), SDL_HINT_OVERRIDE);
+  }
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const std::string askedDrivers = asked != nullptr ? asked : "";
+
+  auto w = std::make_unique<Window>(PassKey{});
+  w->_impl = std::make_unique<Impl>(*w, stage, config);
+  Impl& im = *w->_impl;
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // The driver asked for is this window's alone, not the next one's.
+  if (!config.videoDriver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!started) return openError(SDL_GetError());
+  im.videoStarted = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (isHeadlessDriver(driver) && !namesDriver(askedDrivers, driver)) {
+    return openError("no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
+  }
+  // Nothing is seen without a display: presenting the software renderer's frames through a
+  // graphics driver would only cost time.
+  if (isHeadlessDriver(driver)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (config.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  im.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.width, config.height, flags);
+  if (im.window == nullptr) return openError(SDL_GetError());
+  im.wantFullScreen = config.fullScreen;
+
+  if (!config.softwareRenderer) {
+    im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED);
+  }
+  if (im.renderer == nullptr) {
+    im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (im.renderer == nullptr) return openError(std::string("no renderer: ") + SDL_GetError());
+  im.compositor = std::make_unique<Compositor>(im.renderer);
+
+  SDL_DisableScreenSaver();
+  im.syncSize();
+  return w;
+}
+
+Status Window::run() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point origin = Clock::now();
+  auto sinceOrigin = [origin] { return Clock::now() - origin; };
+  FrameClock clock(_impl->stage.frameRate(), FrameClock::Nanoseconds(0));
+  double seconds = clock.periodSeconds();
+  while (_impl->running) {
+    (void)step(seconds);
+    if (!_impl->running) break;
+    clock.setRate(_impl->stage.frameRate());
+    const FrameClock::Next next = clock.next(sinceOrigin());
+    _impl->stats.skippedFrames += static_cast<uint64_t>(next.periods - 1);
+    seconds = static_cast<double>(next.periods) * clock.periodSeconds();
+    std::this_thread::sleep_until(origin + next.due);
+  }
+  return _impl->exitStatus;
+}
+
+Status Window::step(double seconds) {
+  Impl& im = *_impl;
+  processEvents();
+  if (!im.running) return Ok{};
+  im.syncSize();
+  if (onFrame) onFrame(seconds);
+  if (!im.running) return Ok{};
+  // Nothing is seen of a minimised window; the clock and the stage go on all the same.
+  if ((SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED) != 0) return Ok{};
+  Status status = im.drawStage();
+  ++im.stats.frames;
+  im.stats.totalCompositeMs += im.stats.lastCompositeMs;
+  im.stats.maxCompositeMs = std::max(im.stats.maxCompositeMs, im.stats.lastCompositeMs);
+  if (im.config.exitAfterFrames > 0 &&
+      im.stats.frames >= static_cast<uint64_t>(im.config.exitAfterFrames)) {
+    im.running = false;
+    if (!im.config.screenshotPath.empty()) {
+      // Read before presenting: afterwards the back buffer's content is undefined.
+      Result<BitmapData> shot = im.readBack();
+      Status saved = shot ? Status(Ok{}) : Status(shot.error());
+      if (shot) {
+        Result<std::vector<uint8_t>> png = encodePng(*shot);
+        saved = png ? writeFileAtomically(im.config.screenshotPath, *png) : Status(png.error());
+      }
+      if (!saved) {
+        im.exitStatus = saved;
+        status = saved;
+      }
+    }
+  }
+  SDL_RenderPresent(im.renderer);
+  return status;
+}
+
+void Window::processEvents() {
+  Impl& im = *_impl;
+  SDL_Event e;
+  while (im.running && SDL_PollEvent(&e) != 0) {
+    if (im.input.handle(e)) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        im.running = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          im.running = false;
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          im.syncSize();
+        }
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+      case SDL_RENDER_TARGETS_RESET:
+        // The renderer's textures are gone; they are made again from the pictures.
+        im.compositor->releaseAll();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Window::quit() {
+  _impl->running = false;
+}
+
+bool Window::running() const {
+  return _impl->running;
+}
+
+Result<BitmapData> Window::screenshot() {
+  Impl& im = *_impl;
+  im.syncSize();
+  if (Status st = im.drawStage(); !st) return st.error();
+  Result<BitmapData> shot = im.readBack();
+  SDL_RenderPresent(im.renderer);
+  return shot;
+}
+
+Status Window::saveScreenshot(const std::string& path) {
+  Result<BitmapData> shot = screenshot();
+  if (!shot) return shot.error();
+  Result<std::vector<uint8_t>> png = encodePng(*shot);
+  if (!png) return png.error();
+  return writeFileAtomically(path, *png);
+}
+
+void Window::requestFullScreen() {
+  if (_impl->wantFullScreen && !showingFullScreen()) {
+    SDL_SetWindowFullscreen(_impl->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+}
+
+void Window::setFullScreen(bool on) {
+  _impl->wantFullScreen = on;
+  SDL_SetWindowFullscreen(_impl->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  _impl->syncSize();
+}
+
+bool Window::fullScreen() const {
+  return _impl->wantFullScreen;
+}
+
+bool Window::showingFullScreen() const {
+  return (SDL_GetWindowFlags(_impl->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+int Window::drawableWidth() const {
+  return _impl->stage.stageWidth();
+}
+
+int Window::drawableHeight() const {
+  return _impl->stage.stageHeight();
+}
+
+uint32_t Window::platformId() const {
+  return SDL_GetWindowID(_impl->window);
+}
+
+std::string Window::rendererName() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(_impl->renderer, &info) != 0) return {};
+  return info.name;
+}
+
+const FrameStats& Window::stats() const {
+  return _impl->stats;
+}
+
+}  // namespace vexelon
