@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "support/EnvOverride.h"
+
 namespace vexelon::testing {
 
 // A fresh folder for each test, with the settings stores kept in its "config" subfolder so
@@ -21,15 +23,10 @@ class ScratchDirTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_dir);
     std::filesystem::create_directories(_dir);
-    if (const char* old = std::getenv("VEXELON_CONFIG_DIR")) _oldConfig = old;
-    ::setenv("VEXELON_CONFIG_DIR", configDir().c_str(), 1);
+    _config.emplace("VEXELON_CONFIG_DIR", configDir().c_str());
   }
   void TearDown() override {
-    if (_oldConfig) {
-      ::setenv("VEXELON_CONFIG_DIR", _oldConfig->c_str(), 1);
-    } else {
-      ::unsetenv("VEXELON_CONFIG_DIR");
-    }
+    _config.reset();
     std::error_code ec;
     std::filesystem::remove_all(_dir, ec);
   }
@@ -39,7 +36,7 @@ class ScratchDirTest : public ::testing::Test {
   std::filesystem::path _dir;
 
  private:
-  std::optional<std::string> _oldConfig;
+  std::optional<EnvOverride> _config;
 };
 
 }  // namespace vexelon::testing

@@ -16,31 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "support/EnvOverride.h"
+
 namespace vexelon {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or clears an environment variable for one test and puts it back afterwards.
-class EnvOverride {
- public:
-  explicit EnvOverride(const char* name) : _name(name) {
-    if (const char* v = std::getenv(name)) _old = v;
-  }
-  ~EnvOverride() {
-    if (_old) {
-      ::setenv(_name, _old->c_str(), 1);
-    } else {
-      ::unsetenv(_name);
-    }
-  }
-  EnvOverride(const EnvOverride&) = delete;
-  EnvOverride& operator=(const EnvOverride&) = delete;
-
- private:
-  const char* _name;
-  std::optional<std::string> _old;
-};
+using testing::EnvOverride;
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
