@@ -1,19 +1,353 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/Result.h"
+#include "platform/display/DisplayObjectContainer.h"
 #include "platform/raster/BitmapData.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/TweenId.h"
+#include "platform/vector/Rasterizer.h"
 
 namespace vexelon {
 
-// The application shell.
-class Vexelon {
+class ActivityIndicator;
+class AssetLibrary;
+class Bitmap;
+class Dizor;
+class IntroHelperModule;
+class MovieClip;
+class Services;
+class Stage;
+class TextField;
+class ToolTipModule;
+class TweenEngine;
+
+// The application shell: the root display container of the single screen. It owns the engine
+// (shown as the canvas), every control, the settings store and the frame loop.
+//
+// Make it with std::make_shared and add it to the stage; it sets itself up once it is there.
+// Taking it off the stage ends it: the stage's listeners and the widgets it put on the stage
+// go with it.
+// The frame driver then runs, every frame: engine.advance(1.0 / FPS), then stage.tick(). The
+// tweens move first, so the frame loop (a listener of the stage's frame event) sees the frame
+// they produced. The stage, the tween engine, the artwork library and the services must
+// outlive the shell.
+class Vexelon : public DisplayObjectContainer {
  public:
+  static constexpr int FPS = 64;
+  static constexpr const char* PAUSE_TUTORIAL = "pause_tutorial";
+  static constexpr const char* RESUME_TUTORIAL = "resume_tutorial";
+  static constexpr const char* COOKIE_NAME = "Vexelon";
+  static constexpr const char* COOKIE_TUTORIAL_SEEN = "COOKIE_TUTORIAL_SEEN";
+  static constexpr Ease EASE = Ease::CircInOut;
+
+  static constexpr int GENERATOR_TYPE_CANNY_EDGES = 0;
+  static constexpr int GENERATOR_TYPE_CANNY_EDGES_SQUARED = 1;
+  static constexpr int GENERATOR_TYPE_ISOLINES = 2;
+  static constexpr int GENERATOR_TYPE_FRACTAL_DIV = 3;
+  static constexpr int GENERATOR_TYPE_THRESHOLD_SCAN = 4;
+  static constexpr int GENERATOR_TYPE_COMPOSITION_CIRCLES = 5;
+  static constexpr int GENERATOR_TYPE_COMPOSITION_RANDOM = 6;
+  static constexpr int GENERATOR_TYPE_COMPOSITION_LINES = 7;
+  static constexpr int GENERATOR_TYPE_DENSITY = 8;
+
+  static constexpr int UI_STATE_HIDE_ALL = -1;
+  static constexpr int UI_STATE_SHOW_ALL_COLLAPSED = 0;
+  static constexpr int UI_STATE_SHOW_RENDERING_STYLE_PANEL = 1;
+  static constexpr int UI_STATE_SHOW_GENERATOR_PANEL = 2;
+  static constexpr int UI_STATE_FOCUS_PEN_GUM = 3;
+  static constexpr int UI_STATE_FOCUS_TL = 4;
+
+  static constexpr uint32_t MAX_SITES = 6000;
+  static constexpr double MAX_ZOOM = 4;
+  static constexpr int GUM_RADIUS = 576;
+  static constexpr int IPHONEX_MARGIN = 64;
+
+  // Settings read from the store, with these defaults when it does not hold them.
+  static constexpr const char* SETTING_APP_ID = "app_id";
+  static constexpr const char* SETTING_SUPPORT_ADDRESS = "support_address";
+  static constexpr const char* SETTING_WEB_PAGE = "web_page";
+  static constexpr const char* DEFAULT_APP_ID = "app.vexelon.Vexelon";
+  static constexpr const char* DEFAULT_SUPPORT_ADDRESS = "support@vexelon.app";
+  static constexpr const char* DEFAULT_WEB_PAGE = "https://vexelon.app";
+
+  static constexpr const char* RATE_TITLE = "Rate Vexelon!";
+  static constexpr const char* RATE_MESSAGE =
+      "If you like Vexelon, please help its independent development by rating it!";
+
+  // Every artwork the shell builds its screen from.
+  static constexpr std::string_view ARTWORK[] = {
+      "Title",      "BGenerator",  "BGeneratorPanel", "BRenderStyles", "BRenderStylePanel",
+      "BPenToggle", "BgTL",        "BClear",          "BCamRollLoad",  "BCamUI",
+      "BShare",     "TutoButton",  "ShareAppButton",  "SupportButton", "ToolTip",
+      "OKSign",     "ErrorMessage"};
+
+  // The one application object, set first thing by the constructor.
+  static Vexelon* instance;
+  // The full-screen size as last read by onResize.
+  static double fsw;
+  static double fsh;
+  // Original photo size ÷ screen-size picture.
+  static double scaleToOriginal;
+  // Frames left of the blinking "saved" sign; −1 when idle.
+  static int bitmapAddedToGalleryConfirmTimeOut;
+  // The store identifier handed to the rate prompt.
+  static std::string APP_ID;
+
+  Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore cookie);
+  ~Vexelon() override;
+
+  // Loads every artwork the shell needs, so that a missing or broken file is reported before
+  // the screen is built. (The shell itself carries on without a broken part, logging it.)
+  static Status checkArtwork(AssetLibrary& assets);
+
   // The picture turned upright from its EXIF orientation code (1–8; anything else is taken
   // as stored), drawn pixel for pixel into a new opaque picture: w × h, or h × w for the
   // codes that swap the axes (5–8). w and h under 1 write a line to the debug log and give
   // an error.
   static Result<BitmapData> getFormattedOriginalBmd(const BitmapData& input, int w, int h,
                                                     int orientation);
+
+  // Takes in an upright photo: fits it to the screen, keeps it as the original and restarts the
+  // editor on it. On failure nothing changes.
+  Status takePhoto(BitmapData photo);
+
+  // --- start-up ---
+  void startUIIntro();
+  void startFirstUserInteraction();
+  void startTutorial();
+  void removeTuto();
+  void removeTutoButton();
+  void removeShareAppButton();
+  void removeSupportButton();
+  void restartUI();
+  virtual void onActivate();
+  virtual void onDeactivate();
+
+  // --- frame loop ---
+  void delayFunc(std::function<void()> callBack);
+  void clearDelayedFunc();
+
+  // --- layout ---
+  void onResize();
+  void layoutIntroButtons();
+
+  // --- interface states and panels ---
+  void setUIState(int state);
+  void setUIStateShowAll();
+  // 1: the press is accepted; 0: refused. Either way it travels no further.
+  int canClick(Event& e);
+  void stopEventPropagation(Event& e);
+  void startLoadCaptureImageButtonsYoyo();
+  void stopLoadCaptureImageButtonsYoyo();
+  void clearButtonBgPlay();
+  void clearButtonBgStop();
+  void resetClearConfirmState();
+  void render();
+
+  // --- touch editing ---
+  void triangulizeAndRender();
+  void resetCanvasTransform();
+  void showPen();
+  void stopPenGumIconAnimationLoop();
+  void stepShowPen();
+  void stepShowGum();
+  void clearMouseRecord();
+
+  // --- generator selection ---
+  void displayGeneratorSettings();
+  void resetGeneratorSettings();
+
+  // --- share flow ---
+  // Does nothing here; the desktop variant saves the picture.
+  virtual void saveBitmapDataToGallery(const BitmapData& bitmapData);
+
+  // These three exist once the shell is on the stage.
+  Dizor& dizor() const { return *_dizor; }
+  // The canvas: the engine's on-screen picture as a display object.
+  Bitmap& canvas() const { return *_canvas; }
+  ToolTipModule& toolTipModule() const { return *_toolTipModule; }
+  int uiState() const { return _uiState; }
+
+  SettingsStore cookie;
+
+  std::shared_ptr<MovieClip> bShare;
+  std::shared_ptr<MovieClip> bPenToggle;
+  std::shared_ptr<MovieClip> bRenderStyles;
+  std::shared_ptr<MovieClip> bRenderStylePanel;
+  std::shared_ptr<MovieClip> bClear;
+  std::shared_ptr<MovieClip> bGeneratorPanel;
+  std::shared_ptr<MovieClip> bGenerator;
+  std::shared_ptr<MovieClip> bTakePicture;
+  std::shared_ptr<MovieClip> bLoadPhoto;
+  // Over everything, and over the canvas only.
+  std::shared_ptr<ActivityIndicator> activityIndicator;
+  std::shared_ptr<ActivityIndicator> activityIndicator0;
+
+  std::string renderStyleName = "ZOZAZOVOVAD";
+  int renderMixMod = 0;
+  int renderOutlineMod = 0;
+
+ protected:
+  TweenEngine& tweens() const { return _engine; }
+
+ private:
+  friend class VexelonTestAccess;
+
+  // The six controls the interface states move, in the order they move.
+  enum class Slot { GeneratorPanel, Generator, StylePanel, StyleButton, PenToggle, TopLeft };
+
+  // construction and set-up
+  void onStage();
+  void leaveStage();
+  void init();
+  std::shared_ptr<MovieClip> createAsset(std::string_view name);
+  MovieClip& part(MovieClip& parent, std::string_view name);
+  TextField& textPart(MovieClip& parent, std::string_view name);
+  void reportsOwnPresses(MovieClip& control);
+  void placeTitle();
+  TweenId after(double seconds, std::function<void()> callBack);
+  void killTweensInBranch(DisplayObject& node);
+
+  // frame loop
+  void oef();
+  void stepTrail();
+  void stepRecovery();
+
+  // layout
+  DisplayObject& slotObject(Slot slot) const;
+  static bool shows(int state, Slot slot);
+  Point shownPosition(Slot slot) const;
+  Point hiddenPosition(Slot slot) const;
+
+  // interface states and panels
+  void moveSlot(Slot slot, bool shown);
+  void onClickShowGeneratorPanel(Event& e);
+  void onClickShowRenderStylePanel(Event& e);
+  void onClickClear(Event& e);
+  void onClickNextRenderMode(Event& e);
+  void onClickPrevRenderMode(Event& e);
+  void onClickRenderMixMod(Event& e);
+  void onClickRenderOutlineMod(Event& e);
+  void showChangeRenderActivity();
+  void onDelayedChangeRenderMode();
+  void onDelayedRenderMixMod();
+  void onDelayedRenderOutlineMod();
+  bool busy() const;
+
+  // start screen
+  std::shared_ptr<MovieClip> addIntroButton(std::string_view asset, double fadeDelay,
+                                            void (Vexelon::*onClick)());
+  void removeIntroButton(std::shared_ptr<MovieClip>& button);
+  void startTutorialBeforeFirstPhoto();
+  void onClickTutoButton();
+  void onClickHeartButton();
+  void onClickSupport();
+
+  // touch editing
+  void onMouseDown(Event& e);
+  void onMouseUp(Event& e);
+  void onClickPenToggle(Event& e);
+
+  // generator selection
+  void setupGeneratorButton(MovieClip& target);
+  void onClickGenerator(Event& e);
+
+  // share flow
+  void onClickShare(Event& e);
+
+  TweenEngine& _engine;
+  AssetLibrary& _assets;
+  Services& _services;
+  std::string _supportAddress;
+  std::string _webPage;
+  ListenerId _addedListener = 0;
+  std::vector<ListenerId> _stageListeners;
+  // Delayed calls that call back into the shell; cancelled when it goes away.
+  std::vector<TweenId> _calls;
+
+  // Engine and pictures.
+  std::shared_ptr<Dizor> _dizor;
+  std::shared_ptr<Bitmap> _canvas;
+  RenderQuality _previewQuality = RenderQuality::High;
+  BitmapData _dst0;
+  BitmapData _original0;
+
+  // Generator settings.
+  int _generatorType = 0;
+  int _generatorPosterize = 0;
+  double _generatorThresholdScanSlice = 0;
+  int _generatorSquarification = 0;
+  double _density = 1;
+
+  int _touchDelay = 0;
+  int _uiInited = 0;
+
+  std::shared_ptr<ToolTipModule> _toolTipModule;
+  std::shared_ptr<MovieClip> _tutoButton;
+  int _uiState = 0;
+  std::shared_ptr<DisplayObjectContainer> _ui;
+  std::shared_ptr<DisplayObjectContainer> _uiTL;
+  std::shared_ptr<MovieClip> _bgTL;
+  int _uiFadeDelayCount = 0;
+  std::shared_ptr<MovieClip> _errorMessage;
+  std::shared_ptr<MovieClip> _okSign;
+  std::shared_ptr<IntroHelperModule> _introHelperModule;
+  std::shared_ptr<MovieClip> _title;
+  std::shared_ptr<MovieClip> _heartButton;
+  std::shared_ptr<MovieClip> _supportButton;
+  std::shared_ptr<MovieClip> _warningCameraRollSave;
+  int _clearConfirmTimeOut = 0;
+
+  // Named children the shell works with.
+  MovieClip* _clearBg = nullptr;
+  MovieClip* _generatorPanelBg = nullptr;
+  MovieClip* _renderStylePanelBg = nullptr;
+  TextField* _tfRenderMode = nullptr;
+  MovieClip* _bRenderModePlus = nullptr;
+  MovieClip* _bRenderModeMinus = nullptr;
+  MovieClip* _bRenderMixMod = nullptr;
+  MovieClip* _mixIcon = nullptr;
+  MovieClip* _bRenderOutlineMod = nullptr;
+  MovieClip* _iconOutline = nullptr;
+  MovieClip* _iconDot = nullptr;
+
+  // Render style state.
+  int _renderStyle = 0;
+  bool _renderStylePressed = false;
+  bool _renderMixModPressed = false;
+  bool _renderOutlineModPressed = false;
+
+  // Touch editing.
+  bool _isGesture = false;
+  int _penPressed = 0;
+  int _isGum = 0;
+  double _bPenToggleFrame = 1;
+  int _mx0 = 0;
+  int _my0 = 0;
+
+  // Layout.
+  int _fsw0 = 0;
+  int _fsh0 = 0;
+  double _marginX = 0;
+  double _marginY = 0;
+  double _marginExtraX = 0;
+  double _marginExtraY = 0;
+
+  // Frame loop.
+  std::function<void()> _delayedFunc;
+  int _delayedFuncDelay = 0;
+  int _finalRenderDirty = 0;
+  uint32_t _numSites0 = 0;
+  int _sharePanelOpen = 0;
+  int _fcnt = 0;
 };
 
 }  // namespace vexelon

@@ -1,6 +1,8 @@
 #include <string>
 
+#include "Dizor.h"
 #include "Vexelon.h"
+#include "platform/display/Bitmap.h"
 #include "ui/Console.h"
 
 namespace vexelon {
@@ -10,6 +12,7 @@ namespace {
 constexpr double PI = 3.141592653589793;
 constexpr double HALF_PI = 1.570796326794897;
 constexpr uint32_t FORMAT_FILL = 0xFFFFFF;  // opaque: shows white where a transparent photo is
+constexpr uint32_t DST_FILL = 0x0000FF;     // every final render paints over all of it
 
 // EXIF orientation codes: how the stored picture must be drawn to stand upright.
 enum Orientation {
@@ -80,6 +83,32 @@ Result<BitmapData> Vexelon::getFormattedOriginalBmd(const BitmapData& input, int
   if (!upright) return upright.error();
   upright->draw(input, uprightMatrix(orientation, w, h), nullptr, false);
   return upright;
+}
+
+// The photo's road from here: fitted to the screen, kept whole for the final render, and the
+// editor restarted on it. Everything that can fail is made before anything is replaced.
+Status Vexelon::takePhoto(BitmapData photo) {
+  if (!_dizor) return makeError("the application is not on the screen yet");
+  if (photo.transparent()) {
+    Result<BitmapData> opaque = getFormattedOriginalBmd(photo, photo.width(), photo.height(), 1);
+    if (!opaque) return opaque.error();
+    photo = std::move(opaque).value();
+  }
+  Result<BitmapData> dst = BitmapData::create(photo.width(), photo.height(), false, DST_FILL);
+  if (!dst) return dst.error();
+  const Result<double> scale = _dizor->eat(photo, static_cast<int>(fsw), static_cast<int>(fsh));
+  if (!scale) return scale.error();
+  // The start screen's buttons and the introduction go with the first photo.
+  removeTuto();
+  removeTutoButton();
+  removeShareAppButton();
+  removeSupportButton();
+  _original0 = std::move(photo);
+  _dst0 = std::move(dst).value();
+  scaleToOriginal = 1 / scale.value();
+  _canvas->invalidate();
+  restartUI();
+  return Ok{};
 }
 
 }  // namespace vexelon

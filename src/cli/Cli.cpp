@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "cli/Commands.h"
@@ -237,6 +238,11 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   if (counterCmd->parsed()) return runExportCounter();
   if (app.get_subcommands().empty()) {
     if (!runApp) return fail("the app is not part of this program");
+    // Before any window opens, so that a mistyped subcommand is not taken for a photo.
+    std::error_code ec;
+    if (!appPhoto.empty() && !std::filesystem::is_regular_file(appPhoto, ec)) {
+      return fail(appPhoto, "no such photo, and no such subcommand (see vexelon --help)");
+    }
     if (!appPhoto.empty()) appOptions.photo = appPhoto;
     if (appSizeOpt->count() > 0) appOptions.windowSize = parseScreenSize(appSize);
     return runApp(appOptions);

@@ -124,10 +124,10 @@ TEST(Cli, EverySubcommandHasHelp) {
     EXPECT_EQ(r.status, 0) << sub;
     EXPECT_NE(r.out.find("--screen"), std::string::npos) << r.out;
   }
-  const ProcessResult none = vexelon({});
-  EXPECT_EQ(none.status, 2);
+  // Not a subcommand, so a photo for the app; there is none by that name.
   const ProcessResult unknown = vexelon({"paint"});
   EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("paint"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

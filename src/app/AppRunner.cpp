@@ -1,0 +1,85 @@
+#include "app/AppRunner.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "Vexelon.h"
+#include "ass/AssetLibrary.h"
+#include "camera/PhotoReader.h"
+#include "platform/display/Stage.h"
+#include "platform/sdl/Window.h"
+#include "platform/services/DesktopServices.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/tween/TweenEngine.h"
+#include "ui/Console.h"
+#include "ui/Razarava.h"
+
+namespace vexelon::app {
+
+namespace {
+
+int startFailure(const std::string& message) {
+  std::cerr << "vexelon: " << message << '\n';
+  return 1;
+}
+
+WindowConfig windowConfig(const cli::AppOptions& options) {
+  WindowConfig config;
+  config.fullScreen = options.fullScreen;
+  if (options.windowSize) {
+    config.width = options.windowSize->width;
+    config.height = options.windowSize->height;
+  }
+  config.exitAfterFrames = options.exitAfterFrames;
+  config.screenshotPath = options.screenshot;
+  return config;
+}
+
+}  // namespace
+
+int runApp(const cli::AppOptions& options) {
+  AssetLibrary assets;
+  if (Status art = Vexelon::checkArtwork(assets); !art) return startFailure(art.error().message);
+  auto cookie = SettingsStore::open(Vexelon::COOKIE_NAME);
+  if (!cookie) return startFailure("the settings store: " + cookie.error().message);
+
+  const WindowConfig config = windowConfig(options);
+  Stage stage(config.width, config.height);
+  auto opened = Window::open(stage, config);
+  if (!opened) return startFailure(opened.error().message);
+  Window& window = **opened;
+
+  TweenEngine tweens;
+  DesktopServices services;
+  Razarava::setFullScreenRequest([&window](Stage&) { window.requestFullScreen(); });
+  auto shell = std::make_shared<Vexelon>(tweens, assets, services, std::move(cookie).value());
+  stage.addChild(shell);
+
+  // A photo named on the command line or dropped on the window comes in as a gallery pick
+  // would; one that cannot be read changes nothing.
+  auto takePhotoFile = [&shell](const std::string& path) {
+    auto photo = readPhotoFile(path);
+    Status taken = photo ? shell->takePhoto(std::move(photo->picture)) : Status(photo.error());
+    if (!taken) {
+      Console::log(taken.error().message);
+      std::cerr << "vexelon: " << taken.error().message << '\n';
+    }
+  };
+  if (options.photo) takePhotoFile(*options.photo);
+  window.onDrop = takePhotoFile;
+  // The tweens move first, so the frame loop sees the frame they made.
+  window.onFrame = [&](double seconds) {
+    tweens.advance(seconds);
+    stage.tick();
+  };
+
+  const Status ran = window.run();
+  Razarava::setFullScreenRequest({});
+  tweens.killAll();
+  stage.removeChild(*shell);
+  if (!ran) return startFailure(ran.error().message);
+  return 0;
+}
+
+}  // namespace vexelon::app

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/services/MailComposer.h"
+#include "platform/services/RatePrompt.h"
+#include "platform/services/ShareSheet.h"
+
+namespace vexelon {
+
+// The services of the device that the shell asks for by kind. Each answers whether it is
+// supported here; an unsupported one does nothing, and the shell falls back or leaves the
+// control without an action. Tests give the shell a recording set.
+class Services {
+ public:
+  virtual ~Services() = default;
+
+  virtual RatePrompt& ratePrompt() = 0;
+  virtual ShareSheet& shareSheet() = 0;
+  virtual MailComposer& mailComposer() = 0;
+};
+
+}  // namespace vexelon

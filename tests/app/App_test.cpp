@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/raster/ImageDecoder.h"
+#include "support/CliRunner.h"
+#include "support/EnvOverride.h"
+#include "support/ScratchDir.h"
+#include "support/TestData.h"
+
+namespace vexelon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::runVexelon;
+using Env = testing::EnvOverride;
+
+// 4224 × 3168: on the 1280 × 800 window it fills the height, 1067 pixels wide, centred.
+const std::string PHOTO = testdata::WALLPAPERS + "/Dragonfly_by_Bolly.jpg";
+
+BitmapData load(const fs::path& path) {
+  auto bytes = readFile(path.string());
+  if (!bytes) return {};
+  auto picture = decodeImage(*bytes);
+  return picture ? std::move(picture).value() : BitmapData{};
+}
+
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+
+Mean meanOf(const BitmapData& p, int x0, int y0, int w, int h) {
+  Mean m;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint32_t c = p.getPixel32(x, y);
+      m.r += c >> 16 & 0xFF;
+      m.g += c >> 8 & 0xFF;
+      m.b += c & 0xFF;
+    }
+  }
+  const double n = static_cast<double>(w) * h;
+  return {m.r / n, m.g / n, m.b / n};
+}
+
+using AppEndToEnd = testing::ScratchDirTest;
+
+// The real binary, its real window on SDL's offscreen display: the photo fills the canvas and
+// the controls have slid in over it.
+TEST_F(AppEndToEnd, OpensWithThePhotoAndTheControls) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  Env driver("SDL_VIDEODRIVER", "offscreen");
+  const fs::path shot = _dir / "shot.png";
+  // 5.5 s: the title's fade and the controls' slide-in are over.
+  const ProcessResult r = runVexelon(
+      {PHOTO, "--window", "1280x800", "--exit-after-frames", "352", "--screenshot", shot.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const BitmapData screen = load(shot);
+  ASSERT_EQ(screen.width(), 1280);
+  ASSERT_EQ(screen.height(), 800);
+
+  // Beside the canvas the stage is black.
+  EXPECT_EQ(screen.getPixel32(60, 400) & 0xFFFFFF, 0u);
+  EXPECT_EQ(screen.getPixel32(1220, 400) & 0xFFFFFF, 0u);
+
+  // The middle of the canvas is the middle of the photo.
+  const BitmapData photo = load(PHOTO);
+  ASSERT_EQ(photo.width(), 4224);
+  const double k = 3168.0 / 800;
+  const Mean seen = meanOf(screen, 590, 350, 100, 100);
+  const Mean original =
+      meanOf(photo, static_cast<int>(2112 - 50 * k), static_cast<int>(1584 - 50 * k),
+             static_cast<int>(100 * k), static_cast<int>(100 * k));
+  EXPECT_NEAR(seen.r, original.r, 12);
+  EXPECT_NEAR(seen.g, original.g, 12);
+  EXPECT_NEAR(seen.b, original.b, 12);
+
+  // The pen toggle's white pictogram sits on the black margin at the bottom right.
+  int white = 0;
+  for (int y = 640; y < 790; ++y) {
+    for (int x = 1176; x < 1270; ++x) white += (screen.getPixel32(x, y) & 0xFFFFFF) > 0xE0E0E0;
+  }
+  EXPECT_GT(white, 200);
+}
+
+TEST_F(AppEndToEnd, WithoutADisplayItSaysSoAndEnds) {
+  Env display("DISPLAY", nullptr);
+  Env wayland("WAYLAND_DISPLAY", nullptr);
+  Env driver("SDL_VIDEODRIVER", nullptr);
+  const ProcessResult r = runVexelon({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vexelon
