@@ -12,6 +12,7 @@
 #include "platform/services/DesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/TweenEngine.h"
+#include "ui/ActivityIndicator.h"
 #include "ui/Console.h"
 #include "ui/Razarava.h"
 
@@ -57,14 +58,20 @@ int runApp(const cli::AppOptions& options) {
   stage.addChild(shell);
 
   // A photo named on the command line or dropped on the window comes in as a gallery pick
-  // would; one that cannot be read changes nothing.
-  auto takePhotoFile = [&shell](const std::string& path) {
-    auto photo = readPhotoFile(path);
-    Status taken = photo ? shell->takePhoto(std::move(photo->picture)) : Status(photo.error());
-    if (!taken) {
-      Console::log(taken.error().message);
-      std::cerr << "vexelon: " << taken.error().message << '\n';
-    }
+  // would: the indicator goes up, and the reading waits two frames so that it is on the screen
+  // first. One that cannot be read changes nothing.
+  auto takePhotoFile = [&shell, &tweens](const std::string& path) {
+    if (shell->activityIndicator->visible()) return;  // busy with the last one
+    shell->activityIndicator->show(0x000000, 0xFFFFFF);
+    tweens.delayedCallFrames(2, [&shell, path] {
+      auto photo = readPhotoFile(path);
+      Status taken = photo ? shell->takePhoto(std::move(photo->picture)) : Status(photo.error());
+      if (!taken) {
+        shell->activityIndicator->hide();
+        Console::log(taken.error().message);
+        std::cerr << "vexelon: " << taken.error().message << '\n';
+      }
+    });
   };
   if (options.photo) takePhotoFile(*options.photo);
   window.onDrop = takePhotoFile;
