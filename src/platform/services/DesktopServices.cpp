@@ -24,7 +24,9 @@ class NoShareSheet : public ShareSheet {
 DesktopServices::DesktopServices()
     : _ratePrompt(std::make_unique<NoRatePrompt>()),
       _shareSheet(std::make_unique<NoShareSheet>()),
-      _mailComposer(std::make_unique<XdgEmailComposer>()) {}
+      _mailComposer(std::make_unique<XdgEmailComposer>()),
+      _photoGallery(std::make_unique<DesktopGallery>()),
+      _cameraCapture(std::make_unique<V4l2Camera>()) {}
 
 DesktopServices::~DesktopServices() = default;
 
@@ -38,6 +40,14 @@ ShareSheet& DesktopServices::shareSheet() {
 
 MailComposer& DesktopServices::mailComposer() {
   return *_mailComposer;
+}
+
+DesktopGallery& DesktopServices::photoGallery() {
+  return *_photoGallery;
+}
+
+V4l2Camera& DesktopServices::cameraCapture() {
+  return *_cameraCapture;
 }
 
 }  // namespace vexelon

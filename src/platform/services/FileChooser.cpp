@@ -1,0 +1,101 @@
+#include "platform/services/FileChooser.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "platform/services/ImageFileTypes.h"
+#include "platform/services/XdgEmailComposer.h"
+
+namespace vexelon {
+
+namespace {
+
+bool onKdeDesktop() {
+  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+  return desktop != nullptr && std::string_view(desktop).find("KDE") != std::string_view::npos;
+}
+
+// GTK matches file patterns case by case, so each extension is given in both cases.
+std::string zenityFilter() {
+  std::string filter = "--file-filter=Images |";
+  for (const std::string_view ext : IMAGE_EXTENSIONS) {
+    std::string upper(ext);
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    filter.append(" *.").append(ext).append(" *.").append(upper);
+  }
+  return filter;
+}
+
+std::string kdialogFilter() {
+  std::string filter = "Images (";
+  for (const std::string_view ext : IMAGE_EXTENSIONS) {
+    if (filter.back() != '(') filter += ' ';
+    filter.append("*.").append(ext);
+  }
+  return filter + ")";
+}
+
+}  // namespace
+
+FileChooser FileChooser::find() {
+  const Kind order[2] = {onKdeDesktop() ? Kind::Kdialog : Kind::Zenity,
+                         onKdeDesktop() ? Kind::Zenity : Kind::Kdialog};
+  FileChooser chooser;
+  for (const Kind kind : order) {
+    std::string program = XdgEmailComposer::findOnPath(kind == Kind::Zenity ? "zenity" : "kdialog");
+    if (program.empty()) continue;
+    chooser._kind = kind;
+    chooser._program = std::move(program);
+    break;
+  }
+  return chooser;
+}
+
+std::vector<std::string> FileChooser::arguments(const std::string& folder) const {
+  std::string start = folder;
+  if (!start.empty() && start.back() != '/') start += '/';
+  switch (_kind) {
+    case Kind::Zenity:
+      return {"--file-selection", std::string("--title=") + TITLE, "--filename=" + start,
+              zenityFilter()};
+    case Kind::Kdialog:
+      return {"--title", TITLE, "--getopenfilename", start, kdialogFilter()};
+    case Kind::None:
+      break;
+  }
+  return {};
+}
+
+Status FileChooser::start(const std::string& folder) {
+  if (!available()) return makeError("this desktop has no file chooser");
+  if (running()) return makeError("the file chooser is open already");
+  std::vector<std::string> argv{_program};
+  for (std::string& a : arguments(folder)) argv.push_back(std::move(a));
+  Result<ChildProcess> process = ChildProcess::start(argv);
+  if (!process) return process.error();
+  _process = std::move(process).value();
+  _outcome = Outcome::Running;
+  _chosen.clear();
+  return Ok{};
+}
+
+FileChooser::Outcome FileChooser::poll() {
+  if (_outcome != Outcome::Running) return Outcome::Idle;
+  if (!_process.poll()) return Outcome::Running;
+  std::string path = _process.output();
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  const int status = _process.exitStatus();
+  if (status == 0 && !path.empty()) {
+    _chosen = std::move(path);
+    _outcome = Outcome::Chosen;
+  } else if (status == 0 || status == 1) {
+    _outcome = Outcome::Cancelled;
+  } else {
+    _outcome = Outcome::Failed;
+  }
+  _process = ChildProcess();
+  return std::exchange(_outcome, Outcome::Idle);
+}
+
+}  // namespace vexelon

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Result.h"
+#include "platform/services/ChildProcess.h"
+
+namespace vexelon {
+
+// The desktop's own file chooser, run as a program and filtered to photos: zenity or kdialog,
+// whichever is on $PATH (kdialog first on a KDE desktop, zenity first elsewhere). The XDG
+// desktop portal is not used: its answer is a D-Bus signal sent to the caller alone, which a
+// gdbus command line cannot wait for reliably.
+class FileChooser {
+ public:
+  enum class Kind { None, Zenity, Kdialog };
+  enum class Outcome { Idle, Running, Chosen, Cancelled, Failed };
+
+  static constexpr const char* TITLE = "Choose a photo";
+
+  // The chooser this desktop has now; Kind::None when there is none.
+  static FileChooser find();
+
+  Kind kind() const { return _kind; }
+  const std::string& program() const { return _program; }
+  bool available() const { return _kind != Kind::None; }
+
+  // The arguments after the program's name, opening in `folder`.
+  std::vector<std::string> arguments(const std::string& folder) const;
+
+  // Opens the chooser; it stays open while the app goes on.
+  Status start(const std::string& folder);
+  bool running() const { return _outcome == Outcome::Running; }
+  // Looks in on it without waiting: Running while it is open, then how it ended, once; Idle
+  // after that and before it was started. Exit status 0 with a path is a choice, 1 (or 0
+  // with nothing) the user closing it; anything else, or a signal, a failure.
+  Outcome poll();
+  // Once Chosen: the file.
+  const std::string& chosenPath() const { return _chosen; }
+
+ private:
+  Kind _kind = Kind::None;
+  std::string _program;
+  ChildProcess _process;
+  Outcome _outcome = Outcome::Idle;
+  std::string _chosen;
+};
+
+}  // namespace vexelon
