@@ -1,5 +1,9 @@
 #include "camera/PhotoReader.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "Vexelon.h"
 #include "camera/EXIFO.h"
 #include "platform/ByteArray.h"
@@ -8,9 +12,43 @@
 
 namespace vexelon {
 
+namespace {
+
+// A WebP's EXIF chunk framed as the start of a JPEG (start of image, then an APP1 Exif
+// segment), so that the one EXIF reader reads it. Its length field is not read.
+ByteArray asJpegExifSegment(std::span<const uint8_t> tiff) {
+  static constexpr std::array<uint8_t, 12> HEAD = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF,
+                                                   'E',  'x',  'i',  'f',  0,    0};
+  std::vector<uint8_t> framed(HEAD.size() + tiff.size());
+  std::copy(HEAD.begin(), HEAD.end(), framed.begin());
+  std::copy(tiff.begin(), tiff.end(), framed.begin() + HEAD.size());
+  return ByteArray{framed};
+}
+
+// The EXIF orientation still to be applied after decoding. A HEIF comes out of its decoder
+// already turned by the file's own rotation and mirror; phones write the same turn into its
+// EXIF as well, and applying that too would turn the picture twice.
+int orientationToApply(std::span<const uint8_t> bytes) {
+  switch (sniffImageFormat(bytes)) {
+    case ImageFormat::Heif:
+      return 0;
+    case ImageFormat::Webp: {
+      const std::span<const uint8_t> tiff = webpExifTiff(bytes);
+      if (tiff.empty()) return 0;
+      ByteArray stream = asJpegExifSegment(tiff);
+      return EXIFO::getOrientation(stream);
+    }
+    default: {
+      ByteArray stream{bytes};
+      return EXIFO::getOrientation(stream);
+    }
+  }
+}
+
+}  // namespace
+
 Result<Photo> readPhoto(std::span<const uint8_t> bytes) {
-  ByteArray stream{bytes};
-  const int orientation = EXIFO::getOrientation(stream);
+  const int orientation = orientationToApply(bytes);
 
   auto stored = decodeImage(bytes);
   if (!stored) return stored.error();

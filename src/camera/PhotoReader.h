@@ -14,12 +14,14 @@ struct Photo {
   BitmapData picture;
   int storedWidth = 0;  // as decoded, before turning upright
   int storedHeight = 0;
-  int orientation = 0;  // the EXIF orientation code; 0 when none is known
+  int orientation = 0;  // the EXIF orientation code applied; 0 when none is known
 };
 
-// Reads the EXIF orientation, decodes the picture (JPEG or PNG) and turns it upright. The
-// whole file is at hand, so the orientation is read whatever its size: a small photo is not
-// left sideways.
+// Reads the EXIF orientation, decodes the picture (JPEG, PNG, HEIF or WebP) and turns it
+// upright. The whole file is at hand, so the orientation is read whatever its size: a small
+// photo is not left sideways. A WebP's orientation comes from its EXIF chunk. A HEIF is
+// decoded upright by its own transforms, so its orientation is 0 and its stored size is the
+// upright one.
 Result<Photo> readPhoto(std::span<const uint8_t> bytes);
 
 // The same for a file; every error names the file.

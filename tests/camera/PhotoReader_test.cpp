@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,9 @@
 
 #include "Vexelon.h"
 #include "platform/File.h"
+#include "platform/raster/ImageDecoder.h"
+#include "support/HeifWriter.h"
+#include "support/PhotoTools.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -103,8 +107,8 @@ TEST(PhotoReader, CameraPhotoMatchesItsUprightReference) {
 }
 
 TEST(PhotoReader, ErrorsNameTheFile) {
-  const std::string missing = testing::TempDir() + "vexelon-no-such-photo.jpg";
-  const std::string garbage = testing::TempDir() + "vexelon-not-a-photo.jpg";
+  const std::string missing = ::testing::TempDir() + "vexelon-no-such-photo.jpg";
+  const std::string garbage = ::testing::TempDir() + "vexelon-not-a-photo.jpg";
   std::ofstream(garbage) << "\xFF\xD8 this is not a picture";
   for (const std::string& path : {missing, garbage}) {
     auto photo = readPhotoFile(path);
@@ -117,6 +121,100 @@ TEST(PhotoReader, ErrorsNameTheFile) {
 
 TEST(PhotoReader, EmptyBytesAreAnError) {
   EXPECT_FALSE(readPhoto({}).ok());
+}
+
+// Phones write HEIF and WebP too. The camera photo above is stored sideways with orientation 6
+// in its EXIF; its PNG twin stands upright.
+class PhotoReaderFormats : public testing::ConvertedPhotosTest {
+ protected:
+  // One more lossy generation than the JPEG adds about a level; a wrong turn costs tens.
+  static constexpr double REENCODED = 3.0;
+
+  static inline const std::string CAMERA = testdata::PIXBUF + "/bug725582-testrotate.jpg";
+  static inline const std::string UPRIGHT = testdata::PIXBUF + "/bug725582-testrotate.png";
+
+  // The TIFF structure of the JPEG's APP1 Exif segment: FF E1, a length, "Exif\0\0", TIFF.
+  static std::vector<uint8_t> exifOf(const std::vector<uint8_t>& jpeg) {
+    const uint8_t id[] = {'E', 'x', 'i', 'f', 0, 0};
+    const auto at = std::search(jpeg.begin(), jpeg.end(), id, id + 6);
+    EXPECT_TRUE(at != jpeg.end() && at - jpeg.begin() >= 4);
+    if (at == jpeg.end() || at - jpeg.begin() < 4) return {};
+    const size_t length = size_t{at[-2]} << 8 | at[-1];
+    return {at + 6, at - 2 + static_cast<ptrdiff_t>(length)};
+  }
+
+  static Photo readBytes(std::span<const uint8_t> bytes) {
+    auto photo = readPhoto(bytes);
+    EXPECT_TRUE(photo.ok()) << photo.error().message;
+    return photo.ok() ? std::move(photo).value() : Photo{};
+  }
+};
+
+// HEIF says how to show its picture in its own boxes, which libheif applies; the EXIF block
+// phones add says the same again and must not turn the picture a second time.
+TEST_F(PhotoReaderFormats, HeifIsTurnedByItsOwnTransformOnly) {
+  VEXELON_REQUIRE_FILE(CAMERA);
+  VEXELON_REQUIRE_FILE(UPRIGHT);
+  const Photo reference = read(UPRIGHT);
+  auto jpeg = readFile(CAMERA);
+  ASSERT_TRUE(jpeg.ok());
+  auto stored = decodeImage(*jpeg);
+  ASSERT_TRUE(stored.ok());
+  const std::vector<uint8_t> exif = exifOf(*jpeg);
+  ASSERT_EQ(exif[0], 'I');
+
+  // Stored sideways with a rotation box and the camera's EXIF, as phones write them.
+  auto turned = testing::writeHeif(*stored, 6, exif);
+  ASSERT_TRUE(turned.ok()) << turned.error().message;
+  const Photo photo = readBytes(*turned);
+  EXPECT_EQ(photo.orientation, 0);
+  EXPECT_EQ(photo.storedWidth, 428);  // libheif's picture is upright already
+  EXPECT_EQ(photo.storedHeight, 640);
+  EXPECT_LT(meanAbsDiff(photo.picture, reference.picture), REENCODED);
+
+  // heif-enc copies the EXIF but writes no rotation box: shown as stored, as every HEIF
+  // reader shows it.
+  const std::vector<uint8_t> plain =
+      convert({"heif-enc", "-q", "90", "-o", pathOf("camera.heic"), CAMERA}, "camera.heic");
+  const Photo asStored = readBytes(plain);
+  EXPECT_EQ(asStored.orientation, 0);
+  EXPECT_EQ(asStored.picture.width(), 640);
+  EXPECT_EQ(asStored.picture.height(), 428);
+  EXPECT_LT(meanAbsDiff(asStored.picture, *stored), REENCODED);
+}
+
+// A WebP keeps EXIF in a chunk of its own; its orientation is applied as a JPEG's is.
+TEST_F(PhotoReaderFormats, WebpIsTurnedByItsExifChunk) {
+  VEXELON_REQUIRE_FILE(CAMERA);
+  VEXELON_REQUIRE_FILE(UPRIGHT);
+  const Photo reference = read(UPRIGHT);
+
+  // cwebp copies the camera's EXIF as the bare TIFF structure.
+  const Photo camera = readBytes(convert(
+      {"cwebp", "-quiet", "-q", "90", "-metadata", "exif", CAMERA, "-o", pathOf("exif.webp")},
+      "exif.webp"));
+  EXPECT_EQ(camera.orientation, 6);
+  EXPECT_EQ(camera.storedWidth, 640);
+  EXPECT_LT(meanAbsDiff(camera.picture, reference.picture), REENCODED);
+
+  const std::vector<uint8_t> bare =
+      convert({"cwebp", "-quiet", "-q", "90", CAMERA, "-o", pathOf("bare.webp")}, "bare.webp");
+  const Photo asStored = readBytes(bare);
+  EXPECT_EQ(asStored.orientation, 0);
+  EXPECT_EQ(asStored.picture.width(), 640);
+
+  // Some writers keep the JPEG segment's "Exif\0\0" before the TIFF header.
+  const std::vector<uint8_t> exif8 = {'E', 'x', 'i', 'f', 0, 0,    'I',  'I', 42, 0, 8,
+                                      0,   0,   0,   1,   0, 0x12, 0x01, 3,   0,  1, 0,
+                                      0,   0,   8,   0,   0, 0,    0,    0,   0,  0};
+  ASSERT_TRUE(writeFileAtomically(pathOf("eight.exif"), exif8).ok());
+  const Photo ccw = readBytes(convert({"webpmux", "-set", "exif", pathOf("eight.exif"),
+                                       pathOf("bare.webp"), "-o", pathOf("eight.webp")},
+                                      "eight.webp"));
+  EXPECT_EQ(ccw.orientation, 8);
+  auto expected = Vexelon::getFormattedOriginalBmd(asStored.picture, 640, 428, 8);
+  ASSERT_TRUE(expected.ok());
+  EXPECT_EQ(meanAbsDiff(ccw.picture, *expected), 0.0);  // the same pixels, turned
 }
 
 }  // namespace

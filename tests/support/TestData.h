@@ -14,6 +14,8 @@ inline const std::string PIXBUF = "/usr/libexec/installed-tests/gdk-pixbuf";
 inline const std::string ORIENTATION =
     "/usr/share/gocode/src/github.com/disintegration/imaging/testdata";
 inline const std::string GOEXIF = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif";
+// WebP files with PNG twins of the same pixels.
+inline const std::string GOIMAGE = "/usr/share/gocode/src/golang.org/x/image/testdata";
 
 // Fails the current test with a message that says which package to install.
 #define VEXELON_REQUIRE_FILE(path)                                                       \

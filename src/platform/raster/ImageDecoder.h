@@ -8,7 +8,8 @@
 
 namespace vexelon {
 
-enum class ImageFormat { Unknown, Jpeg, Png };
+// Heif covers every picture in the HEIF container, AVIF included.
+enum class ImageFormat { Unknown, Jpeg, Png, Heif, Webp };
 
 struct ImageInfo {
   ImageFormat format = ImageFormat::Unknown;
@@ -17,12 +18,21 @@ struct ImageInfo {
   bool transparent = false;
 };
 
+// The format by its signature alone; nothing else is read.
+ImageFormat sniffImageFormat(std::span<const uint8_t> bytes);
+
 // Reads the format and the declared size from the header alone, without decoding.
 Result<ImageInfo> probeImage(std::span<const uint8_t> bytes);
 
-// Decodes a JPEG or PNG into stored-order pixels (no EXIF rotation). The declared size is
-// checked against BitmapData::MAX_PIXELS before anything is allocated. Truncated or corrupt
-// data gives an error, never a partial picture.
+// Decodes a JPEG, PNG, HEIF or WebP into 8-bit pixels; transparent when the file has alpha.
+// Pixels come in stored order (no EXIF rotation), except that a HEIF picture comes out with
+// its own rotation, mirror and crop applied, as the format requires. An animated WebP gives
+// its first frame. The declared size is checked against BitmapData::MAX_PIXELS before
+// anything is allocated. Truncated or corrupt data gives an error, never a partial picture.
 Result<BitmapData> decodeImage(std::span<const uint8_t> bytes);
+
+// The TIFF structure of the EXIF data a WebP file keeps in its own chunk (a view into bytes,
+// starting at the byte-order mark); empty for other formats or when there is none.
+std::span<const uint8_t> webpExifTiff(std::span<const uint8_t> bytes);
 
 }  // namespace vexelon
