@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Child {
   const char* name;
   int frames;                    // 0: a text field
   const char* parent = nullptr;  // the named clip that holds it; nullptr: the asset itself
+  int onFrame = 0;               // the asset's frame it belongs to; 0: every frame
 };
 
 struct Art {
@@ -81,6 +83,25 @@ const std::vector<Art>& catalogue() {
       {"OKSign", 1, Anchor::Centre, {}},
       {"ErrorMessage", 1, Anchor::TopCentre, {{"tf", 0}, {"support_message", 1}}},
       {"WarningCameraRollSave", 1, Anchor::Centre, {}},
+      {"SharePanel",
+       1,
+       Anchor::Centre,
+       {{"b_close", 2},
+        {"b_export_pdf", 2},
+        {"b_save_gallery", 2},
+        {"b_share_facebook", 2},
+        {"b_share_twitter", 2},
+        {"b_share_sinaweibo", 2},
+        {"b_share_instagram", 2},
+        {"b_share_more", 2}}},
+      {"IntroHelper",
+       9,
+       Anchor::Centre,
+       {{"finger_anim", 256, nullptr, 3}, {"zoompan_anim", 128, nullptr, 4}}},
+      {"Zone", 1, Anchor::Centre, {}},
+      {"Clock", 1, Anchor::Free, {{"pointer", 1}}},
+      {"PhotoPicker", 1, Anchor::TopLeft, {{"bg", 1}, {"tf", 0}, {"b_close", 2}, {"cell", 2}}},
+      {"CameraPreview", 1, Anchor::TopLeft, {{"tf", 0}, {"b_capture", 2}, {"b_cancel", 2}}},
   };
   return all;
 }
@@ -173,6 +194,7 @@ TEST_P(AssetLibraryArt, HasItsFramesChildrenAndAnchorOnEveryFrame) {
       EXPECT_NEAR(b.height, first.height, 2 * SLACK) << where;
     }
     for (const Child& c : art.children) {
+      if (c.onFrame != 0 && c.onFrame != frame) continue;
       DisplayObject* holder = c.parent != nullptr ? find(clip, c.parent) : &clip;
       ASSERT_NE(holder, nullptr) << where << ": no " << c.parent;
       ASSERT_NE(holder->asContainer(), nullptr) << c.parent << " is no clip";
@@ -263,6 +285,67 @@ TEST(AssetLibrary, TooltipStylesEachHoldTheirOwnFieldAndCentreTheirLabels) {
     EXPECT_NEAR(b.x + b.width / 2, 0, 2) << c.text;
     EXPECT_NEAR(b.y + b.height / 2, 0, 4) << c.text;
   }
+}
+
+TEST(AssetLibrary, EveryShareButtonTakesThePressesOnItsOwnPlate) {
+  AssetLibrary library;
+  Result<std::shared_ptr<MovieClip>> made = library.create("SharePanel");
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  MovieClip& panel = **made;
+  std::vector<MovieClip*> buttons;
+  for (const char* name :
+       {"b_close", "b_export_pdf", "b_save_gallery", "b_share_facebook", "b_share_twitter",
+        "b_share_sinaweibo", "b_share_instagram", "b_share_more"}) {
+    buttons.push_back(panel.getChild<MovieClip>(name));
+    ASSERT_NE(buttons.back(), nullptr) << name;
+  }
+  // A press anywhere on one button must reach that one alone: the plates may not overlap.
+  for (const MovieClip* pressed : buttons) {
+    const Bounds b = pressed->getBounds(&panel);
+    EXPECT_TRUE(pressed->hitTestPoint(b.x + b.width / 2, b.y + b.height / 2, true))
+        << pressed->name();
+    for (const MovieClip* other : buttons) {
+      if (other == pressed) continue;
+      const Bounds o = other->getBounds(&panel);
+      const bool apart =
+          o.x >= b.right() || b.x >= o.right() || o.y >= b.bottom() || b.y >= o.bottom();
+      EXPECT_TRUE(apart) << pressed->name() << " overlaps " << other->name();
+    }
+  }
+}
+
+TEST(AssetLibrary, IntroCardsFitTheirZoneAndTheMovingHintsStayOnTheirCards) {
+  AssetLibrary library;
+  Result<std::shared_ptr<MovieClip>> cards = library.create("IntroHelper");
+  Result<std::shared_ptr<MovieClip>> zone = library.create("Zone");
+  Result<std::shared_ptr<MovieClip>> clock = library.create("Clock");
+  ASSERT_TRUE(cards.ok() && zone.ok() && clock.ok());
+  // The cards take the zone's scale and place, so the two must be drawn to the same box.
+  const Bounds c = (*cards)->getBounds(nullptr), z = (*zone)->getBounds(nullptr);
+  EXPECT_NEAR(c.x, z.x, SLACK);
+  EXPECT_NEAR(c.y, z.y, SLACK);
+  EXPECT_NEAR(c.width, z.width, 2 * SLACK);
+  EXPECT_NEAR(c.height, z.height, 2 * SLACK);
+
+  // The zoom-and-pan hint is placed by code on a circle of radius 12 about (-160, -160): its
+  // picture must then lie about the middle of the card, not in a corner of it.
+  (*cards)->gotoAndStop(4);
+  auto* hint = (*cards)->getChild<MovieClip>("zoompan_anim");
+  ASSERT_NE(hint, nullptr);
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const double theta = quarter * std::numbers::pi / 2;
+    hint->setPosition(-160 + 12 * std::sin(theta), -160 + 12 * std::cos(theta));
+    const Bounds b = hint->getBounds(cards->get());
+    EXPECT_LT(std::hypot(b.x + b.width / 2, b.y + b.height / 2), 0.25 * c.width) << theta;
+  }
+
+  // Code sets the pointer's distance from the clock's centre and turns the clock: the pointer
+  // must be drawn about its own origin.
+  auto* pointer = (*clock)->getChild<MovieClip>("pointer");
+  ASSERT_NE(pointer, nullptr);
+  const Bounds p = pointer->getBounds(pointer);
+  EXPECT_NEAR(p.x + p.width / 2, 0, SLACK);
+  EXPECT_NEAR(p.y + p.height / 2, 0, SLACK);
 }
 
 class AssetLibraryFolder : public ::testing::Test {
