@@ -14,6 +14,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
+#include "ui/Dot.h"
 
 namespace vexelon {
 
@@ -21,13 +22,18 @@ class ActivityIndicator;
 class AssetLibrary;
 class Bitmap;
 class Dizor;
+class GumCursor;
 class IntroHelperModule;
+class KeyHelpPanel;
 class MovieClip;
+class PenCursor;
 class Services;
 class Stage;
 class TextField;
 class ToolTipModule;
+class TransformGestureRecognizer;
 class TweenEngine;
+struct TransformGestureEvent;
 
 // The application shell: the root display container of the single screen. It owns the engine
 // (shown as the canvas), every control, the settings store and the frame loop.
@@ -132,6 +138,7 @@ class Vexelon : public DisplayObjectContainer {
   virtual void onDeactivate();
 
   // --- frame loop ---
+  // Runs callBack from the frame loop 4 frames from now, in place of whatever was waiting.
   void delayFunc(std::function<void()> callBack);
   void clearDelayedFunc();
 
@@ -159,6 +166,8 @@ class Vexelon : public DisplayObjectContainer {
   void stopPenGumIconAnimationLoop();
   void stepShowPen();
   void stepShowGum();
+  // Records the picture pixel under a stage position in the stroke, with its feedback.
+  void storeMouseDot(int ox, int oy);
   void clearMouseRecord();
 
   // --- generator selection ---
@@ -169,11 +178,22 @@ class Vexelon : public DisplayObjectContainer {
   // Does nothing here; the desktop variant saves the picture.
   virtual void saveBitmapDataToGallery(const BitmapData& bitmapData);
 
+  // --- keyboard ---
+  // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
+  // control it stands for, through the same guards as a press with the finger. Unknown names
+  // do nothing.
+  void onKey(const std::string& keyName);
+  // The keys and what they do, one per line, as the help shows them.
+  static const char* const KEY_HELP;
+
   // These three exist once the shell is on the stage.
   Dizor& dizor() const { return *_dizor; }
   // The canvas: the engine's on-screen picture as a display object.
   Bitmap& canvas() const { return *_canvas; }
   ToolTipModule& toolTipModule() const { return *_toolTipModule; }
+  // The two-finger recogniser over the whole stage. Feed it every finger (the primary one
+  // included, after the stage has had its press or release), the wheel and the panning drags.
+  TransformGestureRecognizer& transformGesture() const { return *_transformGesture; }
   int uiState() const { return _uiState; }
 
   SettingsStore cookie;
@@ -218,7 +238,9 @@ class Vexelon : public DisplayObjectContainer {
 
   // frame loop
   void oef();
-  void stepTrail();
+  void storeDelayedFunc(std::function<void()> callBack, int frames);
+  // n: the site count at the start of the frame.
+  void stepTrail(uint32_t n);
   void stepRecovery();
 
   // layout
@@ -255,10 +277,23 @@ class Vexelon : public DisplayObjectContainer {
   void onMouseDown(Event& e);
   void onMouseUp(Event& e);
   void onClickPenToggle(Event& e);
+  bool refusesCanvasPress() const;
+  void onTransformGestureBegan(const TransformGestureEvent& e);
+  void onTransformGestureChanged(const TransformGestureEvent& e);
+  void onTransformGestureEnded(const TransformGestureEvent& e);
+  void keepScreenCentreOnCanvas();
+  void fadeCursorOut(DisplayObject& cursor);
 
   // generator selection
   void setupGeneratorButton(MovieClip& target);
   void onClickGenerator(Event& e);
+  void onDelayGenerator();
+
+  // keyboard
+  void pressByKey(DisplayObject& control);
+  void closePanelByKey();
+  void showKeyHelp();
+  void closeKeyHelp();
 
   // share flow
   void onClickShare(Event& e);
@@ -326,12 +361,19 @@ class Vexelon : public DisplayObjectContainer {
   bool _renderOutlineModPressed = false;
 
   // Touch editing.
+  std::unique_ptr<TransformGestureRecognizer> _transformGesture;
   bool _isGesture = false;
   int _penPressed = 0;
+  std::shared_ptr<GumCursor> _gumCursor;
+  std::shared_ptr<PenCursor> _penCursor;
+  std::vector<Dot> _mouseRecord;
   int _isGum = 0;
   double _bPenToggleFrame = 1;
   int _mx0 = 0;
   int _my0 = 0;
+
+  // The keyboard's help, while it is shown.
+  std::shared_ptr<KeyHelpPanel> _keyHelp;
 
   // Layout.
   int _fsw0 = 0;

@@ -3,6 +3,7 @@
 #include "Vexelon.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/gesture/TransformGestureRecognizer.h"
 #include "ui/Razarava.h"
 
 namespace vexelon {
@@ -17,8 +18,12 @@ constexpr int FULL_SCREEN_PHASE = 511;
 }  // namespace
 
 void Vexelon::delayFunc(std::function<void()> callBack) {
+  storeDelayedFunc(std::move(callBack), DELAYED_FUNC_FRAMES);
+}
+
+void Vexelon::storeDelayedFunc(std::function<void()> callBack, int frames) {
   _delayedFunc = std::move(callBack);
-  _delayedFuncDelay = DELAYED_FUNC_FRAMES;
+  _delayedFuncDelay = frames;
 }
 
 void Vexelon::clearDelayedFunc() {
@@ -27,6 +32,9 @@ void Vexelon::clearDelayedFunc() {
 }
 
 void Vexelon::oef() {
+  // The trail step works with the count as the frame found it.
+  const uint32_t sitesAtStart = _dizor->numSites();
+
   // 1. Delayed function. Taken out of the slot before the call, which empties the slot itself.
   if (_delayedFunc) {
     if (--_delayedFuncDelay == 0) {
@@ -68,9 +76,9 @@ void Vexelon::oef() {
     stepShowPen();
   }
 
-  // 7. Drawing. (The recogniser's touch count joins this test with touch editing.)
-  if (_penPressed != 0 && !_isGesture) {
-    stepTrail();
+  // 7. Drawing.
+  if (_penPressed != 0 && !_isGesture && _transformGesture->touchesCount() == 1) {
+    stepTrail(sitesAtStart);
   } else {
     stepRecovery();
   }

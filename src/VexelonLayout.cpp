@@ -3,6 +3,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/tween/TweenEngine.h"
+#include "ui/KeyHelpPanel.h"
 #include "ui/Razarava.h"
 #include "ui/ToolTipModule.h"
 
@@ -154,6 +155,7 @@ void Vexelon::onResize() {
   // 9.
   layoutIntroButtons();
   _toolTipModule->layout(static_cast<int>(fsw), static_cast<int>(fsh));
+  if (_keyHelp) _keyHelp->layout(fsw, fsh);
 }
 
 void Vexelon::layoutIntroButtons() {

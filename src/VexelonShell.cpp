@@ -8,11 +8,15 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/Console.h"
+#include "ui/GumCursor.h"
 #include "ui/IntroHelperModule.h"
+#include "ui/KeyHelpPanel.h"
+#include "ui/PenCursor.h"
 #include "ui/Razarava.h"
 #include "ui/ToolTipModule.h"
 
@@ -20,6 +24,10 @@ namespace vexelon {
 
 namespace {
 constexpr double TITLE_FIT = 0.4;  // of the stage's width and height
+// The gum's inner ring is its reach at zoom 1 (24 picture pixels); the pen's diamond is large
+// enough to show around a fingertip.
+constexpr double GUM_CURSOR_SIZE = 24;
+constexpr double PEN_CURSOR_SIZE = 96;
 }  // namespace
 
 Vexelon* Vexelon::instance = nullptr;
@@ -66,8 +74,14 @@ void Vexelon::leaveStage() {
   if (s == nullptr) return;
   for (const ListenerId id : _stageListeners) s->removeEventListener(id);
   _stageListeners.clear();
-  if (activityIndicator && activityIndicator->parent() == s) s->removeChild(*activityIndicator);
-  if (_toolTipModule && _toolTipModule->parent() == s) s->removeChild(*_toolTipModule);
+  const auto takeOff = [s](DisplayObject* widget) {
+    if (widget != nullptr && widget->parent() == s) s->removeChild(*widget);
+  };
+  takeOff(activityIndicator.get());
+  takeOff(_toolTipModule.get());
+  takeOff(_gumCursor.get());
+  takeOff(_penCursor.get());
+  takeOff(_keyHelp.get());
 }
 
 Status Vexelon::checkArtwork(AssetLibrary& assets) {
@@ -110,8 +124,24 @@ void Vexelon::init() {
   _toolTipModule = std::make_shared<ToolTipModule>(createAsset("ToolTip"), _engine);
   s.addChild(_toolTipModule);
 
-  // 4–5. The stroke record, the pen and gum cursors and the two-finger recogniser come with
-  //      touch editing.
+  // 4. The stroke record starts empty.
+  _gumCursor = std::make_shared<GumCursor>(GUM_CURSOR_SIZE);
+  _gumCursor->setMouseEnabled(false);
+  _penCursor = std::make_shared<PenCursor>(PEN_CURSOR_SIZE);
+  _penCursor->setMouseEnabled(false);
+
+  // 5. Every finger reaches the recogniser from the window (or a test), not through the tree.
+  _transformGesture = std::make_unique<TransformGestureRecognizer>(
+      TransformGestureRecognizer::defaultSlopPixels(Razarava::screenDPI()));
+  _transformGesture->onBegan = [this](const TransformGestureEvent& e) {
+    onTransformGestureBegan(e);
+  };
+  _transformGesture->onChanged = [this](const TransformGestureEvent& e) {
+    onTransformGestureChanged(e);
+  };
+  _transformGesture->onEnded = [this](const TransformGestureEvent& e) {
+    onTransformGestureEnded(e);
+  };
 
   // 6. The error banner's press handler comes with photo acquisition.
   _errorMessage = createAsset("ErrorMessage");

@@ -1,5 +1,6 @@
 #include "app/AppRunner.h"
 
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,6 +9,8 @@
 #include "ass/AssetLibrary.h"
 #include "camera/PhotoReader.h"
 #include "platform/display/Stage.h"
+#include "platform/gesture/MouseFinger.h"
+#include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/sdl/Window.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/store/SettingsStore.h"
@@ -35,6 +38,23 @@ WindowConfig windowConfig(const cli::AppOptions& options) {
   config.exitAfterFrames = options.exitAfterFrames;
   config.screenshotPath = options.screenshot;
   return config;
+}
+
+TouchPhase touchPhase(PointerPhase phase) {
+  switch (phase) {
+    case PointerPhase::Down:
+      return TouchPhase::Down;
+    case PointerPhase::Move:
+      return TouchPhase::Move;
+    case PointerPhase::Up:
+      break;
+  }
+  return TouchPhase::Up;
+}
+
+// Finger ids are unique per touch device; the recogniser takes one number.
+int64_t fingerId(const TouchInput& t) {
+  return static_cast<int64_t>(static_cast<uint64_t>(t.device) * 1000003U) ^ t.id;
 }
 
 }  // namespace
@@ -75,8 +95,34 @@ int runApp(const cli::AppOptions& options) {
   };
   if (options.photo) takePhotoFile(*options.photo);
   window.onDrop = takePhotoFile;
+
+  // Every finger, the wheel and the panning drags go to the shell's recogniser. The window
+  // hands the primary finger's press and release to the stage before onTouch, which is the
+  // order the shell needs: a lift's release first, the recogniser's report of it after.
+  TransformGestureRecognizer& gesture = shell->transformGesture();
+  MouseFinger mouse(stage, gesture);
+  window.onTouch = [&](const TouchInput& t) {
+    mouse.beforeFinger(t.x, t.y, touchPhase(t.phase));
+    gesture.touch(fingerId(t), t.x, t.y, touchPhase(t.phase));
+  };
+  window.onWheel = [&](const WheelInput& w) {
+    mouse.flush();
+    gesture.wheel(w.x, w.y, w.dy);
+  };
+  window.onDrag = [&](const DragInput& d) {
+    mouse.flush();
+    gesture.pan(d.x, d.y, touchPhase(d.phase));
+  };
+  window.onKey = [&](const KeyInput& k) {
+    if (!k.down || k.repeat) return;
+    mouse.setIgnoring(true);  // the keys' presses are no pointer's
+    shell->onKey(k.name);
+    mouse.setIgnoring(false);
+  };
+
   // The tweens move first, so the frame loop sees the frame they made.
   window.onFrame = [&](double seconds) {
+    mouse.flush();
     tweens.advance(seconds);
     stage.tick();
   };

@@ -21,7 +21,10 @@
 #include "platform/tween/TweenEngine.h"
 #include "support/Pictures.h"
 #include "support/ScratchDir.h"
+#include "ui/GumCursor.h"
 #include "ui/IntroHelperModule.h"
+#include "ui/KeyHelpPanel.h"
+#include "ui/PenCursor.h"
 #include "ui/ToolTipModule.h"
 
 namespace vexelon {
@@ -61,6 +64,14 @@ class VexelonTestAccess {
   MovieClip& mixIcon() const { return *_v._mixIcon; }
   MovieClip& iconOutline() const { return *_v._iconOutline; }
   MovieClip& iconDot() const { return *_v._iconDot; }
+  int penPressed() const { return _v._penPressed; }
+  bool isGesture() const { return _v._isGesture; }
+  const std::vector<Dot>& mouseRecord() const { return _v._mouseRecord; }
+  DisplayObjectContainer& ui() const { return *_v._ui; }
+  DisplayObject& penCursor() const { return *_v._penCursor; }
+  DisplayObject& gumCursor() const { return *_v._gumCursor; }
+  KeyHelpPanel* keyHelp() const { return _v._keyHelp.get(); }
+  double density() const { return _v._density; }
 
  private:
   Vexelon& _v;
