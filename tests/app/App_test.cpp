@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/raster/ImageDecoder.h"
+#include "support/BackgroundProcess.h"
 #include "support/CliRunner.h"
 #include "support/EnvOverride.h"
 #include "support/ScratchDir.h"
@@ -90,6 +94,58 @@ TEST_F(AppEndToEnd, OpensWithThePhotoAndTheControls) {
     for (int x = 1176; x < 1270; ++x) white += (screen.getPixel32(x, y) & 0xFFFFFF) > 0xE0E0E0;
   }
   EXPECT_GT(white, 200);
+}
+
+// A real X server (Xvfb) and a real mouse (xdotool): a pen stroke on the picture adds sites (the
+// share button lights up at three), and the wheel zooms the canvas over the black margins.
+TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  VEXELON_REQUIRE_FILE("/usr/bin/Xvfb");
+  VEXELON_REQUIRE_FILE("/usr/bin/xdotool");
+  testing::BackgroundProcess server(
+      {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  const std::string number = server.readLine(20);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  Env display("DISPLAY", (":" + number).c_str());
+  Env driver("SDL_VIDEODRIVER", nullptr);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
+
+  const fs::path shot = _dir / "shot.png";
+  // Long enough for a slow (sanitizer) build; the app quits by itself at the end.
+  testing::BackgroundProcess app({VEXELON_BINARY, PHOTO, "--window", "1280x800",
+                                  "--exit-after-frames", "900", "--screenshot", shot.string()});
+  auto xdotool = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    return testing::runProcess(args).status;
+  };
+  bool shown = false;
+  for (int i = 0; i < 100 && !shown; ++i) {
+    shown = xdotool({"search", "--name", "Vexelon"}) == 0;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(shown) << "no window";
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the photo is in
+
+  // A zigzag (sites on one line make no triangle) in the middle, away from the controls.
+  ASSERT_EQ(xdotool({"mousemove", "450", "380"}), 0);
+  ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
+  for (int i = 1; i <= 20; ++i) {
+    xdotool({"mousemove", std::to_string(450 + i * 20), std::to_string(380 + i % 2 * 200)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(xdotool({"mousemove", "640", "400", "click", "4"}), 0);
+
+  ASSERT_EQ(app.wait(60), 0);
+  const BitmapData screen = load(shot);
+  ASSERT_EQ(screen.width(), 1280);
+  // The share pictogram at full opacity: three sites or more.
+  EXPECT_GT(screen.getPixel32(233, 252) & 0xFF, 0xF0u);
+  // Zoomed in about the middle, the picture now covers the margin.
+  EXPECT_NE(screen.getPixel32(60, 400) & 0xFFFFFF, 0u);
 }
 
 TEST_F(AppEndToEnd, WithoutADisplayItSaysSoAndEnds) {
