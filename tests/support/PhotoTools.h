@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
 #include "platform/raster/BitmapData.h"
+#include "platform/raster/ImageDecoder.h"
 #include "support/RunProcess.h"
 
 namespace vexelon::testing {
@@ -63,6 +65,19 @@ inline double meanColorDiff(const BitmapData& a, const BitmapData& b) {
     }
   }
   return sum / (3.0 * static_cast<double>(a.pixels().size()));
+}
+
+// The picture in the bytes or the file, or an empty one after a test failure naming the cause.
+inline BitmapData decoded(std::span<const uint8_t> bytes) {
+  Result<BitmapData> r = decodeImage(bytes);
+  EXPECT_TRUE(r.ok()) << r.error().message;
+  return r.ok() ? std::move(r).value() : BitmapData{};
+}
+
+inline BitmapData decodedFile(const std::string& path) {
+  Result<std::vector<uint8_t>> bytes = readFile(path);
+  EXPECT_TRUE(bytes.ok()) << path;
+  return bytes.ok() ? decoded(*bytes) : BitmapData{};
 }
 
 }  // namespace vexelon::testing

@@ -17,24 +17,14 @@
 namespace vexelon {
 namespace {
 
+using testing::decoded;
+using testing::decodedFile;
 using testing::meanColorDiff;
 
 // A 1365 × 1074 photo: odd-sized, so heif-enc stores it as a grid cropped to size.
 const std::string PHOTO = testdata::WALLPAPERS + "/Picture_1A_by_freespace.jpg";
 // A 640 × 428 camera photo, stored sideways with EXIF orientation 6.
 const std::string CAMERA = testdata::PIXBUF + "/bug725582-testrotate.jpg";
-
-BitmapData decoded(std::span<const uint8_t> bytes) {
-  Result<BitmapData> r = decodeImage(bytes);
-  EXPECT_TRUE(r.ok()) << r.error().message;
-  return r.ok() ? std::move(r).value() : BitmapData{};
-}
-
-BitmapData decodedFile(const std::string& path) {
-  Result<std::vector<uint8_t>> bytes = readFile(path);
-  EXPECT_TRUE(bytes.ok()) << path;
-  return bytes.ok() ? decoded(*bytes) : BitmapData{};
-}
 
 class HeifDecoderTest : public testing::ConvertedPhotosTest {};
 

@@ -16,22 +16,12 @@
 namespace vexelon {
 namespace {
 
+using testing::decoded;
+using testing::decodedFile;
 using testing::meanColorDiff;
 
 const std::string PHOTO = testdata::WALLPAPERS + "/Picture_1A_by_freespace.jpg";  // 1365 × 1074
 const std::string CAMERA = testdata::PIXBUF + "/bug725582-testrotate.jpg";        // 640 × 428
-
-BitmapData decoded(std::span<const uint8_t> bytes) {
-  Result<BitmapData> r = decodeImage(bytes);
-  EXPECT_TRUE(r.ok()) << r.error().message;
-  return r.ok() ? std::move(r).value() : BitmapData{};
-}
-
-BitmapData decodedFile(const std::string& path) {
-  Result<std::vector<uint8_t>> bytes = readFile(path);
-  EXPECT_TRUE(bytes.ok()) << path;
-  return bytes.ok() ? decoded(*bytes) : BitmapData{};
-}
 
 class WebpDecoderTest : public testing::ConvertedPhotosTest {};
 
