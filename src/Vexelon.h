@@ -90,10 +90,10 @@ class Vexelon : public DisplayObjectContainer {
 
   // Every artwork the shell builds its screen from.
   static constexpr std::string_view ARTWORK[] = {
-      "Title",      "BGenerator",  "BGeneratorPanel", "BRenderStyles", "BRenderStylePanel",
-      "BPenToggle", "BgTL",        "BClear",          "BCamRollLoad",  "BCamUI",
-      "BShare",     "TutoButton",  "ShareAppButton",  "SupportButton", "ToolTip",
-      "OKSign",     "ErrorMessage"};
+      "Title",      "BGenerator",   "BGeneratorPanel", "BRenderStyles", "BRenderStylePanel",
+      "BPenToggle", "BgTL",         "BClear",          "BCamRollLoad",  "BCamUI",
+      "BShare",     "TutoButton",   "ShareAppButton",  "SupportButton", "ToolTip",
+      "OKSign",     "ErrorMessage", "IntroHelper",     "Zone",          "Clock"};
 
   // The one application object, set first thing by the constructor.
   static Vexelon* instance;

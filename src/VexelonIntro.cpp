@@ -159,7 +159,7 @@ void Vexelon::onClickSupport() {
 // --- guided introduction ---
 
 void Vexelon::startTutorial() {
-  _introHelperModule = std::make_shared<IntroHelperModule>();
+  _introHelperModule = std::make_shared<IntroHelperModule>(_engine, _assets);
   addChild(_introHelperModule);
   cookie.setBool(COOKIE_TUTORIAL_SEEN, true);
   if (const Status flushed = cookie.flush(); !flushed) Console::log(flushed.error().message);

@@ -55,13 +55,13 @@ TEST_F(VexelonIntro, ControlsSlideInOneEveryEighthOfASecondThenTheStartScreenBeg
   // The photo buttons start to pulse with the start screen, one second after the slide-in.
   EXPECT_TRUE(_engine.tweensOf(*_app->bLoadPhoto).empty());
   frames(1);
+  EXPECT_EQ(_app->uiState(), 0);
   EXPECT_EQ(_engine.tweensOf(*_app->bLoadPhoto).size(), 1u);
   EXPECT_EQ(_engine.tweensOf(*_app->bTakePicture).size(), 1u);
   frames(64);  // down to 0.15 in a second...
   EXPECT_NEAR(_app->bLoadPhoto->alpha(), 0.15, 1e-9);
   frames(64);  // ...and back
   EXPECT_NEAR(_app->bLoadPhoto->alpha(), 1, 1e-9);
-  EXPECT_EQ(_app->uiState(), 0);
 }
 
 TEST_F(VexelonIntro, FirstLaunchStartsTheIntroductionAndRemembersIt) {
