@@ -37,12 +37,23 @@ struct NoServices : Services {
     bool isSupported() const override { return false; }
     Status compose(const MailMessage&) override { return makeError("not supported"); }
   };
+  struct Gallery : PhotoGallery {
+    bool supportsBrowse() const override { return false; }
+    bool supportsAddBitmap() const override { return false; }
+    std::string permissionStatus() const override { return "denied"; }
+    void requestPermission() override {}
+    void browseForImage(const BrowseOptions&) override {}
+    void addBitmap(const BitmapData&, const std::string&) override {}
+    void poll() override {}
+  };
   RatePrompt& ratePrompt() override { return rate; }
   ShareSheet& shareSheet() override { return share; }
   MailComposer& mailComposer() override { return mail; }
+  PhotoGallery& photoGallery() override { return gallery; }
   Rate rate;
   Share share;
   Mail mail;
+  Gallery gallery;
 };
 
 constexpr int SCREEN_W = 1024;

@@ -27,7 +27,9 @@ class IntroHelperModule;
 class KeyHelpPanel;
 class MovieClip;
 class PenCursor;
+class PhotoGallery;
 class Services;
+class SharePanelUI;
 class Stage;
 class TextField;
 class ToolTipModule;
@@ -80,6 +82,8 @@ class Vexelon : public DisplayObjectContainer {
   static constexpr const char* SETTING_APP_ID = "app_id";
   static constexpr const char* SETTING_SUPPORT_ADDRESS = "support_address";
   static constexpr const char* SETTING_WEB_PAGE = "web_page";
+  // Where PDF exports are written for the mail; the temporary folder's "Vexelon" when unset.
+  static constexpr const char* SETTING_EXPORT_FOLDER = "export_folder";
   static constexpr const char* DEFAULT_APP_ID = "app.vexelon.Vexelon";
   static constexpr const char* DEFAULT_SUPPORT_ADDRESS = "support@vexelon.app";
   static constexpr const char* DEFAULT_WEB_PAGE = "https://vexelon.app";
@@ -93,7 +97,8 @@ class Vexelon : public DisplayObjectContainer {
       "Title",      "BGenerator",   "BGeneratorPanel", "BRenderStyles", "BRenderStylePanel",
       "BPenToggle", "BgTL",         "BClear",          "BCamRollLoad",  "BCamUI",
       "BShare",     "TutoButton",   "ShareAppButton",  "SupportButton", "ToolTip",
-      "OKSign",     "ErrorMessage", "IntroHelper",     "Zone",          "Clock"};
+      "OKSign",     "ErrorMessage", "IntroHelper",     "Zone",          "Clock",
+      "SharePanel"};
 
   // The one application object, set first thing by the constructor.
   static Vexelon* instance;
@@ -175,8 +180,14 @@ class Vexelon : public DisplayObjectContainer {
   void resetGeneratorSettings();
 
   // --- share flow ---
-  // Does nothing here; the desktop variant saves the picture.
-  virtual void saveBitmapDataToGallery(const BitmapData& bitmapData);
+  // Frames the "saved" sign blinks for: 2 s.
+  static constexpr int GALLERY_CONFIRM_FRAMES = 128;
+  // Adds the picture to the gallery; its answer comes through the gallery's events.
+  virtual void saveBitmapDataToGallery(const BitmapData& bitmapData, PhotoGallery& cameraRoll);
+  // Renders the full-size picture into dst when the last one is out of date.
+  void finalRender(BitmapData& dst);
+  // Exists once the shell is on the stage.
+  SharePanelUI& sharePanelUI() const { return *_sharePanelUI; }
 
   // --- keyboard ---
   // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
@@ -296,7 +307,13 @@ class Vexelon : public DisplayObjectContainer {
   void closeKeyHelp();
 
   // share flow
+  void initShareFlow();
   void onClickShare(Event& e);
+  void onDelayedClickShare();
+  void onSharePanelIntroComplete();
+  void onSharePanelClosed(Event& e);
+  void onBitmapDataAddedToGallery();
+  void exportPDF(const BitmapData& bitmapData);
 
   TweenEngine& _engine;
   AssetLibrary& _assets;
@@ -334,6 +351,7 @@ class Vexelon : public DisplayObjectContainer {
   int _uiFadeDelayCount = 0;
   std::shared_ptr<MovieClip> _errorMessage;
   std::shared_ptr<MovieClip> _okSign;
+  std::shared_ptr<SharePanelUI> _sharePanelUI;
   std::shared_ptr<IntroHelperModule> _introHelperModule;
   std::shared_ptr<MovieClip> _title;
   std::shared_ptr<MovieClip> _heartButton;

@@ -227,13 +227,14 @@ void Vexelon::init() {
   Razarava::uploadToGPU(bLoadPhoto.get());
   _uiTL->addChild(bLoadPhoto);
 
-  // 15. The gallery's completion and the share panel come with the share flow.
+  // 15.
   bShare = createAsset("BShare");
   reportsOwnPresses(*bShare);
   bShare->setAlpha(0.5);
   bShare->gotoAndStop(1);
   Razarava::uploadToGPU(bShare.get());
   _uiTL->addChild(bShare);
+  initShareFlow();
 
   // 16. The camera and the capture button's handler come with photo acquisition.
   bTakePicture = createAsset("BCamUI");

@@ -123,6 +123,7 @@ int runApp(const cli::AppOptions& options) {
   // The tweens move first, so the frame loop sees the frame they made.
   window.onFrame = [&](double seconds) {
     mouse.flush();
+    services.photoGallery().poll();
     tweens.advance(seconds);
     stage.tick();
   };

@@ -72,6 +72,9 @@ class VexelonTestAccess {
   DisplayObject& gumCursor() const { return *_v._gumCursor; }
   KeyHelpPanel* keyHelp() const { return _v._keyHelp.get(); }
   double density() const { return _v._density; }
+  int sharePanelOpen() const { return _v._sharePanelOpen; }
+  BitmapData& dst0() const { return _v._dst0; }
+  const BitmapData& original0() const { return _v._original0; }
 
  private:
   Vexelon& _v;
@@ -113,13 +116,47 @@ struct RecordingServices : Services {
     }
   };
 
+  // Keeps every added picture; complete() and fail() answer the last one at the next poll.
+  struct Gallery : PhotoGallery {
+    bool browse = false;
+    bool addBitmaps = false;
+    std::string status = "granted";
+    std::vector<BitmapData> added;
+    std::vector<std::function<void()>> due;
+    bool supportsBrowse() const override { return browse; }
+    bool supportsAddBitmap() const override { return addBitmaps; }
+    std::string permissionStatus() const override { return status; }
+    void requestPermission() override {}
+    void browseForImage(const BrowseOptions& /*options*/) override {}
+    void addBitmap(const BitmapData& picture, const std::string& /*name*/) override {
+      added.push_back(picture.clone());
+    }
+    void poll() override {
+      std::vector<std::function<void()>> now;
+      now.swap(due);
+      for (const auto& event : now) event();
+    }
+    void complete() {
+      due.push_back([this] {
+        if (onComplete) onComplete();
+      });
+    }
+    void fail(int code) {
+      due.push_back([this, code] {
+        if (onError) onError(code);
+      });
+    }
+  };
+
   RatePrompt& ratePrompt() override { return rate; }
   ShareSheet& shareSheet() override { return share; }
   MailComposer& mailComposer() override { return mail; }
+  PhotoGallery& photoGallery() override { return gallery; }
 
   Rate rate;
   Share share;
   Mail mail;
+  Gallery gallery;
 };
 
 // The whole shell on a stage, headless, run one frame at a time on a virtual clock.
@@ -153,6 +190,7 @@ class ShellTest : public ScratchDirTest {
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
+      _services.gallery.poll();
       _engine.advance(1.0 / Vexelon::FPS);
       _stage->tick();
       ++_frame;

@@ -20,7 +20,7 @@ class DesktopServices : public Services {
   RatePrompt& ratePrompt() override;
   ShareSheet& shareSheet() override;
   MailComposer& mailComposer() override;
-  DesktopGallery& photoGallery();
+  DesktopGallery& photoGallery() override;
   V4l2Camera& cameraCapture();
 
  private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/services/MailComposer.h"
+#include "platform/services/PhotoGallery.h"
 #include "platform/services/RatePrompt.h"
 #include "platform/services/ShareSheet.h"
 
@@ -16,6 +17,7 @@ class Services {
   virtual RatePrompt& ratePrompt() = 0;
   virtual ShareSheet& shareSheet() = 0;
   virtual MailComposer& mailComposer() = 0;
+  virtual PhotoGallery& photoGallery() = 0;
 };
 
 }  // namespace vexelon
