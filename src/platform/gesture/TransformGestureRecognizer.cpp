@@ -90,6 +90,15 @@ void TransformGestureRecognizer::emit(
   if (callback) callback(event);
 }
 
+void TransformGestureRecognizer::moved() {
+  if (_began) {
+    reportMove(onChanged);
+  } else if (beyondSlop()) {
+    _began = true;
+    reportMove(onBegan);
+  }
+}
+
 void TransformGestureRecognizer::reportMove(
     const std::function<void(const TransformGestureEvent&)>& callback) {
   TransformGestureEvent event;
@@ -146,12 +155,7 @@ void TransformGestureRecognizer::touch(int64_t id, double x, double y, TouchPhas
       if (t.x == x && t.y == y) return;
       t.x = x;
       t.y = y;
-      if (_began) {
-        reportMove(onChanged);
-      } else if (beyondSlop()) {
-        _began = true;
-        reportMove(onBegan);
-      }
+      moved();
       return;
     }
     case TouchPhase::Up: {
@@ -200,12 +204,7 @@ void TransformGestureRecognizer::pan(double x, double y, TouchPhase phase) {
       if (!_panning || !isFinite || (_pan.x == x && _pan.y == y)) return;
       _pan.x = x;
       _pan.y = y;
-      if (_began) {
-        reportMove(onChanged);
-      } else if (beyondSlop()) {
-        _began = true;
-        reportMove(onBegan);
-      }
+      moved();
       return;
     case TouchPhase::Up:
     case TouchPhase::Cancel:

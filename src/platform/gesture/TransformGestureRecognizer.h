@@ -91,6 +91,8 @@ class TransformGestureRecognizer {
   void anchor();
   bool beyondSlop() const;
   void reportMove(const std::function<void(const TransformGestureEvent&)>& callback);
+  // After a tracked point moved: a change once begun, else the beginning once past the slop.
+  void moved();
   void reportTouchSetChanged();
   void end(double x, double y);
   void zoomBy(double x, double y, const std::vector<double>& factors);
