@@ -15,46 +15,11 @@
 #include "ass/AssetLibrary.h"
 #include "platform/display/Stage.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
-#include "platform/services/Services.h"
+#include "platform/services/DesktopServices.h"
 #include "platform/tween/TweenEngine.h"
 
 namespace vexelon::bench {
 namespace {
-
-// Nothing here is supported: the benchmark never leaves the canvas.
-struct NoServices : Services {
-  struct Rate : RatePrompt {
-    bool isSupported() const override { return false; }
-    void setUp(const std::string&, const std::string&, const std::string&) override {}
-    void applicationLaunched() override {}
-    void show(const std::string&, const std::string&) override {}
-  };
-  struct Share : ShareSheet {
-    bool isSupported() const override { return false; }
-    void share(const std::string&, const std::string&) override {}
-  };
-  struct Mail : MailComposer {
-    bool isSupported() const override { return false; }
-    Status compose(const MailMessage&) override { return makeError("not supported"); }
-  };
-  struct Gallery : PhotoGallery {
-    bool supportsBrowse() const override { return false; }
-    bool supportsAddBitmap() const override { return false; }
-    std::string permissionStatus() const override { return "denied"; }
-    void requestPermission() override {}
-    void browseForImage(const BrowseOptions&) override {}
-    void addBitmap(const BitmapData&, const std::string&) override {}
-    void poll() override {}
-  };
-  RatePrompt& ratePrompt() override { return rate; }
-  ShareSheet& shareSheet() override { return share; }
-  MailComposer& mailComposer() override { return mail; }
-  PhotoGallery& photoGallery() override { return gallery; }
-  Rate rate;
-  Share share;
-  Mail mail;
-  Gallery gallery;
-};
 
 constexpr int SCREEN_W = 1024;
 constexpr int SCREEN_H = 768;
@@ -98,7 +63,8 @@ struct Shell {
 
   TweenEngine tweens;
   AssetLibrary assets;
-  NoServices services;
+  // The benchmark presses nothing that reaches a service.
+  DesktopServices services;
   Stage stage{SCREEN_W, SCREEN_H};
   std::shared_ptr<Vexelon> app;
 };
