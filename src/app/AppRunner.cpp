@@ -124,6 +124,7 @@ int runApp(const cli::AppOptions& options) {
   window.onFrame = [&](double seconds) {
     mouse.flush();
     services.photoGallery().poll();
+    services.cameraCapture().poll();
     tweens.advance(seconds);
     stage.tick();
   };

@@ -25,10 +25,11 @@ ByteArray asJpegExifSegment(std::span<const uint8_t> tiff) {
   return ByteArray{framed};
 }
 
-// The EXIF orientation still to be applied after decoding. A HEIF comes out of its decoder
-// already turned by the file's own rotation and mirror; phones write the same turn into its
-// EXIF as well, and applying that too would turn the picture twice.
-int orientationToApply(std::span<const uint8_t> bytes) {
+}  // namespace
+
+// A HEIF comes out of its decoder already turned by the file's own rotation and mirror; phones
+// write the same turn into its EXIF as well, and applying that too would turn it twice.
+int photoOrientation(std::span<const uint8_t> bytes) {
   switch (sniffImageFormat(bytes)) {
     case ImageFormat::Heif:
       return 0;
@@ -45,10 +46,8 @@ int orientationToApply(std::span<const uint8_t> bytes) {
   }
 }
 
-}  // namespace
-
 Result<Photo> readPhoto(std::span<const uint8_t> bytes) {
-  const int orientation = orientationToApply(bytes);
+  const int orientation = photoOrientation(bytes);
 
   auto stored = decodeImage(bytes);
   if (!stored) return stored.error();

@@ -17,6 +17,11 @@ struct Photo {
   int orientation = 0;  // the EXIF orientation code applied; 0 when none is known
 };
 
+// The EXIF orientation code still to be applied once the bytes are decoded: the JPEG's, a
+// WebP's from its EXIF chunk, and 0 for a HEIF, whose decoder turns it by its own transforms.
+// 0 when none is known.
+int photoOrientation(std::span<const uint8_t> bytes);
+
 // Reads the EXIF orientation, decodes the picture (JPEG, PNG, HEIF or WebP) and turns it
 // upright. The whole file is at hand, so the orientation is read whatever its size: a small
 // photo is not left sideways. A WebP's orientation comes from its EXIF chunk. A HEIF is

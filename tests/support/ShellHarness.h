@@ -148,15 +148,46 @@ struct RecordingServices : Services {
     }
   };
 
+  // Records the calls; the test answers with the events it queues, delivered at the next poll.
+  struct Camera : CameraCapture {
+    bool supported = false;
+    std::string status = "granted";
+    std::vector<std::string> calls;
+    std::optional<BitmapData> frame;  // what grabFrame() gives once
+    std::vector<std::function<void()>> due;
+    bool isSupported() const override { return supported; }
+    std::string permissionStatus() const override { return status; }
+    void requestPermission() override { calls.emplace_back("requestPermission"); }
+    void launch(const std::string& mediaType) override { calls.push_back("launch " + mediaType); }
+    const BitmapData* grabFrame() override {
+      if (!frame) return nullptr;
+      _shown = std::move(*frame);
+      frame.reset();
+      return &_shown;
+    }
+    void capture() override { calls.emplace_back("capture"); }
+    void cancel() override { calls.emplace_back("cancel"); }
+    void poll() override {
+      std::vector<std::function<void()>> now;
+      now.swap(due);
+      for (const auto& event : now) event();
+    }
+
+   private:
+    BitmapData _shown;
+  };
+
   RatePrompt& ratePrompt() override { return rate; }
   ShareSheet& shareSheet() override { return share; }
   MailComposer& mailComposer() override { return mail; }
   PhotoGallery& photoGallery() override { return gallery; }
+  CameraCapture& cameraCapture() override { return camera; }
 
   Rate rate;
   Share share;
   Mail mail;
   Gallery gallery;
+  Camera camera;
 };
 
 // The whole shell on a stage, headless, run one frame at a time on a virtual clock.
@@ -191,6 +222,7 @@ class ShellTest : public ScratchDirTest {
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       _services.gallery.poll();
+      _services.camera.poll();
       _engine.advance(1.0 / Vexelon::FPS);
       _stage->tick();
       ++_frame;

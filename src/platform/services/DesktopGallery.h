@@ -73,11 +73,12 @@ class DesktopGallery : public PhotoGallery {
 
   // Whether browsing opens a chooser of the desktop's own.
   bool hasSystemChooser() const;
+  bool needsOwnPicker() const override { return !hasSystemChooser(); }
   // The image files of the pictures folder and its folders (hidden ones left out), newest
   // first, at most `max`.
-  std::vector<std::string> listPictures(size_t max = MAX_LISTED) const;
+  std::vector<std::string> listPictures(size_t max = MAX_LISTED) const override;
   // Reads the file and answers with select, or with error and a code.
-  void pick(const std::string& path);
+  void pick(const std::string& path) override;
 
   const std::string& picturesFolder() const { return _picturesFolder; }
   std::string saveFolder() const;

@@ -21,7 +21,7 @@ class DesktopServices : public Services {
   ShareSheet& shareSheet() override;
   MailComposer& mailComposer() override;
   DesktopGallery& photoGallery() override;
-  V4l2Camera& cameraCapture();
+  V4l2Camera& cameraCapture() override;
 
  private:
   std::unique_ptr<RatePrompt> _ratePrompt;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/raster/BitmapData.h"
 #include "platform/services/BrowseOptions.h"
@@ -31,6 +32,17 @@ class PhotoGallery {
   virtual void addBitmap(const BitmapData& picture, const std::string& name) = 0;
   // Delivers the events that are due.
   virtual void poll() = 0;
+
+  // Whether browsing needs the app's own picker, for a gallery without a chooser of its own:
+  // the app then shows listPictures() and hands the user's choice to pick().
+  virtual bool needsOwnPicker() const { return false; }
+  // The gallery's pictures, newest first, at most `max`.
+  virtual std::vector<std::string> listPictures(size_t max) const {
+    (void)max;
+    return {};
+  }
+  // Answers with select, or with error and a code, as a browse would.
+  virtual void pick(const std::string& path) { (void)path; }
 
   std::function<void(const std::string& status)> onPermissionStatus;
   std::function<void(std::shared_ptr<MediaHandle> media)> onSelect;

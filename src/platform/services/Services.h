@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/services/CameraCapture.h"
 #include "platform/services/MailComposer.h"
 #include "platform/services/PhotoGallery.h"
 #include "platform/services/RatePrompt.h"
@@ -18,6 +19,7 @@ class Services {
   virtual ShareSheet& shareSheet() = 0;
   virtual MailComposer& mailComposer() = 0;
   virtual PhotoGallery& photoGallery() = 0;
+  virtual CameraCapture& cameraCapture() = 0;
 };
 
 }  // namespace vexelon
