@@ -56,6 +56,13 @@ Result<BitmapData> decodeImage(std::span<const uint8_t> bytes) {
   return unknownFormat(bytes);
 }
 
+Result<BitmapData> decodeImageAtLeast(std::span<const uint8_t> bytes, int minWidth, int minHeight) {
+  if (sniffImageFormat(bytes) == ImageFormat::Jpeg) {
+    return jpeg::decodeAtLeast(bytes, minWidth, minHeight);
+  }
+  return decodeImage(bytes);
+}
+
 std::span<const uint8_t> webpExifTiff(std::span<const uint8_t> bytes) {
   return webp::exifTiff(bytes);
 }

@@ -31,6 +31,12 @@ Result<ImageInfo> probeImage(std::span<const uint8_t> bytes);
 // anything is allocated. Truncated or corrupt data gives an error, never a partial picture.
 Result<BitmapData> decodeImage(std::span<const uint8_t> bytes);
 
+// The same, for a picture that will be shown at minWidth × minHeight or less: a JPEG is decoded
+// at the smallest of libjpeg's reductions (down to 1/8 of the size) that still covers that size,
+// which is several times faster than decoding it whole; other formats come whole. Either way
+// the picture comes in stored order and is never smaller than asked unless the file is.
+Result<BitmapData> decodeImageAtLeast(std::span<const uint8_t> bytes, int minWidth, int minHeight);
+
 // The TIFF structure of the EXIF data a WebP file keeps in its own chunk (a view into bytes,
 // starting at the byte-order mark); empty for other formats or when there is none.
 std::span<const uint8_t> webpExifTiff(std::span<const uint8_t> bytes);

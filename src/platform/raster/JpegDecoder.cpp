@@ -81,18 +81,20 @@ Result<ImageInfo> probe(std::span<const uint8_t> bytes) {
   return ImageInfo{ImageFormat::Jpeg, hd->width, hd->height, false};
 }
 
-Result<BitmapData> decode(std::span<const uint8_t> bytes) {
-  const Handle h(tjInitDecompress());
-  if (!h) return makeError("cannot start the JPEG decoder");
-  Result<Header> hd = readHeader(h.get(), bytes);
-  if (!hd) return hd.error();
-  if (Status s = BitmapData::checkSize(hd->width, hd->height); !s) {
+namespace {
+
+// The decode itself, at the size the scaling factor makes of the header's.
+Result<BitmapData> decodeScaled(tjhandle h, std::span<const uint8_t> bytes, const Header& hd,
+                                tjscalingfactor factor) {
+  const int w = TJSCALED(hd.width, factor);
+  const int hgt = TJSCALED(hd.height, factor);
+  if (Status s = BitmapData::checkSize(w, hgt); !s) {
     return makeError("cannot decode the JPEG: " + s.error().message);
   }
-  Result<BitmapData> bmp = BitmapData::create(hd->width, hd->height, false, 0);
+  Result<BitmapData> bmp = BitmapData::create(w, hgt, false, 0);
   if (!bmp) return bmp.error();
 
-  const bool cmyk = hd->colorspace == TJCS_CMYK || hd->colorspace == TJCS_YCCK;
+  const bool cmyk = hd.colorspace == TJCS_CMYK || hd.colorspace == TJCS_YCCK;
   // Little-endian BGRA bytes are 0xAARRGGBB words; CMYK also takes 4 bytes a pixel, so both
   // decode straight into the picture.
   static_assert(std::endian::native == std::endian::little);
@@ -100,10 +102,11 @@ Result<BitmapData> decode(std::span<const uint8_t> bytes) {
   // A progressive stream may hold any number of scans; libjpeg-turbo caps them (at 500) so that
   // a small file cannot keep us busy for minutes.
   const int flags = TJFLAG_LIMITSCANS;
-  if (tjDecompress2(h.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), out, hd->width,
-                    0, hd->height, cmyk ? TJPF_CMYK : TJPF_BGRA, flags) != 0) {
-    const char* message = tjGetErrorStr2(h.get());
-    if (tjGetErrorCode(h.get()) != TJERR_WARNING || !isBenignWarning(message)) {
+  // Asked for exactly the scaled size, the decompressor picks exactly this factor.
+  if (tjDecompress2(h, bytes.data(), static_cast<unsigned long>(bytes.size()), out, w, 0, hgt,
+                    cmyk ? TJPF_CMYK : TJPF_BGRA, flags) != 0) {
+    const char* message = tjGetErrorStr2(h);
+    if (tjGetErrorCode(h) != TJERR_WARNING || !isBenignWarning(message)) {
       return makeError(std::string("the JPEG is truncated or corrupt: ") + message);
     }
   }
@@ -115,6 +118,34 @@ Result<BitmapData> decode(std::span<const uint8_t> bytes) {
     }
   }
   return bmp;
+}
+
+}  // namespace
+
+Result<BitmapData> decode(std::span<const uint8_t> bytes) {
+  const Handle h(tjInitDecompress());
+  if (!h) return makeError("cannot start the JPEG decoder");
+  Result<Header> hd = readHeader(h.get(), bytes);
+  if (!hd) return hd.error();
+  return decodeScaled(h.get(), bytes, *hd, tjscalingfactor{1, 1});
+}
+
+Result<BitmapData> decodeAtLeast(std::span<const uint8_t> bytes, int minWidth, int minHeight) {
+  const Handle h(tjInitDecompress());
+  if (!h) return makeError("cannot start the JPEG decoder");
+  Result<Header> hd = readHeader(h.get(), bytes);
+  if (!hd) return hd.error();
+  // The DCT can leave out the finer frequencies: 1/8 of the size costs a fraction of the work.
+  tjscalingfactor best{1, 1};
+  int count = 0;
+  const tjscalingfactor* factors = tjGetScalingFactors(&count);
+  for (int i = 0; factors != nullptr && i < count; ++i) {
+    const tjscalingfactor f = factors[i];
+    if (f.num >= f.denom) continue;  // enlargements are not what this is for
+    if (TJSCALED(hd->width, f) < minWidth || TJSCALED(hd->height, f) < minHeight) continue;
+    if (f.num * best.denom < best.num * f.denom) best = f;
+  }
+  return decodeScaled(h.get(), bytes, *hd, best);
 }
 
 }  // namespace vexelon::jpeg
