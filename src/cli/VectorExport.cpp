@@ -56,6 +56,9 @@ Status writePdfExport(const Dizor& dizor, int width, int height, double scaleToO
   if (Status s = writeFileAtomically(zipPath.string(), archive->zip); !s) return s;
   // The archive is whole by now and worth keeping even when its text cannot follow.
   if (Status s = writeFileAtomically(textPath.string(), bytesOf(archive->mailBody)); !s) {
+    // A text left from an export this archive replaced would describe the wrong pictures.
+    std::error_code ec;
+    if (fs::is_regular_file(textPath, ec)) fs::remove(textPath, ec);
     return makeError(s.error().message + " (the archive " + zipPath.string() + " was written)");
   }
   return Ok{};

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/FileFaults.h"
+
 namespace vexelon {
 
 namespace {
@@ -68,6 +70,9 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
     return makeError("cannot write " + path + ": it is a directory");
   }
   std::string tmp = path + ".tmp-XXXXXX";
+  if (const int fault = FileFaults::check(FileFaults::Op::Create, tmp); fault != 0) {
+    return makeError("cannot write " + path + ": " + describeErrno(fault));
+  }
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return makeError("cannot write " + path + ": " + describeErrno(errno));
   const auto failed = [&](int err) {
@@ -77,6 +82,9 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
   };
   size_t done = 0;
   while (done < bytes.size()) {
+    if (const int fault = FileFaults::check(FileFaults::Op::Write, tmp); fault != 0) {
+      return failed(fault);
+    }
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -88,14 +96,18 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd, 0666 & ~mask) != 0) return failed(errno);
+  if (const int fault = FileFaults::check(FileFaults::Op::Sync, tmp); fault != 0) {
+    return failed(fault);
+  }
   if (::fsync(fd) != 0) return failed(errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
     return makeError("cannot write " + path + ": " + describeErrno(err));
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  const int renameFault = FileFaults::check(FileFaults::Op::Rename, path);
+  if (renameFault != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = renameFault != 0 ? renameFault : errno;
     ::unlink(tmp.c_str());
     return makeError("cannot write " + path + ": " + describeErrno(err));
   }

@@ -66,8 +66,10 @@ std::string PDFExport::mailBody(const Dizor& dizor, const ExportStyle& style) {
 
 Result<int64_t> PDFExport::advanceCounter(
     SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken) {
+  const bool had = store.has(COUNTER_KEY);
+  const int64_t stored = store.getInt(COUNTER_KEY, 0);
   // A value below zero can only come from a damaged file; the counter restarts like a new one.
-  int64_t counter = std::max<int64_t>(0, store.getInt(COUNTER_KEY, 0));
+  int64_t counter = std::max<int64_t>(0, stored);
   for (int skipped = 0;; ++skipped) {
     if (counter == std::numeric_limits<int64_t>::max()) {
       return makeError("the export counter has no numbers left");
@@ -80,6 +82,12 @@ Result<int64_t> PDFExport::advanceCounter(
   }
   store.setInt(COUNTER_KEY, counter);
   if (Status saved = store.flush(); !saved) {
+    // Nothing goes out under this number: the store is left as it was, so the next try has it.
+    if (had) {
+      store.setInt(COUNTER_KEY, stored);
+    } else {
+      store.remove(COUNTER_KEY);
+    }
     return makeError("the export counter could not be saved: " + saved.error().message);
   }
   return counter;

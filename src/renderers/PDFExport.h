@@ -60,7 +60,8 @@ class PDFExport {
   static std::string mailBody(const Dizor& dizor, const ExportStyle& style);
 
   // Advances the store's counter and writes the store at once; the counter only grows. Names
-  // for which `taken` says yes are skipped, each skip advancing it again.
+  // for which `taken` says yes are skipped, each skip advancing it again. When the store cannot
+  // be written its counter is left as it was.
   static Result<int64_t> advanceCounter(
       SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken = {});
 

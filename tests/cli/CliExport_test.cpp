@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "cli/Cli.h"
 #include "platform/File.h"
+#include "platform/FileFaults.h"
 #include "platform/raster/ImageDecoder.h"
+#include "platform/raster/ImageEncoder.h"
 #include "support/CliRunner.h"
+#include "support/Pictures.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
+#include "support/TinyFileSystem.h"
 
 namespace vexelon {
 namespace {
@@ -38,6 +45,141 @@ BitmapData load(const fs::path& path) {
 }
 
 using CliExport = testing::ScratchDirTest;
+
+// Failures of the disk are made in this process, so these exports run here too.
+class CliExportFaults : public testing::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    // A small photo of noise: every pixel differs, so the generators find plenty to draw.
+    BitmapData photo = testing::makePicture(96, 64, false);
+    uint32_t s = 99;
+    for (uint32_t& p : photo.pixels()) {
+      s = s * 1664525u + 1013904223u;
+      p = 0xFF000000u | (s >> 8);
+    }
+    auto png = encodePng(photo);
+    ASSERT_TRUE(png.ok());
+    ASSERT_TRUE(writeFileAtomically(photoPath(), *png).ok());
+  }
+  std::string photoPath() const { return (_dir / "photo.png").string(); }
+
+  struct Run {
+    int status;
+    std::string err;
+  };
+  Run exportTo(const fs::path& destination) const {
+    std::vector<std::string> args = {"vexelon", "render", photoPath(),         "--generator",
+                                     "fractal", "--pdf",  destination.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::testing::internal::CaptureStderr();
+    const int status = cli::run(static_cast<int>(args.size()), argv.data());
+    return {status, ::testing::internal::GetCapturedStderr()};
+  }
+  static std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static bool wholeArchive(const fs::path& zip) {
+    return runProcess({"/usr/bin/unzip", "-t", zip.string()}).status == 0;
+  }
+};
+
+TEST_F(CliExportFaults, AnExportIntoAFolderThatFailsLeavesNoHalfFile) {
+  using Op = FileFaults::Op;
+  const fs::path out = _dir / "exports";
+  ASSERT_EQ(exportTo(out).status, 0);
+  const std::vector<std::string> before = entries(out);
+  ASSERT_EQ(before, (std::vector<std::string>{"Vexelon_EXPORT_1.txt", "Vexelon_EXPORT_1.zip"}));
+  const std::string first = text(out / "Vexelon_EXPORT_1.zip");
+
+  struct Case {
+    Op op;
+    int error;
+  };
+  for (const Case c : {Case{Op::Create, ENOSPC}, Case{Op::Write, ENOSPC}, Case{Op::Write, EIO},
+                       Case{Op::Sync, EDQUOT}, Case{Op::Rename, EIO}}) {
+    SCOPED_TRACE(std::strerror(c.error));
+    const FileFaults fault(
+        {.op = c.op, .pathPrefix = (out / "Vexelon_EXPORT_").string(), .error = c.error});
+    const Run r = exportTo(out);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(std::strerror(c.error)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".zip"), std::string::npos) << r.err;
+    EXPECT_EQ(entries(out), before);
+  }
+  EXPECT_EQ(text(out / "Vexelon_EXPORT_1.zip"), first);
+
+  // The archive is in place when its text fails: it is whole, and said to be there.
+  const FileFaults textFails({.op = Op::Write,
+                              .pathPrefix = (out / "Vexelon_EXPORT_").string(),
+                              .error = ENOSPC,
+                              .skip = 1});
+  const Run r = exportTo(out);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(".txt: No space left on device"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("was written"), std::string::npos) << r.err;
+  std::vector<std::string> now = entries(out);
+  ASSERT_EQ(now.size(), 3U);
+  EXPECT_EQ(now.back().rfind("Vexelon_EXPORT_", 0), 0U);
+  EXPECT_EQ(fs::path(now.back()).extension(), ".zip");
+  EXPECT_TRUE(wholeArchive(out / now.back())) << now.back();
+}
+
+TEST_F(CliExportFaults, AnExportOntoARealFullDiskFailsClearlyAndTheDiskStaysAsItWas) {
+  const fs::path at = _dir / "disk";
+  fs::create_directories(at);
+  testing::TinyFileSystem disk(at, 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  fs::create_directories(at / "exports");
+  std::ofstream(at / "exports" / "notes.txt") << "kept";
+  std::ofstream(at / "art.zip") << "an older archive";
+  disk.fillUpTo(4096);  // less than any archive
+  const testing::TinyFileSystem::State before = disk.state();
+  for (const fs::path& to : {at / "exports", at / "art.zip"}) {
+    SCOPED_TRACE(to);
+    const Run r = exportTo(to);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(disk.state() == before);
+  }
+}
+
+TEST_F(CliExportFaults, ANamedArchiveThatCannotBeReplacedIsKeptWithItsText) {
+  using Op = FileFaults::Op;
+  const fs::path zip = _dir / "art.zip";
+  const fs::path txt = _dir / "art.txt";
+  ASSERT_EQ(exportTo(zip).status, 0);
+  const std::string oldZip = text(zip);
+  const std::string oldText = text(txt);
+  const std::vector<std::string> before = entries(_dir);
+
+  for (const Op op : {Op::Create, Op::Write, Op::Sync, Op::Rename}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    const FileFaults fault({.op = op, .pathPrefix = zip.string(), .error = ENOSPC});
+    const Run r = exportTo(zip);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(zip.string() + ": No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(text(zip), oldZip);
+    EXPECT_EQ(text(txt), oldText);
+    EXPECT_EQ(entries(_dir), before);
+  }
+
+  // A new archive whose text cannot follow takes the old text away with the old archive: that
+  // text was about other pictures.
+  const FileFaults textFails({.op = Op::Rename, .pathPrefix = txt.string(), .error = EIO});
+  const Run r = exportTo(zip);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(txt.string()), std::string::npos) << r.err;
+  EXPECT_NE(text(zip), oldZip);
+  EXPECT_TRUE(wholeArchive(zip));
+  EXPECT_FALSE(fs::exists(txt));
+}
 
 TEST_F(CliExport, ExportsIntoAFolderUnderTheCounterWhichGrowsAcrossRuns) {
   VEXELON_REQUIRE_FILE(PHOTO);

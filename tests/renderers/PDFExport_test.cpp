@@ -4,13 +4,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Dizor.h"
+#include "platform/FileFaults.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/store/SettingsStore.h"
 #include "support/EngineFixture.h"
@@ -111,6 +114,44 @@ TEST_F(PDFExportTest, ACounterThatCannotBeSavedFailsTheExport) {
   ASSERT_FALSE(archive.ok());
   EXPECT_NE(archive.error().message.find("export counter"), std::string::npos)
       << archive.error().message;
+}
+
+TEST_F(PDFExportTest, ACounterFlushThatFailsLeavesTheCounterAsItWasOnDiskAndInTheStore) {
+  using Op = FileFaults::Op;
+  struct Case {
+    Op op;
+    int error;
+  };
+  const Case cases[] = {{Op::Write, ENOSPC}, {Op::Sync, EIO}, {Op::Rename, EIO}};
+  eat(NINE_SITES);
+  SettingsStore s = store();
+  const auto failAll = [&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::strerror(c.error));
+      const FileFaults fault({.op = c.op, .pathPrefix = s.path(), .error = c.error});
+      auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s);
+      ASSERT_FALSE(archive.ok());
+      EXPECT_NE(archive.error().message.find("export counter"), std::string::npos)
+          << archive.error().message;
+      EXPECT_NE(archive.error().message.find(std::strerror(c.error)), std::string::npos)
+          << archive.error().message;
+    }
+  };
+  // The first export of an installation keeps the number 1 for when it can be saved.
+  failAll();
+  EXPECT_FALSE(s.has("export_id"));
+  EXPECT_FALSE(fs::exists(s.path()));
+  EXPECT_EQ(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s).value().baseName, "Vexelon_EXPORT_1");
+
+  std::ifstream in(s.path(), std::ios::binary);
+  const std::string saved{std::istreambuf_iterator<char>(in), {}};
+  failAll();
+  EXPECT_EQ(s.getInt("export_id"), 1);
+  std::ifstream again(s.path(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), saved);
+  EXPECT_EQ(std::distance(fs::directory_iterator(configDir()), fs::directory_iterator()), 1);
+  EXPECT_EQ(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s).value().counter, 2);
+  EXPECT_EQ(store().getInt("export_id"), 2);
 }
 
 TEST_F(PDFExportTest, ArchiveHoldsTheNumberedPdfOfTheFinalRendersSize) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/File.h"
+#include "platform/FileFaults.h"
 #include "platform/raster/ImageEncoder.h"
 #include "platform/services/ChildProcess.h"
 #include "platform/services/GalleryErrorCode.h"
@@ -64,10 +65,12 @@ FileBytes readPictureFile(const std::string& path) {
   got.bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const int fault = FileFaults::check(FileFaults::Op::Read, path);
+    const ssize_t n = fault != 0 ? -1 : ::read(fd, chunk, sizeof chunk);
+    const int err = fault != 0 ? fault : errno;
+    if (n < 0 && err == EINTR) continue;
     if (n < 0) {
-      got.code = GalleryErrorCode::fromErrno(errno);
+      got.code = GalleryErrorCode::fromErrno(err);
       break;
     }
     if (n == 0) break;
@@ -78,6 +81,11 @@ FileBytes readPictureFile(const std::string& path) {
     got.bytes.insert(got.bytes.end(), chunk, chunk + n);
   }
   ::close(fd);
+  // Cut short while we read it (rewritten in place by another program): what we have is not the
+  // photo.
+  if (got.code == 0 && got.bytes.size() < static_cast<uint64_t>(st.st_size)) {
+    got.code = GalleryErrorCode::IO_ERROR;
+  }
   if (got.code != 0) got.bytes.clear();
   return got;
 }
@@ -99,11 +107,13 @@ int moveToFreeName(const std::string& from, const std::string& folder, const std
     std::string to = folder + "/" + stem;
     if (n > 0) to.append("_").append(std::to_string(n));
     to.append(ext);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    const int fault = FileFaults::check(FileFaults::Op::Rename, to);
+    if (fault == 0 &&
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
       placed = to;
       return 0;
     }
-    const int err = errno;
+    const int err = fault != 0 ? fault : errno;
     if (err == EEXIST) continue;
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
     struct stat st {};

@@ -3,22 +3,27 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
 
 #include "platform/File.h"
+#include "platform/FileFaults.h"
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/PermissionStatus.h"
 #include "support/EnvOverride.h"
 #include "support/Pictures.h"
 #include "support/ScratchDir.h"
+#include "support/TinyFileSystem.h"
 
 namespace vexelon::testing {
 namespace {
@@ -256,6 +261,85 @@ TEST_F(GalleryTest, APickDeliversTheFileAndReadFailuresAreCode2038) {
   EXPECT_EQ(std::string(r.media->bytes().begin(), r.media->bytes().end()), bytes);
 }
 
+TEST_F(GalleryTest, APhotoThatChangesUnderThePickIsAnErrorOrArrivesWholeNeverInPart) {
+  std::string bytes(200000, '\0');  // several reads long
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  const fs::path photo = pictures() / "photo.jpg";
+  struct Case {
+    const char* what;
+    std::function<void()> beforePick;
+    std::optional<FileFaults::Rule> duringRead;  // fires after the first read
+    const char* answer;
+  };
+  const auto cutTo = [](off_t size) {
+    return [size](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), size), 0); };
+  };
+  const std::vector<Case> cases = {
+      {"removed after listing", [&] { fs::remove(photo); }, {}, "error 2038"},
+      {"a folder in its place",
+       [&] {
+         fs::remove(photo);
+         fs::create_directory(photo);
+       },
+       {},
+       "error 2038"},
+      {"a named pipe in its place",
+       [&] {
+         fs::remove(photo);
+         ASSERT_EQ(::mkfifo(photo.c_str(), 0600), 0);
+       },
+       {},
+       "error 2038"},
+      {"cut short while read",
+       {},
+       FileFaults::Rule{.error = 0, .action = cutTo(1000)},
+       "error 2038"},
+      {"emptied while read", {}, FileFaults::Rule{.error = 0, .action = cutTo(0)}, "error 2038"},
+      {"a failing disk while read", {}, FileFaults::Rule{.error = EIO}, "error 2038"},
+      // The open file is still the one that was listed, whole.
+      {"removed while read",
+       {},
+       FileFaults::Rule{.error = 0, .action = [](const std::string& p) { fs::remove(p); }},
+       "select"},
+      {"replaced while read",
+       {},
+       FileFaults::Rule{.error = 0,
+                        .action =
+                            [&](const std::string& p) {
+                              writeText(_dir / "other.jpg", "another photo");
+                              fs::rename(_dir / "other.jpg", p);
+                            }},
+       "select"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(photo);
+    writeText(photo, bytes);
+    DesktopGallery gallery(options());
+    Recorder r(gallery);
+    ASSERT_EQ(gallery.listPictures(), std::vector<std::string>{photo.string()});
+    if (c.beforePick) c.beforePick();
+    std::optional<FileFaults> fault;
+    if (c.duringRead) {
+      FileFaults::Rule rule = *c.duringRead;
+      rule.op = FileFaults::Op::Read;
+      rule.pathPrefix = photo.string();
+      rule.skip = 1;
+      fault.emplace(std::move(rule));
+    }
+    gallery.pick(photo.string());
+    if (fault) {
+      EXPECT_EQ(fault->fired(), 1);
+    }
+    gallery.poll();
+    EXPECT_EQ(r.events, std::vector<std::string>{c.answer});
+    if (r.media) {
+      EXPECT_EQ(r.media->bytes().size(), bytes.size());
+      EXPECT_TRUE(std::string(r.media->bytes().begin(), r.media->bytes().end()) == bytes);
+    }
+  }
+}
+
 TEST_F(GalleryTest, PermissionIsDeniedOnlyForAFolderThatCannotBeRead) {
   writeText(_dir / "a-file", "x");
   struct Case {
@@ -408,6 +492,58 @@ TEST_F(GallerySaveTest, AFullDiskIsCode3004AndLeavesNoFileBehind) {
   EXPECT_EQ(r.events, std::vector<std::string>{"complete"});
   EXPECT_EQ(entries(pictures() / "Vexelon"),
             std::vector<std::string>{"Vexelon_20240102_030405.jpg"});
+}
+
+TEST_F(GallerySaveTest, ASaveFailingAtAnyStepIsItsCodeLeavesNothingAndKeepsThePictureThere) {
+  using Op = FileFaults::Op;
+  struct Case {
+    Op op;
+    int error;
+    int skip;  // renames: 0 for the hidden file's own, 1 for the move to the picture's name
+    int code;
+  };
+  const Case cases[] = {
+      {Op::Create, ENOSPC, 0, 3004}, {Op::Write, ENOSPC, 0, 3004}, {Op::Write, EDQUOT, 0, 3004},
+      {Op::Write, EFBIG, 0, 3004},   {Op::Sync, ENOSPC, 0, 3004},  {Op::Sync, EDQUOT, 0, 3004},
+      {Op::Create, EACCES, 0, 2038}, {Op::Write, EIO, 0, 2038},    {Op::Sync, EIO, 0, 2038},
+      {Op::Rename, EIO, 0, 2038},    {Op::Rename, EIO, 1, 2038},   {Op::Rename, EACCES, 1, 2038},
+  };
+  const fs::path folder = pictures() / "Vexelon";
+  writeText(folder / "Vexelon_20240102_030405.jpg", "someone's photo");
+  DesktopGallery gallery(saveOptions(ImageFormat::Jpeg));
+  Recorder r(gallery);
+  const BitmapData picture = noise(64, 48);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(std::strerror(c.error)) + " at step " +
+                 std::to_string(static_cast<int>(c.op)) + " after " + std::to_string(c.skip));
+    const FileFaults fault(
+        {.op = c.op, .pathPrefix = folder.string() + "/", .error = c.error, .skip = c.skip});
+    save(gallery, r, picture);
+    EXPECT_EQ(fault.fired(), 1);
+    EXPECT_EQ(r.events, std::vector<std::string>{"error " + std::to_string(c.code)});
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"Vexelon_20240102_030405.jpg"});
+    EXPECT_EQ(readText(folder / "Vexelon_20240102_030405.jpg"), "someone's photo");
+  }
+  save(gallery, r, picture);
+  EXPECT_EQ(r.events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(gallery.lastSavedPath(), (folder / "Vexelon_20240102_030405_1.jpg").string());
+}
+
+TEST_F(GallerySaveTest, OnARealFullDiskASaveIsCode3004AndTheDiskStaysAsItWas) {
+  TinyFileSystem disk(pictures(), 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+  writeText(pictures() / "Vexelon" / "Vexelon_20240102_030405.jpg", "someone's photo");
+  DesktopGallery gallery(saveOptions(ImageFormat::Jpeg));
+  Recorder r(gallery);
+  const TinyFileSystem::State before = disk.state();
+  save(gallery, r, noise(512, 512));  // several times the disk, even as a JPEG
+  EXPECT_EQ(r.events, std::vector<std::string>{"error 3004"});
+  EXPECT_TRUE(disk.state() == before);
+  save(gallery, r, noise(16, 16));
+  EXPECT_EQ(r.events, std::vector<std::string>{"complete"});
+  EXPECT_EQ(
+      entries(pictures() / "Vexelon"),
+      (std::vector<std::string>{"Vexelon_20240102_030405.jpg", "Vexelon_20240102_030405_1.jpg"}));
 }
 
 TEST_F(GallerySaveTest, OtherFailuresAreCode2038) {

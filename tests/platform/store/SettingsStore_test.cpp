@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileFaults.h"
 #include "support/EnvOverride.h"
 
 namespace vexelon {
@@ -238,6 +240,123 @@ TEST_F(SettingsStoreTest, AFailedFlushLeavesTheOldFileAndKeepsTheValues) {
   EXPECT_EQ(s.getString("padding").size(), 64U * 1024);
   ASSERT_TRUE(s.flush().ok());
   EXPECT_EQ(openOrFail().getString("padding").size(), 64U * 1024);
+}
+
+TEST_F(SettingsStoreTest, AFlushFailingAtAnyStepKeepsTheOldFileAndTheValuesForALaterFlush) {
+  using Op = FileFaults::Op;
+  struct Case {
+    Op op;
+    int error;
+  };
+  const Case cases[] = {{Op::Create, ENOSPC}, {Op::Create, EACCES}, {Op::Write, ENOSPC},
+                        {Op::Write, EDQUOT},  {Op::Write, EIO},     {Op::Sync, ENOSPC},
+                        {Op::Sync, EIO},      {Op::Rename, EIO}};
+  SettingsStore s = openOrFail();
+  s.setInt("export_id", 5);
+  ASSERT_TRUE(s.flush().ok());
+  const std::string old = readRaw(storeFile());
+  s.setInt("export_id", 6);
+  s.setBool("COOKIE_TUTORIAL_SEEN", true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(std::strerror(c.error)) + " at step " +
+                 std::to_string(static_cast<int>(c.op)));
+    const FileFaults fault({.op = c.op, .pathPrefix = storeFile().string(), .error = c.error});
+    const Status failed = s.flush();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(fault.fired(), 1);
+    EXPECT_NE(failed.error().message.find(storeFile().string()), std::string::npos)
+        << failed.error().message;
+    EXPECT_NE(failed.error().message.find(std::strerror(c.error)), std::string::npos)
+        << failed.error().message;
+    EXPECT_EQ(readRaw(storeFile()), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Vexelon.json"});
+    EXPECT_EQ(s.getInt("export_id"), 6);
+    EXPECT_EQ(openOrFail().getInt("export_id"), 5);
+  }
+  ASSERT_TRUE(s.flush().ok());
+  SettingsStore reopened = openOrFail();
+  EXPECT_EQ(reopened.getInt("export_id"), 6);
+  EXPECT_TRUE(reopened.getBool("COOKIE_TUTORIAL_SEEN"));
+}
+
+TEST_F(SettingsStoreTest, AWriteInterruptedByACrashLeavesTheLastGoodFileInForce) {
+  using Op = FileFaults::Op;
+  {
+    SettingsStore s = openOrFail();
+    s.setInt("export_id", 5);
+    ASSERT_TRUE(s.flush().ok());
+  }
+  const std::string good = readRaw(storeFile());
+  // The program dies just before each step of a flush, leaving its temporary file behind.
+  for (const Op step : {Op::Write, Op::Sync, Op::Rename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    EXPECT_EXIT(
+        {
+          SettingsStore s = openOrFail();
+          s.setInt("export_id", 6);
+          const FileFaults crash({.op = step,
+                                  .pathPrefix = storeFile().string(),
+                                  .error = 0,
+                                  .action = [](const std::string&) { std::_Exit(0); }});
+          (void)s.flush();
+          std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  const std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 4U);
+  for (const std::string& name : left) {
+    EXPECT_EQ(name.rfind("Vexelon.json", 0), 0U) << name;
+  }
+
+  ::testing::internal::CaptureStderr();
+  SettingsStore s = openOrFail();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(s.getInt("export_id"), 5);
+  EXPECT_EQ(readRaw(storeFile()), good);
+  s.setInt("export_id", 7);
+  ASSERT_TRUE(s.flush().ok());
+  EXPECT_EQ(openOrFail().getInt("export_id"), 7);
+
+  // A crash during the very first write leaves no store at all: it starts empty.
+  fs::remove(storeFile());
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(openOrFail().has("export_id"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(SettingsStoreTest, AFileCutShortAtAnyPointOpensAndIsSetAsideWhole) {
+  {
+    SettingsStore s = openOrFail();
+    s.setBool("COOKIE_TUTORIAL_SEEN", true);
+    s.setInt("export_id", 123456);
+    s.setString("text", "quoted \" and é");
+    ASSERT_TRUE(s.flush().ok());
+  }
+  const std::string whole = readRaw(storeFile());
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    fs::remove_all(_dir);
+    fs::create_directories(_dir);
+    const std::string part = whole.substr(0, cut);
+    writeRaw(storeFile(), part);
+    ::testing::internal::CaptureStderr();
+    SettingsStore s = openOrFail();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (part.find_last_not_of(" \n") == whole.find_last_not_of(" \n")) {
+      // Only white space was lost: the file is still good.
+      EXPECT_EQ(s.getInt("export_id"), 123456);
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_FALSE(s.has("export_id"));
+    EXPECT_FALSE(s.has("COOKIE_TUTORIAL_SEEN"));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::vector<std::string> names = entries();
+    ASSERT_EQ(names.size(), 1U);
+    EXPECT_EQ(names[0].rfind("Vexelon.json.corrupt-", 0), 0U) << names[0];
+    EXPECT_EQ(readRaw(_dir / names[0]), part);
+  }
 }
 
 TEST_F(SettingsStoreTest, AStoreTooLargeToReadBackIsNotWritten) {
