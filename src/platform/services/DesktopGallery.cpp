@@ -1,40 +1,29 @@
 #include "platform/services/DesktopGallery.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
 #include "platform/File.h"
 #include "platform/FileFaults.h"
 #include "platform/raster/ImageEncoder.h"
-#include "platform/services/ChildProcess.h"
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/ImageFileTypes.h"
 #include "platform/services/MemoryMediaHandle.h"
 #include "platform/services/PermissionStatus.h"
-#include "platform/services/XdgEmailComposer.h"
+#include "platform/services/UserFolder.h"
 
 namespace vexelon {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string homeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    return pw->pw_dir;
-  }
-  return "/";
-}
 
 std::string withoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -139,18 +128,7 @@ DesktopGallery::~DesktopGallery() {
 }
 
 std::string DesktopGallery::userPicturesFolder() {
-  const std::string home = withoutTrailingSlashes(homeFolder());
-  const std::string program = XdgEmailComposer::findOnPath("xdg-user-dir");
-  if (!program.empty()) {
-    Result<ChildProcess> ran = ChildProcess::run({program, "PICTURES"});
-    if (ran && ran->exitStatus() == 0) {
-      std::string folder = ran->output();
-      if (!folder.empty() && folder.back() == '\n') folder.pop_back();
-      folder = withoutTrailingSlashes(std::move(folder));
-      if (!folder.empty() && folder.front() == '/' && folder != home) return folder;
-    }
-  }
-  return home == "/" ? "/Pictures" : home + "/Pictures";
+  return UserFolder::find("PICTURES", "Pictures");
 }
 
 std::string DesktopGallery::saveFolder() const {
@@ -185,7 +163,8 @@ void DesktopGallery::browseForImage(const BrowseOptions&) {
     return;
   }
   std::error_code ec;
-  const std::string start = fs::is_directory(_picturesFolder, ec) ? _picturesFolder : homeFolder();
+  const std::string start =
+      fs::is_directory(_picturesFolder, ec) ? _picturesFolder : UserFolder::home();
   if (!_chooser.start(start)) {
     _events.post([this] { PendingEvents::call(onError, GalleryErrorCode::IO_ERROR); });
   }
@@ -197,9 +176,10 @@ void DesktopGallery::pick(const std::string& path) {
     _events.post([this, code = file.code] { PendingEvents::call(onError, code); });
     return;
   }
-  _events.post([this, media = MemoryMediaHandle::whole(std::move(file.bytes))] {
-    PendingEvents::call(onSelect, media);
-  });
+  std::shared_ptr<MemoryMediaHandle> media =
+      MemoryMediaHandle::streamed(std::move(file.bytes), STREAM_CHUNK_BYTES);
+  _streaming.push_back(media);
+  _events.post([this, media] { PendingEvents::call(onSelect, media); });
 }
 
 std::vector<std::string> DesktopGallery::listPictures(size_t max) const {
@@ -278,6 +258,25 @@ void DesktopGallery::runSave(SaveJob& job, BitmapData picture, const std::string
   job.done.store(true, std::memory_order_release);
 }
 
+// The bytes of every opened handle go on; a handle nobody holds any more is forgotten. The
+// handlers may pick again, so the list is not walked while they run.
+void DesktopGallery::streamPicked() {
+  std::vector<std::shared_ptr<MemoryMediaHandle>> opened;
+  for (const std::weak_ptr<MemoryMediaHandle>& weak : _streaming) {
+    if (std::shared_ptr<MemoryMediaHandle> media = weak.lock(); media && media->isOpen()) {
+      opened.push_back(std::move(media));
+    }
+  }
+  for (const std::shared_ptr<MemoryMediaHandle>& media : opened) {
+    for (size_t sent = 0; sent < STREAM_BYTES_PER_POLL && media->deliverNext();
+         sent += STREAM_CHUNK_BYTES) {
+    }
+  }
+  opened.clear();
+  std::erase_if(_streaming,
+                [](const std::weak_ptr<MemoryMediaHandle>& weak) { return weak.expired(); });
+}
+
 void DesktopGallery::poll() {
   switch (_chooser.poll()) {
     case FileChooser::Outcome::Chosen:
@@ -310,6 +309,7 @@ void DesktopGallery::poll() {
     }
     it = _saves.erase(it);
   }
+  streamPicked();
   _events.deliver();
 }
 

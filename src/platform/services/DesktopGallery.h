@@ -27,6 +27,8 @@ namespace vexelon {
 //
 // Added pictures are encoded and written on a worker thread, so that a large picture does not
 // stall the frame loop; the answer still comes from poll(), on the app thread.
+class MemoryMediaHandle;
+
 class DesktopGallery : public PhotoGallery {
  public:
   // The most pictures listPictures() gives, and the most folder entries it looks at.
@@ -36,6 +38,10 @@ class DesktopGallery : public PhotoGallery {
   static constexpr uint64_t MAX_FILE_BYTES = 512ULL << 20;
   // How many "_n" names are tried after the dated one before giving up.
   static constexpr int MAX_NAME_TRIES = 1000;
+  // A picked photo streams to the app in chunks of this size, at most STREAM_BYTES_PER_POLL a
+  // frame, as a phone's gallery delivers one.
+  static constexpr size_t STREAM_CHUNK_BYTES = 1 << 20;
+  static constexpr size_t STREAM_BYTES_PER_POLL = 16 << 20;
 
   struct Options {
     // Empty for the user's own (userPicturesFolder()).
@@ -77,10 +83,12 @@ class DesktopGallery : public PhotoGallery {
   // The image files of the pictures folder and its folders (hidden ones left out), newest
   // first, at most `max`.
   std::vector<std::string> listPictures(size_t max = MAX_LISTED) const override;
-  // Reads the file and answers with select, or with error and a code.
+  // Reads the file and answers with select (an asynchronous handle whose bytes stream in over
+  // the next polls), or with error and a code.
   void pick(const std::string& path) override;
 
   const std::string& picturesFolder() const { return _picturesFolder; }
+  std::string location() const override { return _picturesFolder; }
   std::string saveFolder() const;
   // The path of the picture saved last, once its complete event was delivered.
   const std::string& lastSavedPath() const { return _lastSavedPath; }
@@ -98,6 +106,7 @@ class DesktopGallery : public PhotoGallery {
   };
 
   void runSave(SaveJob& job, BitmapData picture, const std::string& stem);
+  void streamPicked();
 
   Options _options;
   std::string _picturesFolder;
@@ -105,6 +114,7 @@ class DesktopGallery : public PhotoGallery {
   PendingEvents _events;
   std::mutex _saveMutex;  // one save at a time picks its name and writes
   std::vector<std::unique_ptr<SaveJob>> _saves;
+  std::vector<std::weak_ptr<MemoryMediaHandle>> _streaming;
   std::string _lastSavedPath;
 };
 

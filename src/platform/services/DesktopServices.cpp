@@ -1,5 +1,6 @@
 #include "platform/services/DesktopServices.h"
 
+#include "platform/services/UserFolder.h"
 #include "platform/services/XdgEmailComposer.h"
 
 namespace vexelon {
@@ -48,6 +49,10 @@ DesktopGallery& DesktopServices::photoGallery() {
 
 V4l2Camera& DesktopServices::cameraCapture() {
   return *_cameraCapture;
+}
+
+std::string DesktopServices::documentsFolder() {
+  return UserFolder::find("DOCUMENTS", "Documents");
 }
 
 }  // namespace vexelon

@@ -22,6 +22,8 @@ class DesktopServices : public Services {
   MailComposer& mailComposer() override;
   DesktopGallery& photoGallery() override;
   V4l2Camera& cameraCapture() override;
+  // `xdg-user-dir DOCUMENTS`, else ~/Documents.
+  std::string documentsFolder() override;
 
  private:
   std::unique_ptr<RatePrompt> _ratePrompt;

@@ -33,6 +33,7 @@ class MemoryMediaHandle : public MediaHandle {
   // last one every byte has (a completion event). False, doing nothing, when not open or
   // when everything was delivered.
   bool deliverNext();
+  bool isOpen() const { return _source != nullptr; }
 
  private:
   class Source;

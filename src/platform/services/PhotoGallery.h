@@ -43,6 +43,8 @@ class PhotoGallery {
   }
   // Answers with select, or with error and a code, as a browse would.
   virtual void pick(const std::string& path) { (void)path; }
+  // Where the pictures are, as the user knows the place (a folder).
+  virtual std::string location() const { return {}; }
 
   std::function<void(const std::string& status)> onPermissionStatus;
   std::function<void(std::shared_ptr<MediaHandle> media)> onSelect;

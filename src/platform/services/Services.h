@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/services/CameraCapture.h"
 #include "platform/services/MailComposer.h"
 #include "platform/services/PhotoGallery.h"
@@ -20,6 +22,8 @@ class Services {
   virtual MailComposer& mailComposer() = 0;
   virtual PhotoGallery& photoGallery() = 0;
   virtual CameraCapture& cameraCapture() = 0;
+  // Where files the app makes for the user (PDF exports) belong: the user's documents folder.
+  virtual std::string documentsFolder() = 0;
 };
 
 }  // namespace vexelon

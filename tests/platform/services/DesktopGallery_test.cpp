@@ -120,6 +120,20 @@ class GalleryTest : public ScratchDirTest {
     }
   }
 
+  // Opens a picked photo's handle and polls as the frame loop would until its last byte came.
+  static std::string streamedBytes(PhotoGallery& gallery, MediaHandle& media) {
+    MediaByteSource* source = media.open();
+    if (source == nullptr) return "(no byte source)";
+    ByteArray got;
+    bool complete = false;
+    source->onProgress = [&] { source->readBytes(got); };
+    source->onComplete = [&] { complete = true; };
+    for (int i = 0; i < 100 && !complete; ++i) gallery.poll();
+    media.close();
+    if (!complete) return "(incomplete)";
+    return {got.bytes().begin(), got.bytes().end()};
+  }
+
   std::optional<EnvOverride> _path;
   std::optional<EnvOverride> _desktop;
 };
@@ -175,10 +189,8 @@ TEST_F(GalleryTest, APickInTheChooserArrivesWholeAndTheChooserGetsAnArgumentVect
     pollUntilAnswered(gallery, r);
     ASSERT_EQ(r.events, std::vector<std::string>{"select"}) << c.program;
     ASSERT_NE(r.media, nullptr);
-    EXPECT_FALSE(r.media->isAsync());
-    EXPECT_EQ(r.media->open(), nullptr);
-    EXPECT_EQ(std::string(r.media->bytes().begin(), r.media->bytes().end()),
-              std::string("\xFF\xD8\0bytes", 8));
+    EXPECT_TRUE(r.media->isAsync());
+    EXPECT_EQ(streamedBytes(gallery, *r.media), std::string("\xFF\xD8\0bytes", 8));
     EXPECT_EQ(argumentsOf(c.program), c.args);
   }
 }
@@ -240,7 +252,7 @@ TEST_F(GalleryTest, WithoutAChooserTheBuiltInPickerListsTheNewestPicturesFirst) 
 }
 
 TEST_F(GalleryTest, APickDeliversTheFileAndReadFailuresAreCode2038) {
-  std::string bytes(200000, '\0');
+  std::string bytes((3 << 20) + 12345, '\0');  // several chunks
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
   writeText(pictures() / "big.jpg", bytes);
   ASSERT_EQ(::mkfifo((pictures() / "pipe.jpg").c_str(), 0600), 0);
@@ -258,7 +270,7 @@ TEST_F(GalleryTest, APickDeliversTheFileAndReadFailuresAreCode2038) {
   EXPECT_EQ(r.events, (std::vector<std::string>{"select", "error 2038", "error 2038", "error 2038",
                                                 "error 2038"}));
   ASSERT_NE(r.media, nullptr);
-  EXPECT_EQ(std::string(r.media->bytes().begin(), r.media->bytes().end()), bytes);
+  EXPECT_EQ(streamedBytes(gallery, *r.media), bytes);
 }
 
 TEST_F(GalleryTest, APhotoThatChangesUnderThePickIsAnErrorOrArrivesWholeNeverInPart) {
@@ -334,8 +346,7 @@ TEST_F(GalleryTest, APhotoThatChangesUnderThePickIsAnErrorOrArrivesWholeNeverInP
     gallery.poll();
     EXPECT_EQ(r.events, std::vector<std::string>{c.answer});
     if (r.media) {
-      EXPECT_EQ(r.media->bytes().size(), bytes.size());
-      EXPECT_TRUE(std::string(r.media->bytes().begin(), r.media->bytes().end()) == bytes);
+      EXPECT_TRUE(streamedBytes(gallery, *r.media) == bytes);
     }
   }
 }
