@@ -1,6 +1,7 @@
 #include "camera/PhotoReader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,8 @@ TEST(PhotoReader, CameraPhotoMatchesItsUprightReference) {
 
 TEST(PhotoReader, ErrorsNameTheFile) {
   const std::string missing = ::testing::TempDir() + "vexelon-no-such-photo.jpg";
-  const std::string garbage = ::testing::TempDir() + "vexelon-not-a-photo.jpg";
+  const std::string garbage =
+      ::testing::TempDir() + "vexelon-not-a-photo-" + std::to_string(::getpid()) + ".jpg";
   std::ofstream(garbage) << "\xFF\xD8 this is not a picture";
   for (const std::string& path : {missing, garbage}) {
     auto photo = readPhotoFile(path);

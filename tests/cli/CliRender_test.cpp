@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,7 +25,7 @@ class CliRender : public ::testing::Test {
  protected:
   void SetUp() override {
     _dir = fs::path(::testing::TempDir()) /
-           ("vexelon-render-" +
+           ("vexelon-render-" + std::to_string(::getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(_dir);
     fs::create_directories(_dir);

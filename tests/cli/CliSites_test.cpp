@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,8 @@ using testing::runVexelon;
 const std::string PHOTO = testdata::WALLPAPERS + "/sunset_by_Aitzol_Berasategi.jpg";
 
 std::string temp(const std::string& name) {
-  return ::testing::TempDir() + "vexelon-cli-" + name;
+  // Other test runs on the machine use the same folder at the same time.
+  return ::testing::TempDir() + "vexelon-cli-" + std::to_string(::getpid()) + "-" + name;
 }
 
 TEST(CliSites, EveryGeneratorGivesUniqueSitesInsideThePictureWithItsBorder) {
