@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ByteArray.h"
 #include "platform/Result.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/raster/BitmapData.h"
+#include "platform/services/BrowseOptions.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
@@ -21,13 +23,19 @@ namespace vexelon {
 class ActivityIndicator;
 class AssetLibrary;
 class Bitmap;
+class CameraCapture;
+class CameraPreviewUI;
 class Dizor;
 class GumCursor;
+class ImageLoader;
 class IntroHelperModule;
 class KeyHelpPanel;
+class MediaByteSource;
+class MediaHandle;
 class MovieClip;
 class PenCursor;
 class PhotoGallery;
+class PhotoPickerUI;
 class Services;
 class SharePanelUI;
 class Stage;
@@ -129,6 +137,27 @@ class Vexelon : public DisplayObjectContainer {
   // Takes in an upright photo: fits it to the screen, keeps it as the original and restarts the
   // editor on it. On failure nothing changes.
   Status takePhoto(BitmapData photo);
+
+  // --- photo acquisition ---
+  // The EXIF block is looked for once this many bytes of a streamed photo have arrived.
+  static constexpr size_t EXIF_THRESHOLD = 65536;
+  static constexpr const char* PHOTO_ACCESS_ALERT = "PLEASE ALLOW PHOTO\nACCESS IN SETTINGS";
+  static constexpr const char* NOT_ENOUGH_SPACE =
+      "Not enough space to save picture,\n( If this problem persists, please delete / reinstall "
+      "Vexelon and reboot device )";
+  static constexpr const char* BUG_REPORT_SUBJECT = "Vexelon bug Report";
+  static constexpr double WARNING_SECONDS = 5;
+  static constexpr double ERROR_MESSAGE_SECONDS = 10;
+  // A photo that arrived from the gallery or the camera: read, turned upright, taken in.
+  void onMediaSelected(std::shared_ptr<MediaHandle> media);
+  // A photo file named by the user outside the app (the command line, a drop on the window):
+  // it comes in through the gallery like a pick.
+  void openPhotoFile(const std::string& path);
+  // Whether a photo is being read, or a picker or the camera is open or about to open.
+  bool acquiring() const;
+  // The wheel, at a stage position: true when a screen of the app's own took it (the picker
+  // scrolls), false when it is the canvas's.
+  bool onWheel(double x, double y, double dy);
 
   // --- start-up ---
   void startUIIntro();
@@ -306,6 +335,47 @@ class Vexelon : public DisplayObjectContainer {
   void showKeyHelp();
   void closeKeyHelp();
 
+  // photo acquisition
+  void initGallery();
+  void initCamera();
+  TweenId afterFrames(int frames, std::function<void()> callBack);
+  void onClickTakePicture(Event& e);
+  void requestCameraPermission();
+  void takePicture();
+  void onDelayedTakePicture();
+  void onCameraUIPermissionStatus(const std::string& status);
+  void onClickLoadFromGallery(Event& e);
+  void requestGalleryPermission();
+  void loadFromGallery();
+  void onDelayedLoadFromGallery();
+  void onCameraRollPermissionStatus(const std::string& status);
+  void showPhotoAccessPermissionAlert();
+  void onMediaPromiseProgress();
+  void onMediaPromiseComplete();
+  void startDecoder();
+  void asyncImageLoaded();
+  void onImageLoaderError();
+  void endMediaReading();
+  void onCamUIComplete(std::shared_ptr<MediaHandle> media);
+  void onCamUICancel();
+  void onCamUIError(const std::string& message);
+  void onCamRollLoadCancel();
+  void onCameraRollError(int code);
+  void showWarning();
+  void removeWarning();
+  void showErrorMessage(const std::string& text);
+  void onClickErrorMessage(Event& e);
+  void removeErrorMessage();
+  void assertFullScreen();
+
+  // the app's own picker and camera screen
+  void openPhotoPicker();
+  void closePhotoPicker();
+  void openCameraPreview();
+  void closeCameraPreview();
+  bool screenKey(const std::string& keyName);
+  void layoutScreens();
+
   // share flow
   void initShareFlow();
   void onClickShare(Event& e);
@@ -400,6 +470,26 @@ class Vexelon : public DisplayObjectContainer {
   double _marginY = 0;
   double _marginExtraX = 0;
   double _marginExtraY = 0;
+
+  // Photo acquisition.
+  PhotoGallery* _cameraRoll = nullptr;
+  // Null where there is no camera.
+  CameraCapture* _camUI = nullptr;
+  BrowseOptions _camRollLoadOptions;
+  int _mediaOrientation = 0;
+  int _exifParsed = 0;
+  ByteArray _mediaBytes;
+  std::shared_ptr<MediaHandle> _mediaPromise;
+  MediaByteSource* _mediaSource = nullptr;
+  std::unique_ptr<ImageLoader> _imgLoader;
+  // A picker or the camera is about to open (the 4 frames' wait).
+  bool _screenPending = false;
+  std::shared_ptr<PhotoPickerUI> _photoPicker;
+  std::shared_ptr<CameraPreviewUI> _cameraPreview;
+  // A screen just closed, perhaps from inside its own handler: let go of at the next frame.
+  std::shared_ptr<DisplayObject> _closedScreen;
+  TextField* _errorMessageText = nullptr;
+  DisplayObject* _supportMessage = nullptr;
 
   // Frame loop.
   std::function<void()> _delayedFunc;

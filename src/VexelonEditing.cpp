@@ -242,6 +242,8 @@ void Vexelon::onTransformGestureBegan(const TransformGestureEvent& /*e*/) {
 
 void Vexelon::onTransformGestureChanged(const TransformGestureEvent& e) {
   if (_transformGesture->touchesCount() != 2) return;
+  // The picker and the camera screen cover the canvas.
+  if (_photoPicker || _cameraPreview) return;
   // 1.
   _canvas->setPosition(_canvas->x() + e.offsetX, _canvas->y() + e.offsetY);
   // 2.

@@ -42,6 +42,8 @@ const char* const Vexelon::KEY_HELP =
     "O   outline modifier\n"
     "P   pen / gum\n"
     "C   clear\n"
+    "L   load a photo\n"
+    "T   take a photo with the camera\n"
     "Escape   close the open panel\n"
     "F1 or ?   this help\n"
     "\n"
@@ -50,6 +52,11 @@ const char* const Vexelon::KEY_HELP =
 
 void Vexelon::onKey(const std::string& keyName) {
   if (!_dizor || stage() == nullptr) return;
+  // The picker and the camera screen take every key while they are open.
+  if (_photoPicker || _cameraPreview) {
+    screenKey(keyName);
+    return;
+  }
   // Any key closes the help, and does nothing else.
   if (_keyHelp) {
     closeKeyHelp();
@@ -68,6 +75,10 @@ void Vexelon::onKey(const std::string& keyName) {
     pressByKey(*bPenToggle);
   } else if (key == "C") {
     pressByKey(*bClear);
+  } else if (key == "L") {
+    pressByKey(*bLoadPhoto);
+  } else if (key == "T") {
+    pressByKey(*bTakePicture);
   } else if (key == "RIGHT") {
     pressByKey(*_bRenderModePlus);
   } else if (key == "LEFT") {

@@ -1,8 +1,17 @@
+// A photo's way in: its bytes gathered, its EXIF orientation read, decoded, turned upright and
+// handed to the engine.
 #include <string>
 
 #include "Dizor.h"
 #include "Vexelon.h"
+#include "camera/PhotoReader.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/MovieClip.h"
+#include "platform/raster/ImageDecoder.h"
+#include "platform/raster/ImageLoader.h"
+#include "platform/services/MediaHandle.h"
+#include "platform/services/PhotoGallery.h"
+#include "ui/ActivityIndicator.h"
 #include "ui/Console.h"
 
 namespace vexelon {
@@ -13,6 +22,8 @@ constexpr double PI = 3.141592653589793;
 constexpr double HALF_PI = 1.570796326794897;
 constexpr uint32_t FORMAT_FILL = 0xFFFFFF;  // opaque: shows white where a transparent photo is
 constexpr uint32_t DST_FILL = 0x0000FF;     // every final render paints over all of it
+constexpr uint32_t INDICATOR_BACKGROUND = 0x000000;
+constexpr uint32_t INDICATOR_ICON = 0xFFFFFF;
 
 // EXIF orientation codes: how the stored picture must be drawn to stand upright.
 enum Orientation {
@@ -69,6 +80,11 @@ Matrix uprightMatrix(int orientation, int w, int h) {
   return m;
 }
 
+// A WebP keeps its EXIF chunk after the picture data, so only the whole file tells.
+bool exifComesLate(std::span<const uint8_t> bytes) {
+  return sniffImageFormat(bytes) == ImageFormat::Webp;
+}
+
 }  // namespace
 
 Result<BitmapData> Vexelon::getFormattedOriginalBmd(const BitmapData& input, int w, int h,
@@ -109,6 +125,150 @@ Status Vexelon::takePhoto(BitmapData photo) {
   _canvas->invalidate();
   restartUI();
   return Ok{};
+}
+
+bool Vexelon::acquiring() const {
+  return _screenPending || _photoPicker || _cameraPreview || _mediaPromise || _imgLoader;
+}
+
+void Vexelon::openPhotoFile(const std::string& path) {
+  if (!_cameraRoll) return;
+  if (acquiring()) {
+    Console::log("a photo is being read already; " + path + " is left out");
+    return;
+  }
+  _cameraRoll->pick(path);
+}
+
+void Vexelon::onMediaSelected(std::shared_ptr<MediaHandle> media) {
+  if (!media || !_dizor) return;
+  // One photo at a time: the one being read goes on.
+  if (_mediaPromise || _imgLoader) {
+    Console::log("a photo is being read already; the new one is left out");
+    return;
+  }
+  // 1–3.
+  assertFullScreen();
+  bLoadPhoto->gotoAndStop(1);
+  bTakePicture->gotoAndStop(1);
+  activityIndicator->show(INDICATOR_BACKGROUND, INDICATOR_ICON);
+  // 4. The start screen goes with the first photo.
+  removeShareAppButton();
+  removeSupportButton();
+  removeTutoButton();
+  removeTuto();
+  // 5.
+  _mediaPromise = std::move(media);
+  if (_mediaPromise->isAsync()) {
+    // 6.
+    _mediaOrientation = 0;
+    _exifParsed = 0;
+    _mediaBytes = ByteArray{};
+    _mediaSource = _mediaPromise->open();
+    if (_mediaSource == nullptr) {
+      Console::log("!!! mediaDispatcher: null");
+      onImageLoaderError();
+      return;
+    }
+    _mediaSource->onProgress = [this] { onMediaPromiseProgress(); };
+    _mediaSource->onComplete = [this] { onMediaPromiseComplete(); };
+    return;
+  }
+  // 7. A synchronous handle's picture is taken as it comes: no EXIF is read.
+  _mediaOrientation = 0;
+  _imgLoader = std::make_unique<ImageLoader>();
+  _imgLoader->onComplete = [this] { asyncImageLoaded(); };
+  _imgLoader->onError = [this](const std::string& reason) {
+    Console::log("the photo cannot be decoded: " + reason);
+    onImageLoaderError();
+  };
+  _imgLoader->loadNow(_mediaPromise->bytes());
+  _mediaPromise.reset();
+  _imgLoader->poll();
+}
+
+void Vexelon::onMediaPromiseProgress() {
+  if (_mediaSource == nullptr) return;
+  _mediaSource->readBytes(_mediaBytes);
+  if (_exifParsed == 0 && _mediaBytes.length() >= EXIF_THRESHOLD &&
+      !exifComesLate(_mediaBytes.bytes())) {
+    _exifParsed = 1;
+    _mediaOrientation = photoOrientation(_mediaBytes.bytes());
+  }
+}
+
+void Vexelon::onMediaPromiseComplete() {
+  if (_mediaSource != nullptr) {
+    _mediaSource->readBytes(_mediaBytes);
+    _mediaSource->onProgress = nullptr;
+    _mediaSource->onComplete = nullptr;
+    _mediaSource = nullptr;
+  }
+  if (_mediaPromise) {
+    _mediaPromise->close();
+    _mediaPromise.reset();
+  }
+  // The whole file is here: a photo shorter than the threshold is not left sideways.
+  if (_exifParsed == 0) {
+    _exifParsed = 1;
+    _mediaOrientation = photoOrientation(_mediaBytes.bytes());
+  }
+  startDecoder();
+  assertFullScreen();
+}
+
+void Vexelon::startDecoder() {
+  _imgLoader = std::make_unique<ImageLoader>();
+  _imgLoader->onComplete = [this] { asyncImageLoaded(); };
+  _imgLoader->onError = [this](const std::string& reason) {
+    Console::log("the photo cannot be decoded: " + reason);
+    onImageLoaderError();
+  };
+  _imgLoader->loadBytes(_mediaBytes.bytes());
+  // The decoder has its own copy.
+  _mediaBytes = ByteArray{};
+}
+
+void Vexelon::onImageLoaderError() {
+  endMediaReading();
+  assertFullScreen();
+  activityIndicator->hide();
+}
+
+void Vexelon::asyncImageLoaded() {
+  ImageLoader& loader = *_imgLoader;
+  loader.onComplete = nullptr;
+  loader.onError = nullptr;
+  Result<BitmapData> upright =
+      getFormattedOriginalBmd(loader.content(), loader.width(), loader.height(), _mediaOrientation);
+  loader.unload();
+  if (upright) {
+    if (const Status taken = takePhoto(std::move(upright).value()); !taken) {
+      Console::log(taken.error().message);
+    }
+  }
+  endMediaReading();
+  activityIndicator->hide();
+  assertFullScreen();
+}
+
+// Drops whatever is left of the reading: the handle, the bytes, the decoder.
+void Vexelon::endMediaReading() {
+  if (_mediaSource != nullptr) {
+    _mediaSource->onProgress = nullptr;
+    _mediaSource->onComplete = nullptr;
+    _mediaSource = nullptr;
+  }
+  if (_mediaPromise) {
+    _mediaPromise->close();
+    _mediaPromise.reset();
+  }
+  _mediaBytes = ByteArray{};
+  if (_imgLoader) {
+    _imgLoader->onComplete = nullptr;
+    _imgLoader->onError = nullptr;
+    _imgLoader.reset();
+  }
 }
 
 }  // namespace vexelon

@@ -7,7 +7,9 @@
 #include "ass/AssetLibrary.h"
 #include "platform/File.h"
 #include "platform/display/MovieClip.h"
+#include "platform/services/GalleryErrorCode.h"
 #include "platform/services/Services.h"
+#include "platform/services/UserFolder.h"
 #include "platform/tween/TweenEngine.h"
 #include "renderers/FinalRender.h"
 #include "renderers/PDFExport.h"
@@ -15,6 +17,7 @@
 #include "ui/Console.h"
 #include "ui/Razarava.h"
 #include "ui/SharePanelUI.h"
+#include "ui/ToolTipModule.h"
 
 namespace vexelon {
 namespace {
@@ -24,6 +27,33 @@ constexpr double SHARE_FADE_IN_SECONDS = 0.5;
 constexpr uint32_t INDICATOR_BACKGROUND = 0x000000;
 constexpr uint32_t INDICATOR_ICON = 0x00FFCC;
 constexpr const char* GALLERY_NAME = "Vexelon";
+constexpr const char* EXPORT_SUBFOLDER = "Vexelon";
+constexpr const char* PDF_SAVED_IN = "PDF SAVED IN";
+constexpr int SAVED_TOOLTIP_STYLE = 2;  // two lines
+constexpr double SAVED_TOOLTIP_SECONDS = 4;
+constexpr size_t TOOLTIP_LINE_CHARS = 30;
+
+// The folder as the user knows it: ~ for the home folder, the middle left out when it is too
+// long for the tooltip's line.
+std::string shortFolderName(std::string folder) {
+  const std::string home = UserFolder::home();
+  if (home != "/" && folder.size() > home.size() && folder.compare(0, home.size(), home) == 0 &&
+      folder[home.size()] == '/') {
+    std::string shown(1, '~');
+    shown.append(folder, home.size(), std::string::npos);
+    folder = std::move(shown);
+  }
+  if (folder.size() <= TOOLTIP_LINE_CHARS) return folder;
+  // Cut between characters, never inside one.
+  const auto continues = [&folder](size_t i) { return (folder[i] & 0xC0) == 0x80; };
+  size_t head = (TOOLTIP_LINE_CHARS - 1) / 2;
+  while (head > 0 && continues(head)) --head;
+  size_t tail = folder.size() - (TOOLTIP_LINE_CHARS - 1) / 2;
+  while (tail < folder.size() && continues(tail)) ++tail;
+  std::string shortened = folder.substr(0, head);
+  shortened.append("\u2026").append(folder, tail, std::string::npos);
+  return shortened;
+}
 
 }  // namespace
 
@@ -41,9 +71,11 @@ void Vexelon::initShareFlow() {
       onBitmapDataAddedToGallery();
       _sharePanelUI->onSaveToGalleryFinished();
     };
-    // Photo acquisition shows the banner for the code; the panel only locks its button.
-    gallery.onError = [this](int code) {
+    // Photo acquisition's handler shows the banner for the code first; the panel only ends
+    // the save.
+    gallery.onError = [this, first = std::move(gallery.onError)](int code) {
       Console::log("gallery error " + std::to_string(code));
+      if (first) first(code);
       _sharePanelUI->onSaveToGalleryFinished();
     };
   }
@@ -100,42 +132,50 @@ void Vexelon::saveBitmapDataToGallery(const BitmapData& bitmapData, PhotoGallery
   cameraRoll.addBitmap(bitmapData, GALLERY_NAME);
 }
 
+// The archive is kept in the documents folder whatever happens next, so the user always has
+// it; with a mail program it is attached from there.
 void Vexelon::exportPDF(const BitmapData& bitmapData) {
+  namespace fs = std::filesystem;
+  fs::path folder = cookie.getString(SETTING_EXPORT_FOLDER, "");
+  if (folder.empty()) folder = fs::path(_services.documentsFolder()) / EXPORT_SUBFOLDER;
+  // An archive of an earlier installation, or of a reset counter, is never replaced.
+  const auto taken = [&folder](const std::string& base) {
+    std::error_code ec;
+    return fs::exists(folder / (base + ".zip"), ec);
+  };
   const ExportStyle style{renderStyleName, renderMixMod, renderOutlineMod};
   Result<PDFExport::Archive> archive = PDFExport::run(
-      *_dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style, cookie);
+      *_dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style, cookie, taken);
   if (!archive) {
     Console::log(archive.error().message);
+    showErrorMessage("ERROR #" + std::to_string(GalleryErrorCode::IO_ERROR));
     return;
   }
-  MailComposer& composer = _services.mailComposer();
-  // Without a mail program nothing is sent; the counter has moved on all the same.
-  if (!composer.isSupported()) return;
   const MailDraft draft = archive->mail();
-  // The mail program attaches files, so the archive goes to disk first.
-  std::filesystem::path folder = cookie.getString(SETTING_EXPORT_FOLDER, "");
-  if (folder.empty()) {
-    std::error_code ec;
-    folder = std::filesystem::temp_directory_path(ec) / "Vexelon";
-    if (ec) {
-      Console::log("no folder for the PDF export: " + ec.message());
-      return;
-    }
-  }
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  fs::create_directories(folder, ec);
   const std::string path = (folder / draft.attachmentFileName).string();
   if (const Status written = writeFileAtomically(path, draft.attachment); !written) {
     Console::log(written.error().message);
+    const int code = GalleryErrorCode::fromFileError(written.error());
+    showErrorMessage(code == GalleryErrorCode::NO_SPACE ? std::string(NOT_ENOUGH_SPACE)
+                                                        : "ERROR #" + std::to_string(code));
     return;
   }
-  MailMessage message;
-  message.to = draft.recipient;
-  message.subject = draft.subject;
-  message.body = draft.body;
-  // The body is plain text and the archive's type is in its name: xdg-email takes neither.
-  message.attachmentPath = path;
-  if (const Status sent = composer.compose(message); !sent) Console::log(sent.error().message);
+  MailComposer& composer = _services.mailComposer();
+  if (composer.isSupported()) {
+    MailMessage message;
+    message.to = draft.recipient;
+    message.subject = draft.subject;
+    message.body = draft.body;
+    // The body is plain text and the archive's type is in its name: xdg-email takes neither.
+    message.attachmentPath = path;
+    const Status sent = composer.compose(message);
+    if (sent) return;
+    Console::log(sent.error().message);
+  }
+  _toolTipModule->show(std::string(PDF_SAVED_IN) + "\n" + shortFolderName(folder.string()),
+                       SAVED_TOOLTIP_STYLE, SAVED_TOOLTIP_SECONDS);
 }
 
 }  // namespace vexelon

@@ -9,6 +9,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
+#include "platform/raster/ImageLoader.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "ui/ActivityIndicator.h"
@@ -66,6 +67,21 @@ Vexelon::~Vexelon() {
   for (const TweenId id : _calls) _engine.kill(id);
   killTweensInBranch(*this);
   leaveStage();
+  endMediaReading();
+  // The services outlive the shell: nothing of theirs may call back into it.
+  if (_cameraRoll != nullptr) {
+    _cameraRoll->onPermissionStatus = nullptr;
+    _cameraRoll->onSelect = nullptr;
+    _cameraRoll->onCancel = nullptr;
+    _cameraRoll->onError = nullptr;
+    _cameraRoll->onComplete = nullptr;
+  }
+  if (_camUI != nullptr) {
+    _camUI->onPermissionStatus = nullptr;
+    _camUI->onComplete = nullptr;
+    _camUI->onCancel = nullptr;
+    _camUI->onError = nullptr;
+  }
   if (instance == this) instance = nullptr;
 }
 
@@ -143,9 +159,12 @@ void Vexelon::init() {
     onTransformGestureEnded(e);
   };
 
-  // 6. The error banner's press handler comes with photo acquisition.
+  // 6.
   _errorMessage = createAsset("ErrorMessage");
   reportsOwnPresses(*_errorMessage);
+  _errorMessageText = &textPart(*_errorMessage, "tf");
+  _supportMessage = &part(*_errorMessage, "support_message");
+  _errorMessage->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickErrorMessage(e); });
   _okSign = createAsset("OKSign");
 
   // 7.
@@ -220,12 +239,13 @@ void Vexelon::init() {
   Razarava::uploadToGPU(bClear.get());
   _uiTL->addChild(bClear);
 
-  // 14. The gallery and the load button's handler come with photo acquisition.
+  // 14.
   bLoadPhoto = createAsset("BCamRollLoad");
   reportsOwnPresses(*bLoadPhoto);
   bLoadPhoto->gotoAndStop(1);
   Razarava::uploadToGPU(bLoadPhoto.get());
   _uiTL->addChild(bLoadPhoto);
+  initGallery();
 
   // 15.
   bShare = createAsset("BShare");
@@ -236,12 +256,13 @@ void Vexelon::init() {
   _uiTL->addChild(bShare);
   initShareFlow();
 
-  // 16. The camera and the capture button's handler come with photo acquisition.
+  // 16.
   bTakePicture = createAsset("BCamUI");
   reportsOwnPresses(*bTakePicture);
   bTakePicture->gotoAndStop(1);
   Razarava::uploadToGPU(bTakePicture.get());
   _uiTL->addChild(bTakePicture);
+  initCamera();
 
   // 17.
   bGenerator = createAsset("BGenerator");

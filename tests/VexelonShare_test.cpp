@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/File.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "support/RunProcess.h"
@@ -159,6 +161,30 @@ TEST_F(VexelonShareTest, SavingBlinksTheOkSignAndLocksUntilANewRender) {
   EXPECT_EQ(save.currentFrame(), 1);
 }
 
+TEST_F(VexelonShareTest, ASecondSaveDuringTheBlinkStartsItAfresh) {
+  _services.gallery.addBitmaps = true;
+  launchEditor();
+  openPanel();
+  MovieClip& save = button("b_save_gallery");
+  click(save);
+  _services.gallery.complete();
+  frames(40);
+  ASSERT_GT(Vexelon::bitmapAddedToGalleryConfirmTimeOut, 0);
+  // The lock is only the button's look: a further release saves again.
+  EXPECT_EQ(save.currentFrame(), 2);
+  click(save);
+  ASSERT_EQ(_services.gallery.added.size(), 2U);
+  _services.gallery.complete();
+  frames(1);
+  EXPECT_EQ(Vexelon::bitmapAddedToGalleryConfirmTimeOut, Vexelon::GALLERY_CONFIRM_FRAMES - 1);
+  EXPECT_EQ(std::count_if(_app->children().begin(), _app->children().end(),
+                          [&](const auto& c) { return c.get() == &access().okSign(); }),
+            1);
+  frames(Vexelon::GALLERY_CONFIRM_FRAMES);
+  EXPECT_EQ(Vexelon::bitmapAddedToGalleryConfirmTimeOut, -1);
+  EXPECT_NE(access().okSign().parent(), _app.get());
+}
+
 TEST_F(VexelonShareTest, PdfReleaseMailsTheZippedExport) {
   const std::filesystem::path exports = _dir / "exports";
   storeSetting(
@@ -186,18 +212,43 @@ TEST_F(VexelonShareTest, PdfReleaseMailsTheZippedExport) {
   EXPECT_EQ(_app->cookie.getInt("export_id"), 1);
 }
 
-TEST_F(VexelonShareTest, PdfWithoutAMailProgramOnlyAdvancesTheCounter) {
-  const std::filesystem::path exports = _dir / "exports";
-  storeSetting(
-      [&](SettingsStore& s) { s.setString(Vexelon::SETTING_EXPORT_FOLDER, exports.string()); });
+TEST_F(VexelonShareTest, WithoutAMailProgramThePdfStaysInTheDocumentsFolder) {
+  // An archive already there (another installation's) keeps its name and its bytes.
+  const std::filesystem::path folder = _dir / "Documents" / "Vexelon";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(writeFileAtomically((folder / "Vexelon_EXPORT_1.zip").string(),
+                                  std::vector<uint8_t>{'o', 'l', 'd'})
+                  .ok());
   launchEditor();
   openPanel();
   click(button("b_export_pdf"));
   EXPECT_TRUE(_services.mail.sent.empty());
-  EXPECT_FALSE(std::filesystem::exists(exports));
-  Result<SettingsStore> store = SettingsStore::open(Vexelon::COOKIE_NAME);
-  ASSERT_TRUE(store.ok());
-  EXPECT_EQ(store->getInt("export_id"), 1);
+  Result<std::vector<uint8_t>> old = readFile((folder / "Vexelon_EXPORT_1.zip").string());
+  ASSERT_TRUE(old.ok());
+  EXPECT_EQ(std::string(old->begin(), old->end()), "old");
+  const std::filesystem::path zip = folder / "Vexelon_EXPORT_2.zip";
+  const ProcessResult test = runProcess({"/usr/bin/unzip", "-t", zip.string()});
+  EXPECT_EQ(test.status, 0) << test.err;
+  EXPECT_EQ(_app->cookie.getInt("export_id"), 2);
+  frames(8);
+  EXPECT_TRUE(tooltipShown());
+  EXPECT_EQ(tooltipText().rfind("PDF SAVED IN\n", 0), 0U) << tooltipText();
+  EXPECT_NE(tooltipText().find("Vexelon"), std::string::npos);
+}
+
+TEST_F(VexelonShareTest, APdfThatCannotBeWrittenSaysSo) {
+  // The export folder is a file: nothing can be written under it.
+  const std::filesystem::path blocked = _dir / "blocked";
+  ASSERT_TRUE(writeFileAtomically(blocked.string(), std::vector<uint8_t>{'x'}).ok());
+  storeSetting(
+      [&](SettingsStore& s) { s.setString(Vexelon::SETTING_EXPORT_FOLDER, blocked.string()); });
+  _services.mail.supported = true;
+  launchEditor();
+  openPanel();
+  click(button("b_export_pdf"));
+  EXPECT_TRUE(_services.mail.sent.empty());
+  EXPECT_TRUE(access().errorMessageShown());
+  EXPECT_EQ(access().errorMessageText(), "ERROR #2038");
 }
 
 }  // namespace

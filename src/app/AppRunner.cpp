@@ -7,7 +7,6 @@
 
 #include "Vexelon.h"
 #include "ass/AssetLibrary.h"
-#include "camera/PhotoReader.h"
 #include "platform/display/Stage.h"
 #include "platform/gesture/MouseFinger.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
@@ -15,7 +14,6 @@
 #include "platform/services/DesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/TweenEngine.h"
-#include "ui/ActivityIndicator.h"
 #include "ui/Console.h"
 #include "ui/Razarava.h"
 
@@ -77,24 +75,9 @@ int runApp(const cli::AppOptions& options) {
   auto shell = std::make_shared<Vexelon>(tweens, assets, services, std::move(cookie).value());
   stage.addChild(shell);
 
-  // A photo named on the command line or dropped on the window comes in as a gallery pick
-  // would: the indicator goes up, and the reading waits two frames so that it is on the screen
-  // first. One that cannot be read changes nothing.
-  auto takePhotoFile = [&shell, &tweens](const std::string& path) {
-    if (shell->activityIndicator->visible()) return;  // busy with the last one
-    shell->activityIndicator->show(0x000000, 0xFFFFFF);
-    tweens.delayedCallFrames(2, [&shell, path] {
-      auto photo = readPhotoFile(path);
-      Status taken = photo ? shell->takePhoto(std::move(photo->picture)) : Status(photo.error());
-      if (!taken) {
-        shell->activityIndicator->hide();
-        Console::log(taken.error().message);
-        std::cerr << "vexelon: " << taken.error().message << '\n';
-      }
-    });
-  };
-  if (options.photo) takePhotoFile(*options.photo);
-  window.onDrop = takePhotoFile;
+  // A photo named on the command line or dropped on the window comes in as a gallery pick.
+  if (options.photo) shell->openPhotoFile(*options.photo);
+  window.onDrop = [&shell](const std::string& path) { shell->openPhotoFile(path); };
 
   // Every finger, the wheel and the panning drags go to the shell's recogniser. The window
   // hands the primary finger's press and release to the stage before onTouch, which is the
@@ -107,7 +90,7 @@ int runApp(const cli::AppOptions& options) {
   };
   window.onWheel = [&](const WheelInput& w) {
     mouse.flush();
-    gesture.wheel(w.x, w.y, w.dy);
+    if (!shell->onWheel(w.x, w.y, w.dy)) gesture.wheel(w.x, w.y, w.dy);
   };
   window.onDrag = [&](const DragInput& d) {
     mouse.flush();

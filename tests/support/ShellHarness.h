@@ -21,10 +21,12 @@
 #include "platform/tween/TweenEngine.h"
 #include "support/Pictures.h"
 #include "support/ScratchDir.h"
+#include "ui/CameraPreviewUI.h"
 #include "ui/GumCursor.h"
 #include "ui/IntroHelperModule.h"
 #include "ui/KeyHelpPanel.h"
 #include "ui/PenCursor.h"
+#include "ui/PhotoPickerUI.h"
 #include "ui/ToolTipModule.h"
 
 namespace vexelon {
@@ -74,6 +76,12 @@ class VexelonTestAccess {
   double density() const { return _v._density; }
   int sharePanelOpen() const { return _v._sharePanelOpen; }
   BitmapData& dst0() const { return _v._dst0; }
+  PhotoPickerUI* photoPicker() const { return _v._photoPicker.get(); }
+  CameraPreviewUI* cameraPreview() const { return _v._cameraPreview.get(); }
+  MovieClip* warning() const { return _v._warningCameraRollSave.get(); }
+  bool errorMessageShown() const { return _v._errorMessage->parent() == &_v; }
+  const std::string& errorMessageText() const { return _v._errorMessageText->text(); }
+  bool supportMessageVisible() const { return _v._supportMessage->visible(); }
   const BitmapData& original0() const { return _v._original0; }
 
  private:
@@ -116,21 +124,33 @@ struct RecordingServices : Services {
     }
   };
 
-  // Keeps every added picture; complete() and fail() answer the last one at the next poll.
+  // Records the calls and keeps every added picture; the test answers with the events it
+  // queues (complete, fail, select, cancel, permission), delivered at the next poll.
   struct Gallery : PhotoGallery {
     bool browse = false;
     bool addBitmaps = false;
+    bool ownPicker = false;
     std::string status = "granted";
+    std::vector<std::string> calls;
+    std::vector<std::string> pictures;  // what listPictures gives
     std::vector<BitmapData> added;
     std::vector<std::function<void()>> due;
     bool supportsBrowse() const override { return browse; }
     bool supportsAddBitmap() const override { return addBitmaps; }
     std::string permissionStatus() const override { return status; }
-    void requestPermission() override {}
-    void browseForImage(const BrowseOptions& /*options*/) override {}
+    void requestPermission() override { calls.emplace_back("requestPermission"); }
+    void browseForImage(const BrowseOptions& /*options*/) override { calls.emplace_back("browse"); }
     void addBitmap(const BitmapData& picture, const std::string& /*name*/) override {
       added.push_back(picture.clone());
     }
+    bool needsOwnPicker() const override { return ownPicker; }
+    std::vector<std::string> listPictures(size_t max) const override {
+      std::vector<std::string> some = pictures;
+      if (some.size() > max) some.resize(max);
+      return some;
+    }
+    void pick(const std::string& path) override { calls.push_back("pick " + path); }
+    std::string location() const override { return "/home/someone/Pictures"; }
     void poll() override {
       std::vector<std::function<void()>> now;
       now.swap(due);
@@ -144,6 +164,21 @@ struct RecordingServices : Services {
     void fail(int code) {
       due.push_back([this, code] {
         if (onError) onError(code);
+      });
+    }
+    void select(std::shared_ptr<MediaHandle> media) {
+      due.push_back([this, media] {
+        if (onSelect) onSelect(media);
+      });
+    }
+    void cancel() {
+      due.push_back([this] {
+        if (onCancel) onCancel();
+      });
+    }
+    void answerPermission(const std::string& answer) {
+      due.push_back([this, answer] {
+        if (onPermissionStatus) onPermissionStatus(answer);
       });
     }
   };
@@ -180,14 +215,18 @@ struct RecordingServices : Services {
   RatePrompt& ratePrompt() override { return rate; }
   ShareSheet& shareSheet() override { return share; }
   MailComposer& mailComposer() override { return mail; }
-  PhotoGallery& photoGallery() override { return gallery; }
+  PhotoGallery& photoGallery() override { return realGallery != nullptr ? *realGallery : gallery; }
   CameraCapture& cameraCapture() override { return camera; }
+  std::string documentsFolder() override { return documents; }
 
   Rate rate;
   Share share;
   Mail mail;
   Gallery gallery;
   Camera camera;
+  std::string documents;  // the test's scratch folder, set by ShellTest
+  // A real gallery in place of the recording one, when a test sets it.
+  PhotoGallery* realGallery = nullptr;
 };
 
 // The whole shell on a stage, headless, run one frame at a time on a virtual clock.
@@ -211,6 +250,7 @@ class ShellTest : public ScratchDirTest {
   }
 
   void launch(int w = 640, int h = 480) {
+    _services.documents = (_dir / "Documents").string();
     _stage = std::make_unique<Stage>(w, h);
     Result<SettingsStore> store = SettingsStore::open(Vexelon::COOKIE_NAME);
     ASSERT_TRUE(store.ok()) << store.error().message;
@@ -221,7 +261,7 @@ class ShellTest : public ScratchDirTest {
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
-      _services.gallery.poll();
+      _services.photoGallery().poll();
       _services.camera.poll();
       _engine.advance(1.0 / Vexelon::FPS);
       _stage->tick();
