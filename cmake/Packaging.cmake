@@ -9,10 +9,11 @@ set(CPACK_PACKAGE_CONTACT "${VEXELON_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://vexelon.app")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn photos into triangle art")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vexelon scatters points over a photo, joins them into a Delaunay triangulation and paints
-every triangle with the colour of the photo underneath. The result can be reshaped by hand,
-saved as a full-size picture or exported as a vector PDF or SVG. A desktop application
-(SDL2 window, mouse and touch) and a command-line tool for batch work.")
+    "Vexelon scatters points over a photo, joins them into a Delaunay
+triangulation and paints every triangle with the colour of the photo
+underneath. The result can be reshaped by hand, saved as a full-size picture
+or exported as a vector PDF or SVG. A desktop application (SDL2 window, mouse
+and touch) and a command-line tool for batch work.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
