@@ -20,8 +20,17 @@ to_roff() {
       if (s ~ /^[.\x27]/) s = "\\&" s
       print s
     }
+    # A heading waits for its first entry, so that one whose entries were all left out goes too.
+    function heading() {
+      if (pending != "") {
+        print ".PP"
+        line("\\fB" esc(pending) "\\fR")
+      }
+      pending = ""
+    }
     function flush() {
       if (term != "") {
+        heading()
         print ".TP"
         line("\\fB" esc(term) "\\fR")
         if (text != "") line(esc(text))
@@ -39,8 +48,7 @@ to_roff() {
     /^$/ { flush(); next }
     /^[^ ].*:$/ {
       flush()
-      print ".PP"
-      line("\\fB" esc($0) "\\fR")
+      pending = $0
       next
     }
     /^    / {
@@ -63,6 +71,7 @@ to_roff() {
     }
     {
       flush()
+      pending = ""
       print ".PP"
       line(esc($0))
     }

@@ -19,6 +19,7 @@ need() {
 need desktop-file-validate desktop-file-utils
 need appstreamcli appstream
 
+unset DESTDIR  # the check needs the tree where --prefix puts it
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/vexelon-install.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
