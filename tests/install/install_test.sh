@@ -71,7 +71,8 @@ run() {
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$exe" "$@" 2>&1
 }
 [[ $(run --version) == "$version" ]] || fail "vexelon --version does not print $version"
-run styles | grep -q "STAINED GLASS WHITE" || fail "vexelon styles does not list the styles"
+styles=$(run styles) || fail "vexelon styles failed"
+[[ $styles == *"STAINED GLASS WHITE"* ]] || fail "vexelon styles does not list the styles"
 
 # The app checks all its artwork before it opens a window, so reaching the window shows that
 # the artwork was found...
