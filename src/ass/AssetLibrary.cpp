@@ -1,6 +1,10 @@
 #include "ass/AssetLibrary.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ExecutablePath.h"
 
 namespace vexelon {
 namespace {
@@ -23,8 +27,19 @@ AssetLibrary::AssetLibrary() : _folder(defaultFolder()) {}
 AssetLibrary::AssetLibrary(std::string folder) : _folder(std::move(folder)) {}
 
 std::string AssetLibrary::defaultFolder() {
-  const char* env = std::getenv(FOLDER_VARIABLE);
-  if (env != nullptr && env[0] != '\0') return env;
+  const Result<std::string> program = executablePath();
+  return folderFor(std::getenv(FOLDER_VARIABLE), program ? program.value() : std::string());
+}
+
+std::string AssetLibrary::folderFor(const char* variable, const std::string& programPath) {
+  if (variable != nullptr && variable[0] != '\0') return variable;
+  // An installed program must not depend on the tree it was built from, which may be gone.
+  if (!programPath.empty()) {
+    const std::filesystem::path installed =
+        std::filesystem::path(programPath).parent_path() / VEXELON_INSTALLED_ASSET_DIR;
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+  }
   return VEXELON_DEFAULT_ASSET_DIR;
 }
 

@@ -18,11 +18,14 @@ class AssetLibrary {
   // The variable that points the app at another artwork folder.
   static constexpr const char* FOLDER_VARIABLE = "VEXELON_ASSET_DIR";
 
-  // The folder named by VEXELON_ASSET_DIR, else the one the build installed.
+  // The folder named by VEXELON_ASSET_DIR, else the one installed with the program
+  // (<program's folder>/../share/vexelon/art), else the source tree's, for builds run in place.
   AssetLibrary();
   explicit AssetLibrary(std::string folder);
 
   static std::string defaultFolder();
+  // The same choice for the variable's value (nullptr or empty: unset) and a program path.
+  static std::string folderFor(const char* variable, const std::string& programPath);
   const std::string& folder() const { return _folder; }
 
   // A fresh clip of the named asset, stopped on frame 1. Names are plain file names without

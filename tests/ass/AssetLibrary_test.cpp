@@ -416,5 +416,41 @@ TEST_F(AssetLibraryFolder, MissingBrokenOrOddlyNamedArtworkGivesAnErrorNamingIt)
   EXPECT_TRUE(library.create("Nowhere").ok());
 }
 
+// An installed program takes the artwork installed with it, wherever the prefix is; the
+// variable overrides that, and a program without it falls back to the build's folder.
+TEST_F(AssetLibraryFolder, TheArtworkInstalledBesideTheProgramWinsOverTheBuildsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path withArt = _dir / "usr";
+  fs::create_directories(withArt / "bin");
+  fs::create_directories(withArt / "share/vexelon/art");
+  const fs::path artIsAFile = _dir / "opt";
+  fs::create_directories(artIsAFile / "share/vexelon");
+  write("opt/share/vexelon/art", "not a folder");
+  const fs::path bare = _dir / "bare";
+  fs::create_directories(bare / "bin");
+
+  const std::string build = AssetLibrary::folderFor(nullptr, "");
+  const std::string installed = (withArt / "share/vexelon/art").string();
+  ASSERT_NE(build, installed);
+  struct Case {
+    const char* variable;
+    fs::path program;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {nullptr, withArt / "bin/vexelon", installed},
+      {"", withArt / "bin/vexelon", installed},
+      {"/elsewhere/art", withArt / "bin/vexelon", "/elsewhere/art"},
+      {"/elsewhere/art", "", "/elsewhere/art"},
+      {nullptr, bare / "bin/vexelon", build},
+      {nullptr, artIsAFile / "bin/vexelon", build},
+      {nullptr, withArt / "vexelon", build},  // not in a bin folder beside share
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AssetLibrary::folderFor(c.variable, c.program.string()), c.expected)
+        << (c.variable ? c.variable : "(unset)") << ", " << c.program;
+  }
+}
+
 }  // namespace
 }  // namespace vexelon
