@@ -51,10 +51,14 @@ TEST(PhotoThumbnail, StandsUpByTheExifOrientationAndFitsTheBox) {
   };
   for (const Case& c : {
            Case{0, 100, 50, {RED, GREEN, WHITE, BLUE}}, Case{1, 100, 50, {RED, GREEN, WHITE, BLUE}},
-           Case{2, 100, 50, {RED, GREEN, WHITE, BLUE}},  // mirrored codes stay as stored
+           Case{2, 100, 50, {GREEN, RED, BLUE, WHITE}},  // mirrored left to right
            Case{3, 100, 50, {WHITE, BLUE, RED, GREEN}},
+           Case{4, 100, 50, {BLUE, WHITE, GREEN, RED}},  // mirrored top to bottom
+           Case{5, 50, 100, {RED, BLUE, WHITE, GREEN}},  // transposed
            Case{6, 50, 100, {BLUE, RED, GREEN, WHITE}},  // a quarter clockwise
+           Case{7, 50, 100, {WHITE, GREEN, RED, BLUE}},  // transversed
            Case{8, 50, 100, {GREEN, WHITE, BLUE, RED}},  // a quarter counter-clockwise
+           Case{9, 100, 50, {RED, GREEN, WHITE, BLUE}},  // not a code: as stored
        }) {
     SCOPED_TRACE(c.orientation);
     const std::vector<uint8_t> bytes =
