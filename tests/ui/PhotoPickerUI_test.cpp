@@ -425,6 +425,7 @@ TEST_F(PhotoPickerUITest, GoesAwayCleanlyWhileTheWorkerIsBusy) {
     SCOPED_TRACE(offStageFirst ? "taken off the stage first" : "destroyed on the stage");
     show(paths);
     stage->tick();
+    ASSERT_LT(picker->thumbnailsShown(), paths.size());  // still at work
     if (offStageFirst) stage->removeChild(*picker);
     picker.reset();
     stage->tick();
