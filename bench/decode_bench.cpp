@@ -10,6 +10,8 @@
 #include "platform/File.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageDecoder.h"
+#include "platform/raster/ImageEncoder.h"
+#include "ui/PhotoThumbnail.h"
 
 namespace vexelon {
 namespace {
@@ -49,6 +51,74 @@ void BM_DecodeJpeg12MP(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeJpeg12MP)->Unit(benchmark::kMillisecond);
+
+// A thumbnail of the picker's cells at 1280 × 800: 204 pixels inside the cell's inset.
+constexpr int THUMBNAIL_BOX = 204;
+
+// The wallpaper is progressive, as pictures from the web often are; a camera writes baseline
+// files, where the scaled decode saves far more. The same pixels, baseline, quality 92.
+const std::vector<uint8_t>& baselineBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    Result<std::vector<uint8_t>> r = encodeJpeg(photo(), 92);
+    if (!r) {
+      std::fprintf(stderr, "%s\n", r.error().message.c_str());
+      std::exit(1);
+    }
+    return std::move(r).value();
+  }();
+  return bytes;
+}
+
+const std::vector<uint8_t>& benchBytes(const benchmark::State& state) {
+  return state.range(0) == 0 ? photoBytes() : baselineBytes();
+}
+
+void BM_DecodeJpeg12MPThenReduceToThumbnail(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = benchBytes(state);
+  for (auto _ : state) {
+    Result<BitmapData> full = decodeImage(bytes);
+    const double k = static_cast<double>(THUMBNAIL_BOX) / full->width();
+    BitmapData small =
+        BitmapData::create(THUMBNAIL_BOX, static_cast<int>(full->height() * k + 0.5), false, 0)
+            .value();
+    Matrix m;
+    m.scale(k, k);
+    small.draw(*full, m, nullptr, true);
+    benchmark::DoNotOptimize(small);
+  }
+}
+BENCHMARK(BM_DecodeJpeg12MPThenReduceToThumbnail)
+    ->ArgName("baseline")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DecodeJpeg12MPAtLeastThumbnail(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = benchBytes(state);
+  for (auto _ : state) {
+    Result<BitmapData> r = decodeImageAtLeast(bytes, THUMBNAIL_BOX, THUMBNAIL_BOX * 2 / 3);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_DecodeJpeg12MPAtLeastThumbnail)
+    ->ArgName("baseline")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The picker's whole job for one cell: EXIF, scaled decode, reduction.
+void BM_PhotoThumbnail12MP(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = benchBytes(state);
+  for (auto _ : state) {
+    Result<BitmapData> r = makePhotoThumbnail(bytes, THUMBNAIL_BOX, THUMBNAIL_BOX);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_PhotoThumbnail12MP)
+    ->ArgName("baseline")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DrawSmoothTo1024x768(benchmark::State& state) {
   const BitmapData& src = photo();

@@ -56,6 +56,11 @@ CameraPreviewUI::CameraPreviewUI(std::shared_ptr<MovieClip> art, CameraCapture& 
     _status = tf.get();
   }
   _status->setText(STARTING);
+  for (const auto& child : _art->children()) {
+    if (!child->name().empty() || child->asContainer() != nullptr) continue;
+    const Bounds b = child->getBounds(_art.get());
+    if (b.x <= 0.5 && b.right() >= DESIGN_WIDTH - 0.5) _stretched.push_back(child.get());
+  }
 
   addChild(_backdrop);
   addChild(_picture);
@@ -106,6 +111,11 @@ void CameraPreviewUI::layout(double width, double height) {
   const double s = std::min(width / DESIGN_WIDTH, height / DESIGN_HEIGHT);
   _art->setScale(s);
   _art->setPosition((width - DESIGN_WIDTH * s) / 2, (height - DESIGN_HEIGHT * s) / 2);
+  // The bars reach from edge to edge, whatever the stage's proportions.
+  for (DisplayObject* bar : _stretched) {
+    bar->setScaleX(width / s / DESIGN_WIDTH);
+    bar->setX(-_art->x() / s);
+  }
   fitPicture();
 }
 

@@ -63,6 +63,7 @@ class CameraPreviewUI : public DisplayObjectContainer {
   MovieClip* _capture = nullptr;
   MovieClip* _cancel = nullptr;
   TextField* _status = nullptr;
+  std::vector<DisplayObject*> _stretched;  // full-width bars
   double _width = 0;
   double _height = 0;
   bool _live = false;

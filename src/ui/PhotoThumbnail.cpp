@@ -11,13 +11,21 @@ namespace vexelon {
 
 namespace {
 
-// The EXIF codes the photo path turns (see Vexelon::getFormattedOriginalBmd).
-constexpr int TURN_180 = 3;
-constexpr int TURN_90_CW = 6;
-constexpr int TURN_90_CCW = 8;
+// EXIF orientation codes, as the photo path reads them (Vexelon::getFormattedOriginalBmd).
+constexpr int MIRROR_HORIZONTAL = 2;
+constexpr int ROTATE_180 = 3;
+constexpr int MIRROR_VERTICAL = 4;
+constexpr int TRANSPOSE = 5;
+constexpr int ROTATE_90_CW = 6;
+constexpr int TRANSVERSE = 7;
+constexpr int ROTATE_90_CCW = 8;
 
 bool swapsAxes(int orientation) {
-  return orientation == TURN_90_CW || orientation == TURN_90_CCW;
+  return orientation >= TRANSPOSE && orientation <= ROTATE_90_CCW;
+}
+
+bool turns(int orientation) {
+  return orientation >= MIRROR_HORIZONTAL && orientation <= ROTATE_90_CCW;
 }
 
 // Exact pixel moves: a quarter turn through a sampling matrix would risk a seam of edge pixels.
@@ -35,15 +43,29 @@ Result<BitmapData> turned(const BitmapData& src, int orientation) {
       int dx = x;
       int dy = y;
       switch (orientation) {
-        case TURN_180:  // (x, y) → (w − 1 − x, h − 1 − y)
+        case MIRROR_HORIZONTAL:
+          dx = w - 1 - x;
+          break;
+        case ROTATE_180:
           dx = w - 1 - x;
           dy = h - 1 - y;
           break;
-        case TURN_90_CW:  // (x, y) → (h − 1 − y, x)
+        case MIRROR_VERTICAL:
+          dy = h - 1 - y;
+          break;
+        case TRANSPOSE:
+          dx = y;
+          dy = x;
+          break;
+        case ROTATE_90_CW:
           dx = h - 1 - y;
           dy = x;
           break;
-        case TURN_90_CCW:  // (x, y) → (y, w − 1 − x)
+        case TRANSVERSE:
+          dx = h - 1 - y;
+          dy = w - 1 - x;
+          break;
+        case ROTATE_90_CCW:
           dx = y;
           dy = w - 1 - x;
           break;
@@ -101,7 +123,7 @@ Result<BitmapData> makePhotoThumbnail(std::span<const uint8_t> bytes, int maxWid
     reduced->draw(*decoded, m, nullptr, true);
     small = std::move(reduced).value();
   }
-  if (orientation != TURN_180 && !swap) return small;
+  if (!turns(orientation)) return small;
   return turned(small, orientation);
 }
 

@@ -51,11 +51,6 @@ std::vector<ThumbnailLoader::Thumbnail> ThumbnailLoader::take() {
   return out;
 }
 
-bool ThumbnailLoader::idle() const {
-  const std::lock_guard lock(_mutex);
-  return _queue.empty() && !_current && _done.empty();
-}
-
 void ThumbnailLoader::run() {
   std::unique_lock lock(_mutex);
   for (;;) {

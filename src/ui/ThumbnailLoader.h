@@ -42,8 +42,6 @@ class ThumbnailLoader {
   void request(const std::vector<size_t>& indexes, int maxWidth, int maxHeight);
   // The thumbnails made since the last call, in the order they were made.
   std::vector<Thumbnail> take();
-  // Whether the worker has nothing left to do and nothing waits to be taken.
-  bool idle() const;
 
  private:
   struct Job {
@@ -56,7 +54,7 @@ class ThumbnailLoader {
   bool pendingLocked(size_t index, int maxWidth, int maxHeight) const;
 
   const std::vector<std::string> _paths;
-  mutable std::mutex _mutex;
+  std::mutex _mutex;
   std::condition_variable _wake;
   std::deque<Job> _queue;
   std::optional<Job> _current;

@@ -198,6 +198,34 @@ TEST_F(PhotoPickerUITest, TapPicksTheCellAndNothingBehindSeesIt) {
   EXPECT_EQ(picked.size(), 1u);
 }
 
+// As the shell does: the answer takes the picker off the stage and lets it go.
+TEST_F(PhotoPickerUITest, TheOwnerMayDropThePickerFromItsAnswers) {
+  for (const bool byClose : {false, true}) {
+    SCOPED_TRACE(byClose ? "close" : "pick");
+    show(missing(4));
+    const auto dropIt = [this] {
+      stage->removeChild(*picker);
+      picker.reset();
+    };
+    picker->onPick = [&](const std::string& p) {
+      picked.push_back(p);
+      dropIt();
+    };
+    picker->onCancel = [&] {
+      ++cancels;
+      dropIt();
+    };
+    auto* close = picker->art().getChild<MovieClip>("b_close");
+    ASSERT_NE(close, nullptr);
+    tap(byClose ? centreOf(*close) : centreOf(picker->cell(2)));
+    EXPECT_EQ(picker, nullptr);
+    stage->tick();
+    tap({100, 100});
+  }
+  EXPECT_EQ(picked, std::vector<std::string>{"/nonexistent/photo2"});
+  EXPECT_EQ(cancels, 1);
+}
+
 TEST_F(PhotoPickerUITest, DragScrollsWithTheFingerAndPicksNothing) {
   show(missing(60));  // 12 rows
   ASSERT_GT(picker->maxScroll(), 600);
@@ -397,6 +425,7 @@ TEST_F(PhotoPickerUITest, GoesAwayCleanlyWhileTheWorkerIsBusy) {
     SCOPED_TRACE(offStageFirst ? "taken off the stage first" : "destroyed on the stage");
     show(paths);
     stage->tick();
+    ASSERT_LT(picker->thumbnailsShown(), paths.size());  // still at work
     if (offStageFirst) stage->removeChild(*picker);
     picker.reset();
     stage->tick();

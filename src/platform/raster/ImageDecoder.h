@@ -32,9 +32,10 @@ Result<ImageInfo> probeImage(std::span<const uint8_t> bytes);
 Result<BitmapData> decodeImage(std::span<const uint8_t> bytes);
 
 // The same, for a picture that will be shown at minWidth × minHeight or less: a JPEG is decoded
-// at the smallest of libjpeg's reductions (down to 1/8 of the size) that still covers that size,
-// which is several times faster than decoding it whole; other formats come whole. Either way
-// the picture comes in stored order and is never smaller than asked unless the file is.
+// at the smallest of libjpeg's reductions (down to 1/8 of the size) that still covers that size;
+// other formats come whole. Either way the picture comes in stored order and is never smaller
+// than asked unless the file is. A baseline JPEG (a camera's) decodes several times faster so;
+// a progressive one still reads every scan and gains less.
 Result<BitmapData> decodeImageAtLeast(std::span<const uint8_t> bytes, int minWidth, int minHeight);
 
 // The TIFF structure of the EXIF data a WebP file keeps in its own chunk (a view into bytes,

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/raster/ImageEncoder.h"
+#include "support/PhotoTools.h"
+#include "support/Pictures.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -381,6 +384,100 @@ TEST(ImageDecoder, EmptyAndGarbageBytesAreErrors) {
     }
   }
   EXPECT_NE(decodeImage({}).error().message.find("empty"), std::string::npos);
+}
+
+// Smooth shading with a few hard edges, as photos have both.
+BitmapData scene(int w, int h) {
+  BitmapData b = testing::makePicture(w, h, false, 0xFF000000);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      b.setPixel(
+          x, y, static_cast<uint32_t>((x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x + y) & 0x7F)));
+    }
+  }
+  b.fillRect({w / 5, h / 4, w / 3, h / 6}, 0xFFF0E020);
+  b.fillRect({w / 2, h / 2, w / 8, h / 3}, 0xFF1030C0);
+  return b;
+}
+
+// What the scaled decode stands in for: the whole picture, reduced by the smoothing draw.
+BitmapData reducedTo(const BitmapData& full, int w, int h) {
+  BitmapData out = testing::makePicture(w, h, false, 0xFF000000);
+  Matrix m;
+  m.scale(static_cast<double>(w) / full.width(), static_cast<double>(h) / full.height());
+  out.draw(full, m, nullptr, true);
+  return out;
+}
+
+TEST(ImageDecoder, ScaledJpegIsTheSmallestReductionStillAtLeastTheSizeAsked) {
+  const std::vector<uint8_t> jpeg = encodeJpeg(scene(801, 601), 92).value();
+  struct Case {
+    int minW, minH, w, h;
+  };
+  for (const Case c : {
+           Case{0, 0, 101, 76},       // 1/8, rounded up
+           Case{101, 76, 101, 76},    //
+           Case{102, 10, 201, 151},   // 1/4
+           Case{10, 151, 201, 151},   //
+           Case{202, 151, 301, 226},  // 3/8
+           Case{401, 10, 401, 301},   // 1/2
+           Case{402, 10, 501, 376},   // 5/8
+           Case{700, 526, 701, 526},  // 7/8
+           Case{702, 526, 801, 601},  // whole
+           Case{5000, 10, 801, 601},  // never enlarged
+       }) {
+    SCOPED_TRACE(std::to_string(c.minW) + " x " + std::to_string(c.minH));
+    Result<BitmapData> r = decodeImageAtLeast(jpeg, c.minW, c.minH);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(r->width(), c.w);
+    EXPECT_EQ(r->height(), c.h);
+    EXPECT_FALSE(r->transparent());
+  }
+}
+
+TEST(ImageDecoder, ScaledJpegMatchesTheWholeDecodeReduced) {
+  const std::vector<uint8_t> jpeg = encodeJpeg(scene(800, 600), 92).value();
+  const BitmapData full = testing::decoded(jpeg);
+  for (const int side : {100, 200, 400}) {
+    SCOPED_TRACE(side);
+    Result<BitmapData> scaled = decodeImageAtLeast(jpeg, side, side * 3 / 4);
+    ASSERT_TRUE(scaled.ok()) << scaled.error().message;
+    EXPECT_EQ(scaled->width(), side);
+    EXPECT_LT(testing::meanColorDiff(*scaled, reducedTo(full, side, side * 3 / 4)), 3.0);
+  }
+  // CMYK files are converted at every size.
+  Result<BitmapData> cmyk = decodeImageAtLeast(CMYK_JPEG, 2, 1);
+  ASSERT_TRUE(cmyk.ok()) << cmyk.error().message;
+  ASSERT_EQ(cmyk->width(), 2);
+  EXPECT_GT((cmyk->getPixel(0, 0) >> 16) & 0xFF, 0xE0u);
+  EXPECT_LT((cmyk->getPixel(0, 0) >> 8) & 0xFF, 0x20u);
+}
+
+TEST(ImageDecoder, ScaledDecodeOfARealPhoto) {
+  const std::string photo = WALLPAPERS + "/sunset_by_Aitzol_Berasategi.jpg";  // 4272 × 2848
+  VEXELON_REQUIRE_FILE(photo);
+  const std::vector<uint8_t> bytes = bytesOf(photo);
+  Result<BitmapData> scaled = decodeImageAtLeast(bytes, 204, 136);
+  ASSERT_TRUE(scaled.ok()) << scaled.error().message;
+  EXPECT_EQ(scaled->width(), 534);
+  EXPECT_EQ(scaled->height(), 356);
+  EXPECT_LT(testing::meanColorDiff(*scaled, reducedTo(testing::decoded(bytes), 534, 356)), 2.0);
+}
+
+TEST(ImageDecoder, ScaledDecodeOfOtherFormatsIsWholeAndOfBadDataAnError) {
+  const BitmapData picture = scene(300, 200);
+  const std::vector<uint8_t> png = encodePng(picture).value();
+  Result<BitmapData> whole = decodeImageAtLeast(png, 10, 10);
+  ASSERT_TRUE(whole.ok()) << whole.error().message;
+  EXPECT_EQ(whole->getVector(), picture.getVector());
+
+  std::vector<uint8_t> cut = encodeJpeg(picture).value();
+  cut.resize(cut.size() * 2 / 3);
+  for (const std::vector<uint8_t>& bad :
+       {cut, std::vector<uint8_t>{0xFF, 0xD8, 0xFF}, std::vector<uint8_t>{}}) {
+    Result<BitmapData> r = decodeImageAtLeast(bad, 10, 10);
+    EXPECT_FALSE(r.ok()) << bad.size() << " bytes";
+  }
 }
 
 }  // namespace
