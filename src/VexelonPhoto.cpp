@@ -124,6 +124,8 @@ Status Vexelon::takePhoto(BitmapData photo) {
   scaleToOriginal = 1 / scale.value();
   _canvas->invalidate();
   restartUI();
+  Console::log("photo in: " + std::to_string(_original0.width()) + " x " +
+               std::to_string(_original0.height()));
   return Ok{};
 }
 

@@ -113,9 +113,11 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
 
   const fs::path shot = _dir / "shot.png";
-  // Long enough for a slow (sanitizer) build; the app quits by itself at the end.
+  // Long enough for a slow (sanitizer) build on a busy machine; the app quits by itself at the
+  // end.
   testing::BackgroundProcess app({VEXELON_BINARY, PHOTO, "--window", "1280x800",
-                                  "--exit-after-frames", "900", "--screenshot", shot.string()});
+                                  "--exit-after-frames", "1280", "--screenshot", shot.string()},
+                                 true);
   auto xdotool = [](std::vector<std::string> args) {
     args.insert(args.begin(), "/usr/bin/xdotool");
     return testing::runProcess(args).status;
@@ -126,7 +128,15 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(shown) << "no window";
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // the photo is in
+  // The photo is read on a worker thread; the app says when it is in.
+  bool photoIn = false;
+  while (!photoIn) {
+    const std::string line = app.readLine(60);
+    if (line.empty()) break;
+    photoIn = line.rfind("photo in: ", 0) == 0;
+  }
+  ASSERT_TRUE(photoIn) << "the photo never came in";
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the controls slide in
 
   // A zigzag (sites on one line make no triangle) in the middle, away from the controls.
   ASSERT_EQ(xdotool({"mousemove", "450", "380"}), 0);

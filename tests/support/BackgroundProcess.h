@@ -8,10 +8,11 @@
 namespace vexelon::testing {
 
 // A program started with an argument vector (no shell) that runs while the test goes on; its
-// standard output can be read line by line. Killed when the object goes, if still running.
+// standard output (with its standard error, when asked) can be read line by line. Killed when
+// the object goes, if still running.
 class BackgroundProcess {
  public:
-  explicit BackgroundProcess(const std::vector<std::string>& argv);
+  explicit BackgroundProcess(const std::vector<std::string>& argv, bool withErrors = false);
   ~BackgroundProcess();
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
