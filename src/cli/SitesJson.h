@@ -20,7 +20,7 @@ struct SitesDocument {
 };
 
 // Far beyond the 6000 a generator leaves and what a hand adds by drawing, yet small enough that
-// the parsed document stays within about a hundred megabytes.
+// reading a file of that many sites takes about 150 MB.
 inline constexpr size_t MAX_SITES_IN_FILE = 1'000'000;
 
 // Checks types, ranges (every site inside the picture), duplicates and the number of sites

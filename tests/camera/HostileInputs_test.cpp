@@ -148,7 +148,8 @@ TEST(HostileInputs, DecompressionBombsAreRefusedBeforeAllocating) {
     ASSERT_TRUE(out.finished) << b.name << " crashed or hung";
     EXPECT_EQ(out.report.rfind("error: ", 0), 0u) << b.name << ": " << out.report;
     EXPECT_NE(out.report.find(b.why), std::string::npos) << b.name << ": " << out.report;
-    EXPECT_LT(out.peakGrowthBytes, REFUSAL_MEMORY) << b.name;
+    EXPECT_LT(out.peakGrowthBytes, REFUSAL_MEMORY)
+        << b.name << ": " << out.peakGrowthBytes / MB << " MB";
   }
 
   // The measure sees a picture that is really decoded: 4096 x 4096 takes 64 MB of pixels.

@@ -95,7 +95,7 @@ TEST(SitesJson, TheSiteLimitIsCheckedBeforeTheDocumentIsBuilt) {
       2048 * MB);
   ASSERT_TRUE(accepted.finished);
   EXPECT_EQ(accepted.report, std::to_string(MAX_SITES_IN_FILE));
-  EXPECT_LT(accepted.peakGrowthBytes, 768 * MB);
+  EXPECT_LT(accepted.peakGrowthBytes, 768 * MB) << accepted.peakGrowthBytes / MB << " MB";
 
   const std::string limitText = std::to_string(MAX_SITES_IN_FILE);
   const Result<SitesDocument> oneOver = parseSitesJson(documentOf(MAX_SITES_IN_FILE + 1));
@@ -112,7 +112,7 @@ TEST(SitesJson, TheSiteLimitIsCheckedBeforeTheDocumentIsBuilt) {
       256 * MB);
   ASSERT_TRUE(refused.finished);
   EXPECT_EQ(refused.report, "\"sites\" holds more than " + limitText + " sites");
-  EXPECT_LT(refused.peakGrowthBytes, 64 * MB);
+  EXPECT_LT(refused.peakGrowthBytes, 64 * MB) << refused.peakGrowthBytes / MB << " MB";
 
   // Other long lists count as much: the bound is on the whole document.
   std::string junk = R"({"width":3,"height":3,"sites":[],"notes":[)";
