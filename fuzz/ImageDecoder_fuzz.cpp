@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes must give a picture or an error without crashing or hanging.
-// A header may declare up to BitmapData::MAX_PIXELS (600 MB of pixels) before the data runs
-// out, so run with -rss_limit_mb=2048.
+// A header may still declare up to BitmapData::MAX_PIXELS (600 MB of pixels) when the file is
+// long enough to hold them by the decoders' bounds and the data runs out later, so run with
+// -rss_limit_mb=2048.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -25,6 +25,11 @@ ByteArray asJpegExifSegment(std::span<const uint8_t> tiff) {
   return ByteArray{framed};
 }
 
+// The most a JPEG's EXIF can reach where the reader looks: the start of image, a 16-byte JFIF
+// segment with its marker, then the APP1 marker and a segment of at most 65535 bytes. Only
+// that much is copied for the reader, not the whole file.
+constexpr size_t EXIF_REACH = 2 + 2 + 16 + 2 + 65535;
+
 }  // namespace
 
 // A HEIF comes out of its decoder already turned by the file's own rotation and mirror; phones
@@ -40,7 +45,7 @@ int photoOrientation(std::span<const uint8_t> bytes) {
       return EXIFO::getOrientation(stream);
     }
     default: {
-      ByteArray stream{bytes};
+      ByteArray stream{bytes.first(std::min(bytes.size(), EXIF_REACH))};
       return EXIFO::getOrientation(stream);
     }
   }

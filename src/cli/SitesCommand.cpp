@@ -1,6 +1,5 @@
-#include <nlohmann/json.hpp>
-
 #include "cli/Commands.h"
+#include "cli/SitesJson.h"
 #include "platform/File.h"
 #include "platform/Random.h"
 #include "platform/raster/ImageEncoder.h"
@@ -32,13 +31,10 @@ int runSites(const SitesOptions& options) {
     return fail(placed.error().message);
   }
 
-  nlohmann::json sites = nlohmann::json::array();
-  for (const Site* s : dizor.sites()) sites.push_back({s->x, s->y});
-  nlohmann::ordered_json doc;
-  doc["width"] = dizor.w();
-  doc["height"] = dizor.h();
-  doc["sites"] = std::move(sites);
-  const std::string text = doc.dump() + "\n";
+  SitesDocument doc{dizor.w(), dizor.h(), {}};
+  doc.sites.reserve(dizor.sites().size());
+  for (const Site* s : dizor.sites()) doc.sites.emplace_back(s->x, s->y);
+  const std::string text = serializeSitesJson(doc) + "\n";
 
   if (!options.overlay.empty()) {
     auto png = overlayPng(dizor);

@@ -16,6 +16,8 @@ inline const std::string ORIENTATION =
 inline const std::string GOEXIF = "/usr/share/gocode/src/github.com/rwcarlsen/goexif/exif";
 // WebP files with PNG twins of the same pixels.
 inline const std::string GOIMAGE = "/usr/share/gocode/src/golang.org/x/image/testdata";
+// A fuzzer's small sample files of many formats, images and others.
+inline const std::string AFL_TESTCASES = "/usr/share/doc/afl++-doc/afl/testcases";
 
 // Fails the current test with a message that says which package to install.
 #define VEXELON_REQUIRE_FILE(path)                                                       \

@@ -59,6 +59,40 @@ Result<Header> readHeader(tjhandle h, std::span<const uint8_t> bytes) {
   return hd;
 }
 
+// The frame marker, found by walking the segments before the first scan; 0 when there is none
+// there.
+uint8_t frameMarker(std::span<const uint8_t> bytes) {
+  size_t pos = 2;  // after the start of image
+  while (pos + 4 <= bytes.size()) {
+    if (bytes[pos] != 0xFF) return 0;
+    const uint8_t marker = bytes[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return 0;  // a scan or the end, and no frame yet
+    const bool isFrame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (isFrame) return marker;
+    pos += 2 + ((size_t{bytes[pos + 2]} << 8) | bytes[pos + 3]);
+  }
+  return 0;
+}
+
+// Whether the data could hold the picture the header declares, so that a header alone does not
+// get a picture allocated. A Huffman code takes at least a bit, and every scan codes each
+// 8 x 8 block of its components with at least one; the smallest component, subsampled at most
+// four times each way, has a block for every 32 x 32 pixels. Arithmetic coding can pack many
+// blocks into a bit, so its frames are not judged.
+bool dataCanFit(std::span<const uint8_t> bytes, int width, int height) {
+  const uint8_t frame = frameMarker(bytes);
+  const bool huffman = frame >= 0xC0 && frame <= 0xC3;
+  if (!huffman) return true;
+  const uint64_t blocks =
+      (static_cast<uint64_t>(width) + 31) / 32 * ((static_cast<uint64_t>(height) + 31) / 32);
+  return uint64_t{bytes.size()} * 8 >= blocks;
+}
+
 inline uint32_t invertedCmykToArgb(const uint8_t* cmyk) {
   const uint32_t k = cmyk[3];
   const uint32_t r = (cmyk[0] * k + 127) / 255;
@@ -90,6 +124,11 @@ Result<BitmapData> decodeScaled(tjhandle h, std::span<const uint8_t> bytes, cons
   const int hgt = TJSCALED(hd.height, factor);
   if (Status s = BitmapData::checkSize(w, hgt); !s) {
     return makeError("cannot decode the JPEG: " + s.error().message);
+  }
+  if (!dataCanFit(bytes, hd.width, hd.height)) {
+    return makeError(
+        "the JPEG is truncated or corrupt: the file is too short to hold the pixels its header "
+        "declares");
   }
   Result<BitmapData> bmp = BitmapData::create(w, hgt, false, 0);
   if (!bmp) return bmp.error();

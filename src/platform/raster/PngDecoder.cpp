@@ -26,6 +26,10 @@ constexpr uint32_t MAX_SIDE = 0x7FFFFFFF;
 // Ancillary chunks (text, profiles) larger than this are dropped rather than inflated.
 constexpr png_alloc_size_t MAX_CHUNK_BYTES = png_alloc_size_t{32} << 20;
 
+// Deflate packs at most 258 bytes into two bits, so no compressed stream expands more than
+// 1032 times: a file shorter than its pixels' share of that is truncated, whatever it holds.
+constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+
 struct Job {
   std::span<const uint8_t> bytes;
   size_t pos = 0;
@@ -56,6 +60,15 @@ bool sizeAllowed(Job* job, png_uint_32 width, png_uint_32 height) {
   return false;
 }
 
+// Whether the whole file could hold the image data the header declares, so that a header
+// alone does not get a picture allocated. Filter bytes and interlacing only add to the
+// pixels' own bits, and the size is capped, so nothing here overflows.
+bool dataCanFit(const Job* job, png_uint_32 width, png_uint_32 height, int channels, int bitDepth) {
+  const uint64_t pixelBytes = uint64_t{width} * height * static_cast<uint64_t>(channels) *
+                              static_cast<uint64_t>(bitDepth) / 8;
+  return (uint64_t{job->bytes.size()} + 1) * MAX_DEFLATE_RATIO >= pixelBytes;
+}
+
 // Kept out of run() so that no object with a destructor is alive there when libpng jumps.
 bool allocate(Job* job, png_uint_32 width, png_uint_32 height, bool transparent) {
   Result<BitmapData> bmp =
@@ -78,6 +91,9 @@ bool run(png_structp png, png_infop info, Job* job) {
   const int colorType = png_get_color_type(png, info);
   const int bitDepth = png_get_bit_depth(png, info);
   if (!sizeAllowed(job, width, height)) return false;
+  if (!dataCanFit(job, width, height, png_get_channels(png, info), bitDepth)) {
+    png_error(png, "the file is too short to hold the pixels its header declares");
+  }
   const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   const bool transparent = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTrns;
 
@@ -108,6 +124,19 @@ bool run(png_structp png, png_infop info, Job* job) {
 
 uint32_t readBigEndian32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// Whether every chunk up to the end chunk lies within the data. libpng allocates a chunk's
+// declared length before reading it and only warns about lengths over its limits, so a few
+// bytes declaring a 2 GB chunk would get 2 GB; such a chunk can never be read whole anyway.
+bool chunksFit(std::span<const uint8_t> bytes) {
+  for (size_t pos = SIGNATURE.size(); pos + 8 <= bytes.size();) {
+    const uint32_t length = readBigEndian32(&bytes[pos]);
+    if (length > bytes.size() - pos - 8) return false;
+    if (std::memcmp(&bytes[pos + 4], "IEND", 4) == 0) break;
+    pos += size_t{length} + 12;
+  }
+  return true;
 }
 
 }  // namespace
@@ -145,6 +174,15 @@ Result<ImageInfo> probe(std::span<const uint8_t> bytes) {
 }
 
 Result<BitmapData> decode(std::span<const uint8_t> bytes) {
+  // A size over the cap says more than whatever else is wrong with such a file.
+  if (Result<ImageInfo> info = probe(bytes); info.ok()) {
+    if (Status s = BitmapData::checkSize(info->width, info->height); !s) {
+      return makeError("cannot decode the PNG: " + s.error().message);
+    }
+  }
+  if (!chunksFit(bytes)) {
+    return makeError("the PNG is truncated or corrupt: a chunk runs past the end of the data");
+  }
   Job job;
   job.bytes = bytes;
   png_structp pngPtr = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
