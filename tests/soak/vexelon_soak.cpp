@@ -1,7 +1,7 @@
 // The soak run: one long seeded session of user actions on the headless shell.
 //
 //   vexelon_soak [--actions N] [--seed S] [--screen WxH] [--warm-up N] [--margin MiB]
-//                [--sample-every N] [--no-memory-check] [--quiet]
+//                [--sample-every N] [--no-tour] [--no-memory-check] [--quiet]
 //
 // Exits 0 when every action left the store and the shell sound and memory stayed bounded, 1 on
 // the first failure (printed with the seed, the action and the actions before it), 2 on a bad
@@ -25,8 +25,8 @@ bool parseNumber(std::string_view text, N& out) {
 int usage(const std::string& problem) {
   std::cerr << "vexelon_soak: " << problem << "\n"
             << "usage: vexelon_soak [--actions N] [--seed S] [--screen WxH] [--warm-up N]\n"
-            << "                    [--margin MiB] [--sample-every N] [--no-memory-check]"
-               " [--quiet]\n";
+            << "                    [--margin MiB] [--sample-every N] [--no-tour]\n"
+            << "                    [--no-memory-check] [--quiet]\n";
   return 2;
 }
 
@@ -63,9 +63,11 @@ int main(int argc, char** argv) {
       if (!parseNumber(value(), mib) || mib < 1) return usage("--margin needs MiB");
       options.memoryMarginMiB = mib;
     } else if (arg == "--sample-every") {
-      if (!parseNumber(value(), options.memorySampleEvery) || options.memorySampleEvery < 1) {
-        return usage("--sample-every needs a positive count");
+      if (!parseNumber(value(), options.memorySampleEvery) || options.memorySampleEvery < 0) {
+        return usage("--sample-every needs a count of actions (0: never)");
       }
+    } else if (arg == "--no-tour") {
+      options.tour = false;
     } else if (arg == "--no-memory-check") {
       options.checkMemory = false;
     } else if (arg == "--quiet") {

@@ -1143,6 +1143,7 @@ void Session::fail(const std::string& what) {
   if (_options.stageWidth > 0) {
     out << " --screen " << _options.stageWidth << "x" << _options.stageHeight;
   }
+  if (!_options.tour) out << " --no-tour";
   // The memory samples load a photo of their own, so their interval is part of the session.
   if (_options.memorySampleEvery != SessionOptions{}.memorySampleEvery) {
     out << " --sample-every " << _options.memorySampleEvery;
@@ -1166,7 +1167,7 @@ SessionReport Session::run() {
     // The tour brings the first photo (until then only the start screen answers), and shares
     // every real photo once with sites on it, so that the working buffers the largest one needs
     // are made within the warm-up: they are kept for the next render, by design.
-    for (int i = 0; i < static_cast<int>(_photos->size()); ++i) {
+    for (int i = 0; _options.tour && i < static_cast<int>(_photos->size()); ++i) {
       _tour.insert(_tour.end(), {{SessionAction::LoadPhoto, i},
                                  {SessionAction::Generator, 0},
                                  {SessionAction::OpenShare, -1},
@@ -1174,6 +1175,7 @@ SessionReport Session::run() {
                                  {SessionAction::ExportPdf, -1},
                                  {SessionAction::ClosePanel, -1}});
     }
+    if (_tour.empty()) _tour.emplace_back(SessionAction::LoadPhoto, -1);
     const int warmUp = std::min(_options.memoryWarmUp, _options.actions / 3);
     int64_t baseline = 0;
     for (_index = 0; _index < _options.actions && _report.passed; ++_index) {
@@ -1215,6 +1217,7 @@ SessionReport Session::run() {
       }
       if (!problem) problem = checkStore(settled && _capDue ? GENERATED_SITES_LIMIT : SIZE_MAX);
       if (!problem) problem = checkShell(settled);
+      if (!problem && _options.check) problem = _options.check(*_app);
       if (problem) {
         fail(*problem);
         break;

@@ -4,8 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace vexelon {
+class Vexelon;
+}  // namespace vexelon
 
 namespace vexelon::testing {
 
@@ -48,8 +53,14 @@ struct SessionOptions {
   int memoryWarmUp = 2000;
   double memoryMarginMiB = 32;
   bool checkMemory = true;
-  // Called with a line now and then (photos decoded, memory samples), when set.
+  // The opening tour shares every real photo once before the random actions, so that the
+  // buffers kept for the largest one are made within the memory warm-up. Without it the
+  // session opens with one random photo.
+  bool tour = true;
+  // Called with a line at each memory sample, when set.
   std::function<void(const std::string&)> progress;
+  // A further check after every action, when set: a message fails the session there.
+  std::function<std::optional<std::string>(const Vexelon& app)> check;
 };
 
 struct SessionReport {
