@@ -92,7 +92,7 @@ struct RecentActions {
   char lines[RECENT][192] = {};
   int next = 0;
   int count = 0;
-  char header[160] = {};
+  char header[256] = {};
 };
 RecentActions g_recent;
 
@@ -118,12 +118,19 @@ void writeRecent() {
   }
 }
 
-#ifndef VEXELON_SESSION_ASAN
 void onFatalSignal(int sig) {
   writeRecent();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
+
+// The signals a crash or a failed assertion raise. Under the address sanitizer it reports the
+// first three itself and then calls the death callback; it leaves aborts and illegal
+// instructions alone.
+#ifdef VEXELON_SESSION_ASAN
+constexpr int FATAL_SIGNALS[] = {SIGABRT, SIGILL};
+#else
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 #endif
 
 // Reports the session's context if the process dies in it, and stops doing so at its end.
@@ -131,34 +138,28 @@ class CrashContext {
  public:
   CrashContext() {
 #ifdef VEXELON_SESSION_ASAN
-    // The sanitizer owns the fatal signals; it calls this after its own report.
     __sanitizer_set_death_callback(&writeRecent);
-#else
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+#endif
+    for (size_t i = 0; i < std::size(FATAL_SIGNALS); ++i) {
       struct sigaction action {};
       action.sa_handler = &onFatalSignal;
       sigemptyset(&action.sa_mask);
-      ::sigaction(sig, &action, &_old[_count++]);
+      ::sigaction(FATAL_SIGNALS[i], &action, &_old[i]);
     }
-#endif
   }
   ~CrashContext() {
 #ifdef VEXELON_SESSION_ASAN
     __sanitizer_set_death_callback(nullptr);
-#else
-    int i = 0;
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-      ::sigaction(sig, &_old[i++], nullptr);
 #endif
+    for (size_t i = 0; i < std::size(FATAL_SIGNALS); ++i) {
+      ::sigaction(FATAL_SIGNALS[i], &_old[i], nullptr);
+    }
   }
   CrashContext(const CrashContext&) = delete;
   CrashContext& operator=(const CrashContext&) = delete;
 
  private:
-#ifndef VEXELON_SESSION_ASAN
-  struct sigaction _old[5]{};
-  int _count = 0;
-#endif
+  struct sigaction _old[std::size(FATAL_SIGNALS)]{};
 };
 
 // --- memory ---
@@ -1153,10 +1154,6 @@ void Session::fail(const std::string& what) {
 
 SessionReport Session::run() {
   const auto start = std::chrono::steady_clock::now();
-  std::snprintf(g_recent.header, sizeof g_recent.header,
-                "the session with seed %llu died; replay it with --seed %llu",
-                static_cast<unsigned long long>(_options.seed),
-                static_cast<unsigned long long>(_options.seed));
   g_recent.count = 0;
   g_recent.next = 0;
   CrashContext crashContext;
@@ -1189,6 +1186,13 @@ SessionReport Session::run() {
       } else {
         action = choose();
       }
+      // Should the process die in the action, this is the first thing it writes.
+      std::snprintf(g_recent.header, sizeof g_recent.header,
+                    "the session with seed %llu died in action %d (%s); replay it with --seed "
+                    "%llu --actions %d and the same options",
+                    static_cast<unsigned long long>(_options.seed), _index,
+                    sessionActionName(action), static_cast<unsigned long long>(_options.seed),
+                    _index + 1);
       std::string what;
       _capDue = false;
       const bool wasShown = panelShown();

@@ -48,10 +48,13 @@ struct SessionOptions {
   // Resident memory is sampled every so many actions, each time in the same state (a small
   // photo of the sampler's own loaded, the allocator trimmed), so the sampling is part of the
   // session. The samples up to the warm-up set the baseline (caches and pools fill up there); a
-  // later sample above the baseline by more than the margin fails the session.
+  // later sample above the baseline by more than the margin fails the session. The margin
+  // leaves room for what the render keeps by design: its working buffers stay at the largest
+  // size any render needed (about 90 MiB more after the heaviest styles on 7600 sites at
+  // 800 x 480 than after light ones), and a session reaches new heights of that now and then.
   int memorySampleEvery = 500;
   int memoryWarmUp = 2000;
-  double memoryMarginMiB = 32;
+  double memoryMarginMiB = 128;
   bool checkMemory = true;
   // The opening tour shares every real photo once before the random actions, so that the
   // buffers kept for the largest one are made within the memory warm-up. Without it the

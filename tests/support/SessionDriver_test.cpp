@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -55,6 +56,16 @@ TEST(SessionDriver, AFailureNamesTheSeedTheActionAndTheTwentyActionsBefore) {
   EXPECT_NE(f.find("replay: vexelon_soak --seed 13 --actions 26 --no-tour --sample-every 0"),
             std::string::npos)
       << f;
+}
+
+TEST(SessionDriverDeathTest, ACrashWritesTheSeedTheActionAndTheActionsBefore) {
+  SessionOptions o = shortSession(14, 100);
+  int checked = 0;
+  o.check = [&checked](const Vexelon&) -> std::optional<std::string> {
+    if (checked++ == 9) std::abort();
+    return std::nullopt;
+  };
+  EXPECT_DEATH(runSession(o), "seed 14 died in action 9 (.|\n)*#0 f(.|\n)*#9 f");
 }
 
 }  // namespace
