@@ -107,6 +107,10 @@ void writeAll(const char* text) {
 }
 
 void writeRecent() {
+  // The sanitizer's death callback may be followed by its abort: once is enough.
+  static volatile sig_atomic_t written = 0;
+  if (written != 0) return;
+  written = 1;
   writeAll("\n");
   writeAll(g_recent.header);
   writeAll("\nthe last actions, oldest first:\n");
