@@ -69,6 +69,11 @@ constexpr int FIRST_PHOTO_SHOW_ALL_FRAMES = 48;
 // border sites it dropped come back, at most eight.
 constexpr size_t GENERATED_SITES_LIMIT = Vexelon::MAX_SITES + 8;
 constexpr double MIN_ZOOM = 0.5;
+#ifdef VEXELON_SESSION_ASAN
+constexpr bool ADDRESS_SANITIZED = true;
+#else
+constexpr bool ADDRESS_SANITIZED = false;
+#endif
 
 constexpr const char* GENERATOR_BUTTONS[] = {
     "bm_canny_edges",        "bm_canny_squares",     "bm_isolines",
@@ -1178,6 +1183,7 @@ SessionReport Session::run() {
     }
     if (_tour.empty()) _tour.emplace_back(SessionAction::LoadPhoto, -1);
     const int warmUp = std::min(_options.memoryWarmUp, _options.actions / 3);
+    _report.memoryChecked = _options.checkMemory && !ADDRESS_SANITIZED;
     int64_t baseline = 0;
     for (_index = 0; _index < _options.actions && _report.passed; ++_index) {
       SessionAction action;
@@ -1245,7 +1251,7 @@ SessionReport Session::run() {
         }
         if (_index + 1 <= warmUp) {
           baseline = std::max(baseline, rss);
-        } else if (_options.checkMemory && baseline > 0 &&
+        } else if (_report.memoryChecked && baseline > 0 &&
                    rss > baseline + static_cast<int64_t>(_options.memoryMarginMiB * 1024)) {
           fail("resident memory grew from " + std::to_string(baseline / 1024) + " MiB after the " +
                std::to_string(warmUp) + "-action warm-up to " + std::to_string(rss / 1024) +
@@ -1290,6 +1296,7 @@ std::string SessionReport::summary() const {
   out << "sites peak " << sitesPeak << "\n";
   out << "resident memory samples (MiB):";
   for (int64_t kib : residentKiB) out << " " << kib / 1024;
+  out << (memoryChecked ? " (bounded)" : " (not checked)");
   out << "\npeak resident memory " << peakResidentKiB / 1024 << " MiB\n";
   if (!passed) out << failure << "\n";
   return out.str();

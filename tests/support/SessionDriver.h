@@ -55,6 +55,9 @@ struct SessionOptions {
   int memorySampleEvery = 500;
   int memoryWarmUp = 2000;
   double memoryMarginMiB = 128;
+  // Under the address sanitizer the samples are only reported: its quarantine and shadow
+  // memory make resident memory no measure of the program's, and its leak checker covers
+  // leaks there.
   bool checkMemory = true;
   // The opening tour shares every real photo once before the random actions, so that the
   // buffers kept for the largest one are made within the memory warm-up. Without it the
@@ -88,6 +91,7 @@ struct SessionReport {
   // Resident memory in KiB: the samples, and the process's peak (getrusage).
   std::vector<int64_t> residentKiB;
   int64_t peakResidentKiB = 0;
+  bool memoryChecked = false;
   double seconds = 0;
   // Of every action's description and the final sites: equal for two runs of one seed.
   uint64_t digest = 0;
