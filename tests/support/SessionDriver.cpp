@@ -316,7 +316,7 @@ class Session {
 
   // memory
   int64_t sampleMemory();
-  int64_t _lastHeapKiB = 0;
+  std::string _heapText;
 
   // A zoom step is tested against the limits before it is taken, so one step may pass them
   // and none goes further. `before` is the zoom before the step; it becomes the zoom after.
@@ -1038,10 +1038,13 @@ int64_t Session::sampleMemory() {
   frames(PANEL_MOVE_FRAMES);
   ::malloc_trim(0);
   const int64_t rss = residentKiB();
+  // The sanitizer's allocator keeps no such count.
   const struct mallinfo2 heap = ::mallinfo2();
-  _lastHeapKiB = static_cast<int64_t>((heap.uordblks + heap.hblkhd) / 1024);
-  remember("memory sample on the reference photo: resident " + std::to_string(rss / 1024) +
-           " MiB, heap in use " + std::to_string(_lastHeapKiB / 1024) + " MiB");
+  _heapText = ADDRESS_SANITIZED ? std::string()
+                                : " (heap in use " +
+                                      std::to_string((heap.uordblks + heap.hblkhd) >> 20) + " MiB)";
+  remember("memory sample on the reference photo: resident " + std::to_string(rss / 1024) + " MiB" +
+           _heapText);
   return rss;
 }
 
@@ -1245,8 +1248,7 @@ SessionReport Session::run() {
         _report.residentKiB.push_back(rss);
         if (_options.progress) {
           _options.progress("after " + std::to_string(_index + 1) + " actions: resident " +
-                            std::to_string(rss / 1024) + " MiB (heap in use " +
-                            std::to_string(_lastHeapKiB / 1024) + " MiB), " +
+                            std::to_string(rss / 1024) + " MiB" + _heapText + ", " +
                             std::to_string(_app->dizor().numSites()) + " sites");
         }
         if (_index + 1 <= warmUp) {
