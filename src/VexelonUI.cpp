@@ -217,7 +217,10 @@ void Vexelon::restartUI() {
   // 1. The editing handlers and the frame loop, once.
   if (_uiInited == 0) {
     _uiInited = 1;
-    after(SHOW_ALL_AFTER_FIRST_PHOTO, [this] { setUIStateShowAll(); });
+    // Unless the share panel has been asked for meanwhile: its controls stay hidden under it.
+    after(SHOW_ALL_AFTER_FIRST_PHOTO, [this] {
+      if (_uiState != UI_STATE_HIDE_ALL) setUIStateShowAll();
+    });
     stopLoadCaptureImageButtonsYoyo();
 
     bPenToggle->setAlpha(1);

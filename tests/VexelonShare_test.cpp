@@ -185,6 +185,17 @@ TEST_F(VexelonShareTest, ASecondSaveDuringTheBlinkStartsItAfresh) {
   EXPECT_NE(access().okSign().parent(), _app.get());
 }
 
+TEST_F(VexelonShareTest, SharingRightAfterTheFirstPhotoKeepsTheControlsHidden) {
+  launch();
+  runTo(INTERACTIVE_FRAME);
+  takePhoto();
+  frames(8);
+  click(*_app->bShare);
+  frames(70);
+  EXPECT_TRUE(panelShown());
+  EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_HIDE_ALL);
+}
+
 TEST_F(VexelonShareTest, PdfReleaseMailsTheZippedExport) {
   const std::filesystem::path exports = _dir / "exports";
   storeSetting(

@@ -18,14 +18,18 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Dizor.h"
 #include "Vexelon.h"
 #include "camera/PhotoReader.h"
+#include "platform/File.h"
 #include "platform/Random.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
+#include "platform/raster/ImageEncoder.h"
+#include "platform/services/MemoryMediaHandle.h"
 #include "support/EnvOverride.h"
 #include "support/ShellHarness.h"
 #include "support/StoreInvariants.h"
@@ -48,12 +52,9 @@ namespace vexelon::testing {
 
 namespace {
 
-// The one way a photo comes in while the gallery's select path is not there yet; the session
-// goes through nothing else, so switching it over is a change here alone.
-Status loadPhoto(Vexelon& app, BitmapData photo) {
-  return app.takePhoto(std::move(photo));
-}
-
+constexpr size_t STREAM_CHUNK = 256 << 10;
+// Frames a photo may take to decode on its worker thread, a millisecond apart at least.
+constexpr int READ_LIMIT_FRAMES = 20000;
 constexpr int64_t FIRST_FINGER = 1;
 constexpr int64_t SECOND_FINGER = 2;
 constexpr int RECENT = 20;
@@ -191,6 +192,7 @@ int64_t peakResidentKiB() {
 struct NamedPhoto {
   std::string name;
   BitmapData picture;
+  std::vector<uint8_t> file;  // what the gallery hands over
 };
 
 // Real photos of several sizes and kinds: large and small, landscape and portrait, one turned
@@ -219,12 +221,13 @@ Result<const std::vector<NamedPhoto>*> realPhotos() {
         break;
       }
       Result<Photo> photo = readPhotoFile(path);
-      if (!photo) {
-        error = photo.error().message;
+      Result<std::vector<uint8_t>> file = readFile(path);
+      if (!photo || !file) {
+        error = photo ? file.error().message : photo.error().message;
         break;
       }
-      photos.push_back(
-          {std::filesystem::path(path).filename().string(), std::move(photo->picture)});
+      photos.push_back({std::filesystem::path(path).filename().string(), std::move(photo->picture),
+                        std::move(file).value()});
     }
   }
   if (!error.empty()) return makeError(error);
@@ -298,6 +301,8 @@ class Session {
   SessionAction choose();
   bool play(SessionAction action, std::string& what);
   bool loadPhotoAction(std::string& what);
+  // Through the load button and the gallery, as a user picks a photo: true when it was taken in.
+  bool loadPhoto(std::vector<uint8_t> file);
   bool generatorAction(std::string& what);
   void strokeAction(std::string& what, int minMoves, int maxMoves);
   void tapAction(std::string& what);
@@ -402,8 +407,10 @@ bool Session::launch() {
     _report.screenHeight = s[1];
   }
 
-  // Both services the share panel offers work; which answer a save gets is the dice's.
+  // Both services the share panel offers work; which answer a save gets is the dice's. Photos
+  // come from the gallery's chooser.
   _services.gallery.addBitmaps = true;
+  _services.gallery.browse = true;
   _services.mail.supported = true;
   _assets = std::make_unique<AssetLibrary>();
   _stage = std::make_unique<Stage>(_report.screenWidth, _report.screenHeight);
@@ -456,8 +463,9 @@ void Session::frames(int n) {
 
 bool Session::idle() const {
   const VexelonTestAccess a = access();
-  return a.touchDelay() == 0 && a.delayedFuncDelay() == 0 && !_app->activityIndicator->visible() &&
-         !_app->activityIndicator0->visible() && _answers.empty() && _services.gallery.due.empty();
+  return a.touchDelay() == 0 && a.delayedFuncDelay() == 0 && !_app->acquiring() &&
+         !_app->activityIndicator->visible() && !_app->activityIndicator0->visible() &&
+         _answers.empty() && _services.gallery.due.empty();
 }
 
 bool Session::waitIdle() {
@@ -703,28 +711,29 @@ BitmapData syntheticPhoto(Dice& dice, std::string& what) {
 }
 
 bool Session::loadPhotoAction(std::string& what) {
-  // The picker opens only from the idle editor.
+  // The chooser opens only from the idle editor.
   if (panelShown() || !waitIdle()) return false;
-  BitmapData photo;
+  std::vector<uint8_t> file;
   what = "load ";
-  if (_photoChoice >= 0) {
-    const NamedPhoto& p = (*_photos)[static_cast<size_t>(_photoChoice)];
-    photo = p.picture.clone();
-    what += p.name;
-  } else if (_dice.chance(0.6)) {
-    const NamedPhoto& p =
-        (*_photos)[static_cast<size_t>(_dice.between(0, static_cast<int>(_photos->size()) - 1))];
-    photo = p.picture.clone();
+  if (_photoChoice >= 0 || _dice.chance(0.6)) {
+    const int choice =
+        _photoChoice >= 0 ? _photoChoice : _dice.between(0, static_cast<int>(_photos->size()) - 1);
+    const NamedPhoto& p = (*_photos)[static_cast<size_t>(choice)];
+    file = p.file;
     what += p.name;
   } else {
-    photo = syntheticPhoto(_dice, what);
+    Result<std::vector<uint8_t>> png = encodePng(syntheticPhoto(_dice, what));
+    if (!png) {
+      fail("a synthetic photo could not be encoded: " + png.error().message);
+      return false;
+    }
+    file = std::move(png).value();
   }
   Dizor& d = _app->dizor();
   const int w0 = d.w(), h0 = d.h();
   const uint32_t n0 = d.numSites();
   const int ow0 = access().original0().width();
-  const Status taken = loadPhoto(*_app, std::move(photo));
-  if (taken) {
+  if (loadPhoto(std::move(file))) {
     ++_report.photosTaken;
     what += " -> " + std::to_string(d.w()) + "x" + std::to_string(d.h());
     if (d.numSites() != 0)
@@ -732,12 +741,40 @@ bool Session::loadPhotoAction(std::string& what) {
     if (_app->canvas().scaleX() != 1) _problems.push_back("a new photo kept the canvas zoom");
   } else {
     ++_report.photosRefused;
-    what += " -> refused: " + taken.error().message;
+    what += " -> refused";
     if (d.w() != w0 || d.h() != h0 || d.numSites() != n0 || access().original0().width() != ow0) {
       _problems.push_back("a refused photo changed the picture or its sites");
     }
   }
   return true;
+}
+
+bool Session::loadPhoto(std::vector<uint8_t> file) {
+  const uint32_t* before = access().original0().pixels().data();
+  _services.gallery.calls.clear();
+  // A press on the load button itself, wherever the interface has put it.
+  Event press = Event::pointer(Event::MOUSE_DOWN, 0, 0);
+  _app->bLoadPhoto->dispatchEvent(press);
+  frames(4);
+  if (_services.gallery.calls != std::vector<std::string>{"browse"}) {
+    fail("the load button did not open the chooser");
+    return false;
+  }
+  // The bytes stream in a chunk a frame, as a phone's gallery delivers them; the decoder works
+  // on its own thread meanwhile.
+  const auto media = MemoryMediaHandle::streamed(std::move(file), STREAM_CHUNK);
+  _services.gallery.select(media);
+  frames(1);
+  while (media->deliverNext()) frames(1);
+  for (int i = 0; i < READ_LIMIT_FRAMES && _app->acquiring(); ++i) {
+    frames(1);
+    if (_app->acquiring()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (_app->acquiring()) {
+    fail("the photo was never read");
+    return false;
+  }
+  return access().original0().pixels().data() != before;
 }
 
 bool Session::generatorAction(std::string& what) {
@@ -1026,7 +1063,7 @@ int64_t Session::sampleMemory() {
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) reference.setPixel(x, y, static_cast<uint32_t>(x * 0x10101 + y));
   }
-  const Status taken = loadPhoto(*_app, std::move(reference));
+  const Status taken = _app->takePhoto(std::move(reference));
   if (!taken) {
     fail("the reference photo for the memory sample was refused: " + taken.error().message);
     return 0;
