@@ -53,8 +53,9 @@ namespace vexelon::testing {
 namespace {
 
 constexpr size_t STREAM_CHUNK = 256 << 10;
-// Frames a photo may take to decode on its worker thread, a millisecond apart at least.
-constexpr int READ_LIMIT_FRAMES = 20000;
+// How long a photo may take to be taken in, in frames and in milliseconds of decoding.
+constexpr int READ_LIMIT_FRAMES = 64;
+constexpr int READ_LIMIT_MS = 60000;
 constexpr int64_t FIRST_FINGER = 1;
 constexpr int64_t SECOND_FINGER = 2;
 constexpr int RECENT = 20;
@@ -322,6 +323,7 @@ class Session {
   // memory
   int64_t sampleMemory();
   std::string _heapText;
+  int64_t _heapKiB = 0;
 
   // A zoom step is tested against the limits before it is taken, so one step may pass them
   // and none goes further. `before` is the zoom before the step; it becomes the zoom after.
@@ -766,9 +768,15 @@ bool Session::loadPhoto(std::vector<uint8_t> file) {
   _services.gallery.select(media);
   frames(1);
   while (media->deliverNext()) frames(1);
+  // The decoder's time is the machine's, not the session's: the frames wait for it, so that a
+  // seed replays the same frames.
   for (int i = 0; i < READ_LIMIT_FRAMES && _app->acquiring(); ++i) {
+    for (int ms = 0; ms < READ_LIMIT_MS; ++ms) {
+      const ImageLoader* loader = access().imageLoader();
+      if (loader == nullptr || loader->ready()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     frames(1);
-    if (_app->acquiring()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (_app->acquiring()) {
     fail("the photo was never read");
@@ -1077,6 +1085,7 @@ int64_t Session::sampleMemory() {
   const int64_t rss = residentKiB();
   // The sanitizer's allocator keeps no such count.
   const struct mallinfo2 heap = ::mallinfo2();
+  _heapKiB = static_cast<int64_t>((heap.uordblks + heap.hblkhd) >> 10);
   _heapText = ADDRESS_SANITIZED ? std::string()
                                 : " (heap in use " +
                                       std::to_string((heap.uordblks + heap.hblkhd) >> 20) + " MiB)";
@@ -1288,12 +1297,15 @@ SessionReport Session::run() {
                             std::to_string(rss / 1024) + " MiB" + _heapText + ", " +
                             std::to_string(_app->dizor().numSites()) + " sites");
         }
+        // What the heap holds is the bound: resident memory also counts the free pages the
+        // decoders' threads leave in their own arenas, which come and go with the machine.
+        const int64_t held = _heapKiB;
         if (_index + 1 <= warmUp) {
-          baseline = std::max(baseline, rss);
+          baseline = std::max(baseline, held);
         } else if (_report.memoryChecked && baseline > 0 &&
-                   rss > baseline + static_cast<int64_t>(_options.memoryMarginMiB * 1024)) {
-          fail("resident memory grew from " + std::to_string(baseline / 1024) + " MiB after the " +
-               std::to_string(warmUp) + "-action warm-up to " + std::to_string(rss / 1024) +
+                   held > baseline + static_cast<int64_t>(_options.memoryMarginMiB * 1024)) {
+          fail("heap in use grew from " + std::to_string(baseline / 1024) + " MiB after the " +
+               std::to_string(warmUp) + "-action warm-up to " + std::to_string(held / 1024) +
                " MiB, over the " + std::to_string(static_cast<int>(_options.memoryMarginMiB)) +
                " MiB margin");
         }
@@ -1335,7 +1347,7 @@ std::string SessionReport::summary() const {
   out << "sites peak " << sitesPeak << "\n";
   out << "resident memory samples (MiB):";
   for (int64_t kib : residentKiB) out << " " << kib / 1024;
-  out << (memoryChecked ? " (bounded)" : " (not checked)");
+  out << (memoryChecked ? " (heap in use bounded)" : " (not checked)");
   out << "\npeak resident memory " << peakResidentKiB / 1024 << " MiB\n";
   if (!passed) out << failure << "\n";
   return out.str();

@@ -16,6 +16,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/raster/ImageLoader.h"
 #include "platform/services/Services.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/TweenEngine.h"
@@ -77,6 +78,7 @@ class VexelonTestAccess {
   int sharePanelOpen() const { return _v._sharePanelOpen; }
   BitmapData& dst0() const { return _v._dst0; }
   PhotoPickerUI* photoPicker() const { return _v._photoPicker.get(); }
+  ImageLoader* imageLoader() const { return _v._imgLoader.get(); }
   CameraPreviewUI* cameraPreview() const { return _v._cameraPreview.get(); }
   MovieClip* warning() const { return _v._warningCameraRollSave.get(); }
   bool errorMessageShown() const { return _v._errorMessage->parent() == &_v; }

@@ -42,6 +42,10 @@ bool ImageLoader::loading() const {
   return _job && !_answered;
 }
 
+bool ImageLoader::ready() const {
+  return _job && !_answered && _job->done.load(std::memory_order_acquire);
+}
+
 void ImageLoader::poll() {
   if (!_job || _answered || !_job->done.load(std::memory_order_acquire)) return;
   if (_job->worker.joinable()) _job->worker.join();

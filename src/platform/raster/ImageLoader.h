@@ -31,6 +31,8 @@ class ImageLoader {
   // Delivers the answer once it is there: onComplete, or onError with the reason.
   void poll();
   bool loading() const;
+  // The answer is there, for the next poll().
+  bool ready() const;
 
   // The decoded picture, after onComplete, until unload().
   const BitmapData& content() const { return _content; }
