@@ -78,30 +78,22 @@ CameraPreviewUI::CameraPreviewUI(std::shared_ptr<MovieClip> art, CameraCapture& 
 }
 
 CameraPreviewUI::~CameraPreviewUI() {
-  if (_followed != nullptr && stage() == _followed) {
-    for (const ListenerId id : _stageListeners) _followed->removeEventListener(id);
-  }
+  if (_onStage.stage() != nullptr && stage() == _onStage.stage()) _onStage.release();
 }
 
 void CameraPreviewUI::onAddedToStage() {
   onRemovedFromStage();
-  _followed = stage();
-  if (_followed == nullptr) return;
-  _stageListeners.push_back(
-      _followed->addEventListener(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); }));
+  _onStage.follow(stage());
+  _onStage.add(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); });
   // A release anywhere ends a press, even one that lands off the buttons.
-  _stageListeners.push_back(_followed->addEventListener(
-      Event::MOUSE_UP, [this](Event&) { onRelease(); }, true));
-  _stageListeners.push_back(_followed->addEventListener(
-      Event::MOUSE_UP, [this](Event&) { onRelease(); }, false));
+  _onStage.add(
+      Event::MOUSE_UP, [this](Event&) { onRelease(); }, true);
+  _onStage.add(
+      Event::MOUSE_UP, [this](Event&) { onRelease(); }, false);
 }
 
 void CameraPreviewUI::onRemovedFromStage() {
-  if (_followed != nullptr) {
-    for (const ListenerId id : _stageListeners) _followed->removeEventListener(id);
-  }
-  _stageListeners.clear();
-  _followed = nullptr;
+  _onStage.release();
 }
 
 void CameraPreviewUI::layout(double width, double height) {

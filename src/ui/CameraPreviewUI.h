@@ -6,6 +6,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventListeners.h"
+#include "platform/display/StageListeners.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {
@@ -69,8 +70,7 @@ class CameraPreviewUI : public DisplayObjectContainer {
   bool _live = false;
   bool _finished = false;
   MovieClip* _pressed = nullptr;  // the button the press under way went down on
-  Stage* _followed = nullptr;
-  std::vector<ListenerId> _stageListeners;
+  StageListeners _onStage;
 };
 
 }  // namespace vexelon

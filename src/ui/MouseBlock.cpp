@@ -20,21 +20,19 @@ MouseBlock::MouseBlock(uint32_t color, double alpha)
 
 MouseBlock::~MouseBlock() {
   // A stage that went away first has already taken this block off it.
-  if (_followed != nullptr && stage() == _followed) _followed->removeEventListener(_resizeListener);
+  if (_onStage.stage() != nullptr && stage() == _onStage.stage()) _onStage.release();
 }
 
 void MouseBlock::onAddedToStage() {
   onRemovedFromStage();
-  _followed = stage();
-  if (_followed == nullptr) return;
-  _resizeListener = _followed->addEventListener(Event::RESIZE, [this](Event&) { paint(); });
+  _onStage.follow(stage());
+  if (_onStage.stage() == nullptr) return;
+  _onStage.add(Event::RESIZE, [this](Event&) { paint(); });
   paint();
 }
 
 void MouseBlock::onRemovedFromStage() {
-  if (_followed != nullptr) _followed->removeEventListener(_resizeListener);
-  _followed = nullptr;
-  _resizeListener = 0;
+  _onStage.release();
 }
 
 void MouseBlock::paint() {

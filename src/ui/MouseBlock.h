@@ -5,6 +5,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventListeners.h"
+#include "platform/display/StageListeners.h"
 
 namespace vexelon {
 
@@ -31,8 +32,7 @@ class MouseBlock : public DisplayObjectContainer {
   uint32_t _color;
   double _alpha;  // of the painted rectangle; the block's own opacity is separate
   std::shared_ptr<Shape> _background;
-  Stage* _followed = nullptr;
-  ListenerId _resizeListener = 0;
+  StageListeners _onStage;
 };
 
 }  // namespace vexelon

@@ -151,30 +151,22 @@ PhotoPickerUI::PhotoPickerUI(std::shared_ptr<MovieClip> art, std::vector<std::st
 
 PhotoPickerUI::~PhotoPickerUI() {
   _loader.reset();
-  if (_followed != nullptr && stage() == _followed) {
-    for (const ListenerId id : _stageListeners) _followed->removeEventListener(id);
-  }
+  if (_onStage.stage() != nullptr && stage() == _onStage.stage()) _onStage.release();
 }
 
 void PhotoPickerUI::onAddedToStage() {
   onRemovedFromStage();
-  _followed = stage();
-  if (_followed == nullptr) return;
-  _stageListeners.push_back(
-      _followed->addEventListener(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); }));
+  _onStage.follow(stage());
+  _onStage.add(Event::ENTER_FRAME, [this](Event&) { onEnterFrame(); });
   // A release anywhere ends a press, even one that lands outside the picker.
-  _stageListeners.push_back(_followed->addEventListener(
-      Event::MOUSE_UP, [this](Event&) { onRelease(); }, true));
-  _stageListeners.push_back(_followed->addEventListener(
-      Event::MOUSE_UP, [this](Event&) { onRelease(); }, false));
+  _onStage.add(
+      Event::MOUSE_UP, [this](Event&) { onRelease(); }, true);
+  _onStage.add(
+      Event::MOUSE_UP, [this](Event&) { onRelease(); }, false);
 }
 
 void PhotoPickerUI::onRemovedFromStage() {
-  if (_followed != nullptr) {
-    for (const ListenerId id : _stageListeners) _followed->removeEventListener(id);
-  }
-  _stageListeners.clear();
-  _followed = nullptr;
+  _onStage.release();
   _pressing = false;
 }
 
@@ -364,9 +356,9 @@ void PhotoPickerUI::updateRequests() {
 }
 
 void PhotoPickerUI::onEnterFrame() {
-  if (_pressing && _followed != nullptr) {
-    const double dx = _followed->mouseX() - _pressX;
-    const double dy = _followed->mouseY() - _pressY;
+  if (_pressing && _onStage.stage() != nullptr) {
+    const double dx = _onStage.stage()->mouseX() - _pressX;
+    const double dy = _onStage.stage()->mouseY() - _pressY;
     if (!_dragged && std::hypot(dx, dy) > DRAG_SLOP) {
       _dragged = true;
       refreshFrame(_pressedCell);
@@ -441,9 +433,9 @@ void PhotoPickerUI::onPress(Event& e) {
 void PhotoPickerUI::onRelease() {
   if (!_pressing) return;
   _pressing = false;
-  if (_followed != nullptr) {
-    const double dx = _followed->mouseX() - _pressX;
-    const double dy = _followed->mouseY() - _pressY;
+  if (_onStage.stage() != nullptr) {
+    const double dx = _onStage.stage()->mouseX() - _pressX;
+    const double dy = _onStage.stage()->mouseY() - _pressY;
     if (std::hypot(dx, dy) > DRAG_SLOP) _dragged = true;
     if (_dragged) setScroll(_pressScroll - dy);
   }

@@ -9,6 +9,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventListeners.h"
+#include "platform/display/StageListeners.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {
@@ -146,8 +147,7 @@ class PhotoPickerUI : public DisplayObjectContainer {
   bool _closePressed = false;
   int _focus = -1;
 
-  Stage* _followed = nullptr;
-  std::vector<ListenerId> _stageListeners;
+  StageListeners _onStage;
 };
 
 }  // namespace vexelon

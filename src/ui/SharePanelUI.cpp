@@ -103,7 +103,7 @@ SharePanelUI::SharePanelUI(std::shared_ptr<MovieClip> asset, PhotoGallery* camer
 }
 
 SharePanelUI::~SharePanelUI() {
-  if (_followed != nullptr && stage() == _followed) _followed->removeEventListener(_resizeListener);
+  if (_onStage.stage() != nullptr && stage() == _onStage.stage()) _onStage.release();
 }
 
 MovieClip& SharePanelUI::button(std::string_view name) const {
@@ -190,16 +190,14 @@ void SharePanelUI::onInterceptBackgroundTouch(Event& e) {
 
 void SharePanelUI::onAddedToStage() {
   onRemovedFromStage();
-  _followed = stage();
-  if (_followed == nullptr) return;
-  _resizeListener = _followed->addEventListener(Event::RESIZE, [this](Event&) { onResize(); });
+  _onStage.follow(stage());
+  if (_onStage.stage() == nullptr) return;
+  _onStage.add(Event::RESIZE, [this](Event&) { onResize(); });
   onResize();
 }
 
 void SharePanelUI::onRemovedFromStage() {
-  if (_followed != nullptr) _followed->removeEventListener(_resizeListener);
-  _followed = nullptr;
-  _resizeListener = 0;
+  _onStage.release();
 }
 
 void SharePanelUI::onResize() {

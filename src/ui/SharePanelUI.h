@@ -7,6 +7,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventListeners.h"
+#include "platform/display/StageListeners.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {
@@ -76,8 +77,7 @@ class SharePanelUI : public DisplayObjectContainer {
   std::unique_ptr<Social> _socialTwitter;
   std::unique_ptr<Social> _socialWeibo;
   std::unique_ptr<InstagramShare> _instagramShare;
-  Stage* _followed = nullptr;
-  ListenerId _resizeListener = 0;
+  StageListeners _onStage;
 };
 
 }  // namespace vexelon
