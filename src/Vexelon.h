@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -352,7 +353,7 @@ class Vexelon : public DisplayObjectContainer {
   void showPhotoAccessPermissionAlert();
   void onMediaPromiseProgress();
   void onMediaPromiseComplete();
-  void startDecoder();
+  void startDecoder(std::span<const uint8_t> bytes, bool onWorker);
   void asyncImageLoaded();
   void onImageLoaderError();
   void endMediaReading();

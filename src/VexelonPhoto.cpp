@@ -178,13 +178,7 @@ void Vexelon::onMediaSelected(std::shared_ptr<MediaHandle> media) {
   }
   // 7. A synchronous handle's picture is taken as it comes: no EXIF is read.
   _mediaOrientation = 0;
-  _imgLoader = std::make_unique<ImageLoader>();
-  _imgLoader->onComplete = [this] { asyncImageLoaded(); };
-  _imgLoader->onError = [this](const std::string& reason) {
-    Console::log("the photo cannot be decoded: " + reason);
-    onImageLoaderError();
-  };
-  _imgLoader->loadNow(_mediaPromise->bytes());
+  startDecoder(_mediaPromise->bytes(), false);
   _mediaPromise.reset();
   _imgLoader->poll();
 }
@@ -215,20 +209,26 @@ void Vexelon::onMediaPromiseComplete() {
     _exifParsed = 1;
     _mediaOrientation = photoOrientation(_mediaBytes.bytes());
   }
-  startDecoder();
+  startDecoder(_mediaBytes.bytes(), true);
+  // The decoder has its own copy.
+  _mediaBytes = ByteArray{};
   assertFullScreen();
 }
 
-void Vexelon::startDecoder() {
+// On the worker for gathered bytes; at once for a synchronous handle's. Either way the answer
+// comes from the decoder's poll.
+void Vexelon::startDecoder(std::span<const uint8_t> bytes, bool onWorker) {
   _imgLoader = std::make_unique<ImageLoader>();
   _imgLoader->onComplete = [this] { asyncImageLoaded(); };
   _imgLoader->onError = [this](const std::string& reason) {
     Console::log("the photo cannot be decoded: " + reason);
     onImageLoaderError();
   };
-  _imgLoader->loadBytes(_mediaBytes.bytes());
-  // The decoder has its own copy.
-  _mediaBytes = ByteArray{};
+  if (onWorker) {
+    _imgLoader->loadBytes(bytes);
+  } else {
+    _imgLoader->loadNow(bytes);
+  }
 }
 
 void Vexelon::onImageLoaderError() {
