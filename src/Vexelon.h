@@ -368,6 +368,7 @@ class Vexelon : public DisplayObjectContainer {
   void onClickErrorMessage(Event& e);
   void removeErrorMessage();
   void assertFullScreen();
+  void endPlatformScreen(MovieClip& button);
 
   // the app's own picker and camera screen
   void openPhotoPicker();

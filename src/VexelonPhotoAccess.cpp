@@ -90,6 +90,14 @@ void Vexelon::assertFullScreen() {
   if (Stage* s = stage()) Razarava::removeIOSStatusBar(*s);
 }
 
+// What every cancel and error of the camera or the gallery does.
+void Vexelon::endPlatformScreen(MovieClip& button) {
+  assertFullScreen();
+  activityIndicator->hide();
+  button.gotoAndStop(1);
+  dispatchEvent(Event(RESUME_TUTORIAL));
+}
+
 // --- camera ---
 
 void Vexelon::onClickTakePicture(Event& e) {
@@ -145,20 +153,14 @@ void Vexelon::onCamUIComplete(std::shared_ptr<MediaHandle> media) {
 
 void Vexelon::onCamUICancel() {
   closeCameraPreview();
-  assertFullScreen();
-  activityIndicator->hide();
-  bTakePicture->gotoAndStop(1);
-  dispatchEvent(Event(RESUME_TUTORIAL));
+  endPlatformScreen(*bTakePicture);
   onResize();
 }
 
 void Vexelon::onCamUIError(const std::string& message) {
   Console::log("camera: " + message);
   closeCameraPreview();
-  assertFullScreen();
-  activityIndicator->hide();
-  bTakePicture->gotoAndStop(1);
-  dispatchEvent(Event(RESUME_TUTORIAL));
+  endPlatformScreen(*bTakePicture);
 }
 
 // --- gallery ---
@@ -213,17 +215,11 @@ void Vexelon::onDelayedLoadFromGallery() {
 }
 
 void Vexelon::onCamRollLoadCancel() {
-  assertFullScreen();
-  activityIndicator->hide();
-  bLoadPhoto->gotoAndStop(1);
-  dispatchEvent(Event(RESUME_TUTORIAL));
+  endPlatformScreen(*bLoadPhoto);
   onResize();
 }
 
 void Vexelon::onCameraRollError(int code) {
-  assertFullScreen();
-  activityIndicator->hide();
-  bLoadPhoto->gotoAndStop(1);
   if (code == GalleryErrorCode::IO_ERROR) {
     showWarning();
   } else if (code == GalleryErrorCode::NO_SPACE) {
@@ -231,7 +227,7 @@ void Vexelon::onCameraRollError(int code) {
   } else {
     showErrorMessage("ERROR #" + std::to_string(code));
   }
-  dispatchEvent(Event(RESUME_TUTORIAL));
+  endPlatformScreen(*bLoadPhoto);
 }
 
 void Vexelon::showPhotoAccessPermissionAlert() {

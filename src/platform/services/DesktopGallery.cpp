@@ -25,11 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string withoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 struct FileBytes {
   std::vector<uint8_t> bytes;
   int code = 0;  // a GalleryErrorCode, 0 when read
@@ -119,7 +114,7 @@ int moveToFreeName(const std::string& from, const std::string& folder, const std
 DesktopGallery::DesktopGallery() : DesktopGallery(Options{}) {}
 
 DesktopGallery::DesktopGallery(Options options) : _options(std::move(options)) {
-  _picturesFolder = withoutTrailingSlashes(
+  _picturesFolder = UserFolder::withoutTrailingSlashes(
       _options.picturesFolder.empty() ? userPicturesFolder() : _options.picturesFolder);
 }
 

@@ -11,14 +11,10 @@
 
 namespace vexelon {
 
-namespace {
-
-std::string withoutTrailingSlashes(std::string path) {
+std::string UserFolder::withoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
-
-}  // namespace
 
 std::string UserFolder::home() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {

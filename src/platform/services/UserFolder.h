@@ -11,6 +11,8 @@ struct UserFolder {
   // `xdg-user-dir KIND` (PICTURES, DOCUMENTS, ...); home/fallbackName when it is missing, fails,
   // or names the home folder itself (its answer for a folder that was never set up).
   static std::string find(const std::string& kind, const std::string& fallbackName);
+  // The path without the slashes at its end ("/" stays "/").
+  static std::string withoutTrailingSlashes(std::string path);
 };
 
 }  // namespace vexelon
