@@ -42,6 +42,7 @@ class SharePanelUI;
 class Stage;
 class TextField;
 class ToolTipModule;
+struct GalleryFailure;
 class TransformGestureRecognizer;
 class TweenEngine;
 struct TransformGestureEvent;
@@ -147,6 +148,11 @@ class Vexelon : public DisplayObjectContainer {
       "Not enough space to save picture,\n( If this problem persists, please delete / reinstall "
       "Vexelon and reboot device )";
   static constexpr const char* BUG_REPORT_SUBJECT = "Vexelon bug Report";
+  // The desktop's words for a failed save, the folder after them.
+  static constexpr const char* SAVE_WARNING_TEXT = "Vexelon could not write the picture in ";
+  static constexpr const char* NO_DISK_SPACE = "NOT ENOUGH DISK SPACE TO SAVE THE PICTURE IN ";
+  // A photo that cannot be taken in: the file's name after it, the reason on the next line.
+  static constexpr const char* PHOTO_NOT_READ = "CANNOT OPEN ";
   static constexpr double WARNING_SECONDS = 5;
   static constexpr double ERROR_MESSAGE_SECONDS = 10;
   // A photo that arrived from the gallery or the camera: read, turned upright, taken in.
@@ -362,9 +368,13 @@ class Vexelon : public DisplayObjectContainer {
   void onCamUIError(const std::string& message);
   void onCamRollLoadCancel();
   void onCameraRollError(int code);
-  void showWarning();
+  void showWarning(const std::string& text);
   void removeWarning();
-  void showErrorMessage(const std::string& text);
+  // invitesReport: the banner offers a problem report (a fault of ours, not of the file's).
+  void showErrorMessage(const std::string& text, bool invitesReport = true);
+  // One banner naming the photo file (empty: one without a name) and why it cannot be taken.
+  void showPhotoReadError(const std::string& file, const std::string& reason);
+  void showSaveError(int code, const GalleryFailure& failure);
   void onClickErrorMessage(Event& e);
   void removeErrorMessage();
   void assertFullScreen();
@@ -386,6 +396,12 @@ class Vexelon : public DisplayObjectContainer {
   void onSharePanelClosed(Event& e);
   void onBitmapDataAddedToGallery();
   void exportPDF(const BitmapData& bitmapData);
+  // From the press on the share button until the panel is closed again.
+  bool sharing() const;
+  // A short notice of where a file went, placed over no control.
+  void showShareNotice(const std::string& text);
+  // The folder as the user knows it, short enough for a tooltip's line.
+  static std::string shortFolderName(std::string folder);
 
   TweenEngine& _engine;
   AssetLibrary& _assets;
@@ -484,6 +500,10 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<MediaHandle> _mediaPromise;
   MediaByteSource* _mediaSource = nullptr;
   std::unique_ptr<ImageLoader> _imgLoader;
+  // The file being read, for the error that names it.
+  std::string _mediaName;
+  // A photo that arrived while the share panel was open, taken in when it closes.
+  std::shared_ptr<MediaHandle> _heldMedia;
   // A picker or the camera is about to open (the 4 frames' wait).
   bool _screenPending = false;
   std::shared_ptr<PhotoPickerUI> _photoPicker;
@@ -499,6 +519,8 @@ class Vexelon : public DisplayObjectContainer {
   int _finalRenderDirty = 0;
   uint32_t _numSites0 = 0;
   int _sharePanelOpen = 0;
+  // The share button was pressed and the panel is on its way.
+  bool _shareOpening = false;
   int _fcnt = 0;
 };
 

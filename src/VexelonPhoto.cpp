@@ -105,6 +105,8 @@ Result<BitmapData> Vexelon::getFormattedOriginalBmd(const BitmapData& input, int
 // editor restarted on it. Everything that can fail is made before anything is replaced.
 Status Vexelon::takePhoto(BitmapData photo) {
   if (!_dizor) return makeError("the application is not on the screen yet");
+  // The panel shares the full-size render of the picture it opened on.
+  if (sharing()) return makeError("the share panel is open");
   if (photo.transparent()) {
     Result<BitmapData> opaque = getFormattedOriginalBmd(photo, photo.width(), photo.height(), 1);
     if (!opaque) return opaque.error();
@@ -144,6 +146,12 @@ void Vexelon::openPhotoFile(const std::string& path) {
 
 void Vexelon::onMediaSelected(std::shared_ptr<MediaHandle> media) {
   if (!media || !_dizor) return;
+  // The open panel keeps its picture; the photo comes in once it is closed.
+  if (sharing()) {
+    Console::log("the share panel is open; the new photo waits for it to close");
+    _heldMedia = std::move(media);
+    return;
+  }
   // One photo at a time: the one being read goes on.
   if (_mediaPromise || _imgLoader) {
     Console::log("a photo is being read already; the new one is left out");
@@ -154,12 +162,11 @@ void Vexelon::onMediaSelected(std::shared_ptr<MediaHandle> media) {
   bLoadPhoto->gotoAndStop(1);
   bTakePicture->gotoAndStop(1);
   activityIndicator->show(INDICATOR_BACKGROUND, INDICATOR_ICON);
-  // 4. The start screen goes with the first photo.
-  removeShareAppButton();
-  removeSupportButton();
-  removeTutoButton();
-  removeTuto();
+  // 4. The start screen and the introduction wait: they go only with a photo that is taken in
+  // (takePhoto), so one that cannot be read leaves them as they were.
+  dispatchEvent(Event(PAUSE_TUTORIAL));
   // 5.
+  _mediaName = media->name();
   _mediaPromise = std::move(media);
   if (_mediaPromise->isAsync()) {
     // 6.
@@ -169,6 +176,7 @@ void Vexelon::onMediaSelected(std::shared_ptr<MediaHandle> media) {
     _mediaSource = _mediaPromise->open();
     if (_mediaSource == nullptr) {
       Console::log("!!! mediaDispatcher: null");
+      showPhotoReadError(_mediaName, "its bytes cannot be read");
       onImageLoaderError();
       return;
     }
@@ -222,6 +230,7 @@ void Vexelon::startDecoder(std::span<const uint8_t> bytes, bool onWorker) {
   _imgLoader->onComplete = [this] { asyncImageLoaded(); };
   _imgLoader->onError = [this](const std::string& reason) {
     Console::log("the photo cannot be decoded: " + reason);
+    showPhotoReadError(_mediaName, reason);
     onImageLoaderError();
   };
   if (onWorker) {
@@ -235,6 +244,7 @@ void Vexelon::onImageLoaderError() {
   endMediaReading();
   assertFullScreen();
   activityIndicator->hide();
+  dispatchEvent(Event(RESUME_TUTORIAL));
 }
 
 void Vexelon::asyncImageLoaded() {
@@ -244,14 +254,15 @@ void Vexelon::asyncImageLoaded() {
   Result<BitmapData> upright =
       getFormattedOriginalBmd(loader.content(), loader.width(), loader.height(), _mediaOrientation);
   loader.unload();
-  if (upright) {
-    if (const Status taken = takePhoto(std::move(upright).value()); !taken) {
-      Console::log(taken.error().message);
-    }
+  Status taken = upright ? takePhoto(std::move(upright).value()) : Status(upright.error());
+  if (!taken) {
+    Console::log(taken.error().message);
+    showPhotoReadError(_mediaName, taken.error().message);
   }
   endMediaReading();
   activityIndicator->hide();
   assertFullScreen();
+  if (!taken) dispatchEvent(Event(RESUME_TUTORIAL));
 }
 
 // Drops whatever is left of the reading: the handle, the bytes, the decoder.
@@ -271,6 +282,7 @@ void Vexelon::endMediaReading() {
     _imgLoader->onError = nullptr;
     _imgLoader.reset();
   }
+  _mediaName.clear();
 }
 
 }  // namespace vexelon

@@ -2,6 +2,7 @@
 // screens they open, their cancel and error paths, and the warning and error banner the gallery's
 // errors show.
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "Vexelon.h"
@@ -10,6 +11,7 @@
 #include "platform/display/TextField.h"
 #include "platform/raster/ImageLoader.h"
 #include "platform/services/GalleryErrorCode.h"
+#include "platform/services/GalleryFailure.h"
 #include "platform/services/PermissionStatus.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
@@ -102,8 +104,8 @@ void Vexelon::endPlatformScreen(MovieClip& button) {
 
 void Vexelon::onClickTakePicture(Event& e) {
   e.stopPropagation();
-  // One photo at a time.
-  if (acquiring()) return;
+  // One photo at a time, and none under the open share panel.
+  if (acquiring() || sharing()) return;
   if (granted(_camUI->permissionStatus())) {
     takePicture();
   } else if (denied(_cameraRoll->permissionStatus())) {
@@ -167,7 +169,7 @@ void Vexelon::onCamUIError(const std::string& message) {
 
 void Vexelon::onClickLoadFromGallery(Event& e) {
   e.stopPropagation();
-  if (acquiring()) return;
+  if (acquiring() || sharing()) return;
   const std::string status = _cameraRoll->permissionStatus();
   if (granted(status)) {
     loadFromGallery();
@@ -220,8 +222,13 @@ void Vexelon::onCamRollLoadCancel() {
 }
 
 void Vexelon::onCameraRollError(int code) {
-  if (code == GalleryErrorCode::IO_ERROR) {
-    showWarning();
+  const GalleryFailure failure = _cameraRoll->failure();
+  if (failure.action == GalleryFailure::Action::Read) {
+    showPhotoReadError(failure.path, failure.reason);
+  } else if (failure.action == GalleryFailure::Action::Save) {
+    showSaveError(code, failure);
+  } else if (code == GalleryErrorCode::IO_ERROR) {
+    showWarning(std::string(SAVE_WARNING_TEXT) + shortFolderName(_cameraRoll->location()) + ".");
   } else if (code == GalleryErrorCode::NO_SPACE) {
     showErrorMessage(NOT_ENOUGH_SPACE);
   } else {
@@ -230,15 +237,34 @@ void Vexelon::onCameraRollError(int code) {
   endPlatformScreen(*bLoadPhoto);
 }
 
+void Vexelon::showSaveError(int code, const GalleryFailure& failure) {
+  const std::string folder = shortFolderName(failure.path);
+  if (code == GalleryErrorCode::IO_ERROR) {
+    showWarning(std::string(SAVE_WARNING_TEXT) + folder + ":\n" + failure.reason + ".");
+  } else if (code == GalleryErrorCode::NO_SPACE) {
+    showErrorMessage(std::string(NO_DISK_SPACE) + folder + "\n" + failure.reason);
+  } else {
+    showErrorMessage("ERROR #" + std::to_string(code) + ": THE PICTURE WAS NOT SAVED IN " + folder +
+                     "\n" + failure.reason);
+  }
+}
+
+void Vexelon::showPhotoReadError(const std::string& file, const std::string& reason) {
+  std::string name = std::filesystem::path(file).filename().string();
+  if (name.empty()) name = file.empty() ? "THE PHOTO" : file;
+  showErrorMessage(std::string(PHOTO_NOT_READ) + name + "\n" + reason, false);
+}
+
 void Vexelon::showPhotoAccessPermissionAlert() {
   _toolTipModule->show(PHOTO_ACCESS_ALERT, ALERT_STYLE, ALERT_SECONDS);
 }
 
 // --- warning and error banner ---
 
-void Vexelon::showWarning() {
+void Vexelon::showWarning(const std::string& text) {
   if (_warningCameraRollSave) return;
   _warningCameraRollSave = createAsset("WarningCameraRollSave");
+  if (auto* tf = _warningCameraRollSave->getChild<TextField>("tf")) tf->setText(text);
   _warningCameraRollSave->setMouseEnabled(false);
   _warningCameraRollSave->setPosition(fsw / 2, fsh / 2);
   addChild(_warningCameraRollSave);
@@ -251,9 +277,9 @@ void Vexelon::removeWarning() {
   _warningCameraRollSave.reset();
 }
 
-void Vexelon::showErrorMessage(const std::string& text) {
+void Vexelon::showErrorMessage(const std::string& text, bool invitesReport) {
   _errorMessageText->setText(text);
-  _supportMessage->setVisible(true);
+  _supportMessage->setVisible(invitesReport);
   // On top of everything of the application's.
   if (_errorMessage->parent() == this) removeChild(*_errorMessage);
   addChild(_errorMessage);

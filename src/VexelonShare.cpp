@@ -1,4 +1,5 @@
 // The share flow: the final render, the share panel, the gallery save and the PDF mail.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -7,7 +8,9 @@
 #include "ass/AssetLibrary.h"
 #include "platform/File.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
 #include "platform/services/GalleryErrorCode.h"
+#include "platform/services/GalleryFailure.h"
 #include "platform/services/Services.h"
 #include "platform/services/UserFolder.h"
 #include "platform/tween/TweenEngine.h"
@@ -29,13 +32,15 @@ constexpr uint32_t INDICATOR_ICON = 0x00FFCC;
 constexpr const char* GALLERY_NAME = "Vexelon";
 constexpr const char* EXPORT_SUBFOLDER = "Vexelon";
 constexpr const char* PDF_SAVED_IN = "PDF SAVED IN";
+constexpr const char* SAVED_IN = "SAVED IN";
 constexpr int SAVED_TOOLTIP_STYLE = 2;  // two lines
 constexpr double SAVED_TOOLTIP_SECONDS = 4;
 constexpr size_t TOOLTIP_LINE_CHARS = 30;
 
-// The folder as the user knows it: ~ for the home folder, the middle left out when it is too
-// long for the tooltip's line.
-std::string shortFolderName(std::string folder) {
+}  // namespace
+
+// ~ for the home folder, the middle left out when it is too long for the tooltip's line.
+std::string Vexelon::shortFolderName(std::string folder) {
   const std::string home = UserFolder::home();
   if (home != "/" && folder.size() > home.size() && folder.compare(0, home.size(), home) == 0 &&
       folder[home.size()] == '/') {
@@ -55,8 +60,6 @@ std::string shortFolderName(std::string folder) {
   return shortened;
 }
 
-}  // namespace
-
 void Vexelon::initShareFlow() {
   PhotoGallery& gallery = _services.photoGallery();
   _sharePanelUI =
@@ -67,22 +70,31 @@ void Vexelon::initShareFlow() {
   _sharePanelUI->exportPDF = [this](const BitmapData& bmd) { exportPDF(bmd); };
   _sharePanelUI->addEventListener(SharePanelUI::CLOSE, [this](Event& e) { onSharePanelClosed(e); });
   if (gallery.supportsAddBitmap()) {
-    gallery.onComplete = [this] {
+    gallery.onComplete = [this, &gallery] {
       onBitmapDataAddedToGallery();
       _sharePanelUI->onSaveToGalleryFinished();
+      std::string folder = gallery.savedFolder();
+      if (folder.empty()) folder = gallery.location();
+      if (!folder.empty()) showShareNotice(std::string(SAVED_IN) + "\n" + shortFolderName(folder));
     };
-    // Photo acquisition's handler shows the banner for the code first; the panel only ends
-    // the save.
-    gallery.onError = [this, first = std::move(gallery.onError)](int code) {
+    // Photo acquisition's handler shows the warning or banner for the code first; a save that
+    // failed leaves the button ready to try again, never showing "saved".
+    gallery.onError = [this, &gallery, first = std::move(gallery.onError)](int code) {
       Console::log("gallery error " + std::to_string(code));
+      const bool reading = gallery.failure().action == GalleryFailure::Action::Read;
       if (first) first(code);
-      _sharePanelUI->onSaveToGalleryFinished();
+      if (!reading) _sharePanelUI->unlockSave();
     };
   }
 }
 
+bool Vexelon::sharing() const {
+  return _sharePanelOpen != 0 || _shareOpening;
+}
+
 void Vexelon::onClickShare(Event& e) {
   if (canClick(e) == 0) return;
+  _shareOpening = true;
   activityIndicator->show(INDICATOR_BACKGROUND, INDICATOR_ICON);
   bShare->gotoAndStop(2);
   setUIState(UI_STATE_HIDE_ALL);
@@ -93,6 +105,7 @@ void Vexelon::onDelayedClickShare() {
   finalRender(_dst0);
   _sharePanelUI->bitmapData = &_dst0;
   _sharePanelOpen = 1;
+  _shareOpening = false;
   activityIndicator->hide();
   addChild(_sharePanelUI);
   Razarava::uploadToGPU(_sharePanelUI.get());
@@ -110,6 +123,7 @@ void Vexelon::onSharePanelClosed(Event& /*e*/) {
   _sharePanelOpen = 0;
   bShare->gotoAndStop(1);
   setUIState(UI_STATE_SHOW_ALL_COLLAPSED);
+  if (_heldMedia) onMediaSelected(std::move(_heldMedia));
 }
 
 void Vexelon::finalRender(BitmapData& dst) {
@@ -120,6 +134,21 @@ void Vexelon::finalRender(BitmapData& dst) {
     Console::log(rendered.error().message);
   }
   _sharePanelUI->unlockSave();
+}
+
+// Over the open panel the centre holds its buttons: the notice goes in the wider free band above
+// or below it, made smaller if need be.
+void Vexelon::showShareNotice(const std::string& text) {
+  if (_sharePanelUI->parent() == nullptr) {
+    _toolTipModule->show(text, SAVED_TOOLTIP_STYLE, SAVED_TOOLTIP_SECONDS);
+    return;
+  }
+  const Bounds panel = _sharePanelUI->asset().getBounds(stage());
+  const double above = std::max(0.0, panel.y);
+  const double below = std::max(0.0, fsh - (panel.y + panel.height));
+  const Bounds area =
+      above >= below ? Bounds{0, 0, fsw, above} : Bounds{0, panel.y + panel.height, fsw, below};
+  _toolTipModule->showIn(text, SAVED_TOOLTIP_STYLE, SAVED_TOOLTIP_SECONDS, area);
 }
 
 void Vexelon::onBitmapDataAddedToGallery() {
@@ -174,8 +203,7 @@ void Vexelon::exportPDF(const BitmapData& bitmapData) {
     if (sent) return;
     Console::log(sent.error().message);
   }
-  _toolTipModule->show(std::string(PDF_SAVED_IN) + "\n" + shortFolderName(folder.string()),
-                       SAVED_TOOLTIP_STYLE, SAVED_TOOLTIP_SECONDS);
+  showShareNotice(std::string(PDF_SAVED_IN) + "\n" + shortFolderName(folder.string()));
 }
 
 }  // namespace vexelon

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/Bounds.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/tween/TweenId.h"
 
@@ -35,12 +36,16 @@ class ToolTipModule : public DisplayObjectContainer {
   // Shows txt on the banner frame `style` for `duration` seconds between the fades. A new show
   // starts over at once with the new text and style.
   void show(const std::string& txt, int style, double duration);
+  // As show, but centred in `area` (stage pixels) and smaller than its layout makes it when it
+  // would not fit there.
+  void showIn(const std::string& txt, int style, double duration, const Bounds& area);
   // Stops the banner's animation and takes it off the display at once.
   void hide();
 
   MovieClip& asset() const { return *_asset; }
 
  private:
+  void start(const std::string& txt, int style, double duration);
   void onTextDelay();
   void onShown();
 
@@ -48,6 +53,11 @@ class ToolTipModule : public DisplayObjectContainer {
   TweenEngine& _engine;
   int _sw = 0;
   int _sh = 0;
+  // Where the banner rests while shown, and its scale from the last layout.
+  int _cx = 0;
+  int _cy = 0;
+  double _layoutScale = 1;
+  bool _inArea = false;
   std::string _txt;
   double _duration = 0;
   // Delayed calls that may still fire; cancelled only when the module goes away.

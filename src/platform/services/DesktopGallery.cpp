@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -28,7 +29,17 @@ namespace fs = std::filesystem;
 struct FileBytes {
   std::vector<uint8_t> bytes;
   int code = 0;  // a GalleryErrorCode, 0 when read
+  std::string reason;
 };
+
+// The user dropped or named something that is no photo file; the kind tells them what.
+std::string notAFileReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a photo file";
+  if (S_ISFIFO(mode)) return "it is a named pipe, not a photo file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a photo file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a photo file";
+  return "it is not a regular file";
+}
 
 // Reads with the system calls themselves, so that the cause of a failure is known exactly.
 FileBytes readPictureFile(const std::string& path) {
@@ -37,13 +48,23 @@ FileBytes readPictureFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     got.code = GalleryErrorCode::fromErrno(errno);
+    got.reason = std::strerror(errno);
     return got;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<uint64_t>(st.st_size) > DesktopGallery::MAX_FILE_BYTES) {
-    ::close(fd);
+  if (::fstat(fd, &st) != 0) {
+    got.code = GalleryErrorCode::fromErrno(errno);
+    got.reason = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
     got.code = GalleryErrorCode::IO_ERROR;
+    got.reason = notAFileReason(st.st_mode);
+  } else if (static_cast<uint64_t>(st.st_size) > DesktopGallery::MAX_FILE_BYTES) {
+    got.code = GalleryErrorCode::IO_ERROR;
+    got.reason =
+        "it is larger than " + std::to_string(DesktopGallery::MAX_FILE_BYTES >> 20) + " MB";
+  }
+  if (got.code != 0) {
+    ::close(fd);
     return got;
   }
   got.bytes.reserve(static_cast<size_t>(st.st_size));
@@ -55,11 +76,13 @@ FileBytes readPictureFile(const std::string& path) {
     if (n < 0 && err == EINTR) continue;
     if (n < 0) {
       got.code = GalleryErrorCode::fromErrno(err);
+      got.reason = std::strerror(err);
       break;
     }
     if (n == 0) break;
     if (got.bytes.size() + static_cast<size_t>(n) > DesktopGallery::MAX_FILE_BYTES) {
-      got.code = GalleryErrorCode::IO_ERROR;  // it grew while being read
+      got.code = GalleryErrorCode::IO_ERROR;
+      got.reason = "it grew while being read";
       break;
     }
     got.bytes.insert(got.bytes.end(), chunk, chunk + n);
@@ -69,6 +92,7 @@ FileBytes readPictureFile(const std::string& path) {
   // photo.
   if (got.code == 0 && got.bytes.size() < static_cast<uint64_t>(st.st_size)) {
     got.code = GalleryErrorCode::IO_ERROR;
+    got.reason = "it was cut short while being read";
   }
   if (got.code != 0) got.bytes.clear();
   return got;
@@ -126,6 +150,10 @@ std::string DesktopGallery::userPicturesFolder() {
   return UserFolder::find("PICTURES", "Pictures");
 }
 
+std::string DesktopGallery::savedFolder() const {
+  return _lastSavedPath.empty() ? std::string() : fs::path(_lastSavedPath).parent_path().string();
+}
+
 std::string DesktopGallery::saveFolder() const {
   if (_options.saveSubfolder.empty()) return _picturesFolder;
   return _picturesFolder + "/" + _options.saveSubfolder;
@@ -161,18 +189,20 @@ void DesktopGallery::browseForImage(const BrowseOptions&) {
   const std::string start =
       fs::is_directory(_picturesFolder, ec) ? _picturesFolder : UserFolder::home();
   if (!_chooser.start(start)) {
-    _events.post([this] { PendingEvents::call(onError, GalleryErrorCode::IO_ERROR); });
+    post(GalleryErrorCode::IO_ERROR,
+         {GalleryFailure::Action::Read, {}, "the desktop's file chooser did not start"});
   }
 }
 
 void DesktopGallery::pick(const std::string& path) {
   FileBytes file = readPictureFile(path);
   if (file.code != 0) {
-    _events.post([this, code = file.code] { PendingEvents::call(onError, code); });
+    post(file.code, {GalleryFailure::Action::Read, path, std::move(file.reason)});
     return;
   }
   std::shared_ptr<MemoryMediaHandle> media =
       MemoryMediaHandle::streamed(std::move(file.bytes), STREAM_CHUNK_BYTES);
+  media->setName(path);
   _streaming.push_back(media);
   _events.post([this, media] { PendingEvents::call(onSelect, media); });
 }
@@ -213,7 +243,8 @@ std::vector<std::string> DesktopGallery::listPictures(size_t max) const {
 void DesktopGallery::addBitmap(const BitmapData& picture, const std::string& name) {
   if (picture.empty() || name.empty() || name.front() == '.' ||
       name.find('/') != std::string::npos) {
-    _events.post([this] { PendingEvents::call(onError, GalleryErrorCode::IO_ERROR); });
+    post(GalleryErrorCode::IO_ERROR,
+         {GalleryFailure::Action::Save, saveFolder(), "the picture or its name is empty"});
     return;
   }
   const std::time_t now = _options.now ? _options.now() : std::time(nullptr);
@@ -234,6 +265,7 @@ void DesktopGallery::runSave(SaveJob& job, BitmapData picture, const std::string
   const std::lock_guard<std::mutex> lock(_saveMutex);
   if (!encoded) {
     job.code = GalleryErrorCode::IO_ERROR;
+    job.reason = encoded.error().message;
   } else {
     const std::string folder = saveFolder();
     std::error_code ec;
@@ -242,12 +274,15 @@ void DesktopGallery::runSave(SaveJob& job, BitmapData picture, const std::string
     const std::string part = folder + "/." + stem + "-" + std::to_string(::getpid()) + ".part";
     if (ec) {
       job.code = GalleryErrorCode::fromErrno(ec.value());
+      job.reason = ec.message();
     } else if (const Status written = writeFileAtomically(part, *encoded); !written) {
       job.code = GalleryErrorCode::fromFileError(written.error());
+      job.reason = written.error().message;
     } else if (const int err = moveToFreeName(part, folder, stem, png ? ".png" : ".jpg", job.path);
                err != 0) {
       ::unlink(part.c_str());
       job.code = GalleryErrorCode::fromErrno(err);
+      job.reason = std::strerror(err);
     }
   }
   job.done.store(true, std::memory_order_release);
@@ -272,6 +307,14 @@ void DesktopGallery::streamPicked() {
                 [](const std::weak_ptr<MemoryMediaHandle>& weak) { return weak.expired(); });
 }
 
+void DesktopGallery::post(int code, GalleryFailure failure) {
+  _events.post([this, code, failure = std::move(failure)] {
+    _failure = failure;
+    PendingEvents::call(onError, code);
+    _failure = {};
+  });
+}
+
 void DesktopGallery::poll() {
   switch (_chooser.poll()) {
     case FileChooser::Outcome::Chosen:
@@ -281,7 +324,8 @@ void DesktopGallery::poll() {
       _events.post([this] { PendingEvents::call(onCancel); });
       break;
     case FileChooser::Outcome::Failed:
-      _events.post([this] { PendingEvents::call(onError, GalleryErrorCode::IO_ERROR); });
+      post(GalleryErrorCode::IO_ERROR,
+           {GalleryFailure::Action::Read, {}, "the desktop's file chooser failed"});
       break;
     case FileChooser::Outcome::Idle:
     case FileChooser::Outcome::Running:
@@ -300,7 +344,7 @@ void DesktopGallery::poll() {
         PendingEvents::call(onComplete);
       });
     } else {
-      _events.post([this, code = job.code] { PendingEvents::call(onError, code); });
+      post(job.code, {GalleryFailure::Action::Save, saveFolder(), std::move(job.reason)});
     }
     it = _saves.erase(it);
   }

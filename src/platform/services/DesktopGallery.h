@@ -90,6 +90,8 @@ class DesktopGallery : public PhotoGallery {
   const std::string& picturesFolder() const { return _picturesFolder; }
   std::string location() const override { return _picturesFolder; }
   std::string saveFolder() const;
+  GalleryFailure failure() const override { return _failure; }
+  std::string savedFolder() const override;
   // The path of the picture saved last, once its complete event was delivered.
   const std::string& lastSavedPath() const { return _lastSavedPath; }
 
@@ -102,11 +104,14 @@ class DesktopGallery : public PhotoGallery {
     std::thread thread;
     std::atomic<bool> done{false};
     int code = 0;  // 0 when saved
+    std::string reason;
     std::string path;
   };
 
   void runSave(SaveJob& job, BitmapData picture, const std::string& stem);
   void streamPicked();
+  // Queues an error event; failure is what failure() says while it is delivered.
+  void post(int code, GalleryFailure failure);
 
   Options _options;
   std::string _picturesFolder;
@@ -116,6 +121,7 @@ class DesktopGallery : public PhotoGallery {
   std::vector<std::unique_ptr<SaveJob>> _saves;
   std::vector<std::weak_ptr<MemoryMediaHandle>> _streaming;
   std::string _lastSavedPath;
+  GalleryFailure _failure;
 };
 
 }  // namespace vexelon

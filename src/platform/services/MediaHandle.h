@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/services/MediaByteSource.h"
 
@@ -22,6 +23,8 @@ class MediaHandle {
   virtual MediaByteSource* open() = 0;
   // Drops the byte source; its events stop.
   virtual void close() = 0;
+  // The file the picture came from, as the user named it; empty when it has none.
+  virtual std::string name() const { return {}; }
 };
 
 }  // namespace vexelon

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/services/MediaHandle.h"
@@ -28,6 +30,8 @@ class MemoryMediaHandle : public MediaHandle {
   std::span<const uint8_t> bytes() const override;
   MediaByteSource* open() override;
   void close() override;
+  std::string name() const override { return _name; }
+  void setName(std::string name) { _name = std::move(name); }
 
   // For an open asynchronous handle: the next chunk arrives (a progress event), and after the
   // last one every byte has (a completion event). False, doing nothing, when not open or
@@ -42,6 +46,7 @@ class MemoryMediaHandle : public MediaHandle {
   bool _async = false;
   size_t _chunkSize = 1;
   std::shared_ptr<Source> _source;
+  std::string _name;
 };
 
 }  // namespace vexelon

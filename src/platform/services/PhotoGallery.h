@@ -7,6 +7,7 @@
 
 #include "platform/raster/BitmapData.h"
 #include "platform/services/BrowseOptions.h"
+#include "platform/services/GalleryFailure.h"
 #include "platform/services/MediaHandle.h"
 
 namespace vexelon {
@@ -45,6 +46,12 @@ class PhotoGallery {
   virtual void pick(const std::string& path) { (void)path; }
   // Where the pictures are, as the user knows the place (a folder).
   virtual std::string location() const { return {}; }
+  // What the error event being delivered is about; an unknown action when the gallery does
+  // not say.
+  virtual GalleryFailure failure() const { return {}; }
+  // The folder the picture of the complete event being delivered went into; empty when the
+  // gallery does not say.
+  virtual std::string savedFolder() const { return {}; }
 
   std::function<void(const std::string& status)> onPermissionStatus;
   std::function<void(std::shared_ptr<MediaHandle> media)> onSelect;
