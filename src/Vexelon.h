@@ -43,6 +43,7 @@ class Stage;
 class TextField;
 class ToolTipModule;
 struct GalleryFailure;
+struct MailHandOff;
 class TransformGestureRecognizer;
 class TweenEngine;
 struct TransformGestureEvent;
@@ -144,6 +145,9 @@ class Vexelon : public DisplayObjectContainer {
   // The EXIF block is looked for once this many bytes of a streamed photo have arrived.
   static constexpr size_t EXIF_THRESHOLD = 65536;
   static constexpr const char* PHOTO_ACCESS_ALERT = "PLEASE ALLOW PHOTO\nACCESS IN SETTINGS";
+  static constexpr const char* NO_CAMERA_ALERT = "NO CAMERA:\nNO VIDEO DEVICE FOUND";
+  // A control that can do nothing here: half seen, and a tap on it does nothing.
+  static constexpr double DIMMED_ALPHA = 0.5;
   static constexpr const char* NOT_ENOUGH_SPACE =
       "Not enough space to save picture,\n( If this problem persists, please delete / reinstall "
       "Vexelon and reboot device )";
@@ -312,6 +316,7 @@ class Vexelon : public DisplayObjectContainer {
   bool busy() const;
 
   // start screen
+  // Without onClick the button is dimmed and does nothing.
   std::shared_ptr<MovieClip> addIntroButton(std::string_view asset, double fadeDelay,
                                             void (Vexelon::*onClick)());
   void removeIntroButton(std::shared_ptr<MovieClip>& button);
@@ -357,6 +362,7 @@ class Vexelon : public DisplayObjectContainer {
   void onDelayedLoadFromGallery();
   void onCameraRollPermissionStatus(const std::string& status);
   void showPhotoAccessPermissionAlert();
+  void showNoCameraAlert();
   void onMediaPromiseProgress();
   void onMediaPromiseComplete();
   void startDecoder(std::span<const uint8_t> bytes, bool onWorker);
@@ -400,6 +406,7 @@ class Vexelon : public DisplayObjectContainer {
   bool sharing() const;
   // A short notice of where a file went, placed over no control.
   void showShareNotice(const std::string& text);
+  void onMailHandOffFinished(const MailHandOff& handOff);
   // The folder as the user knows it, short enough for a tooltip's line.
   static std::string shortFolderName(std::string folder);
 

@@ -63,9 +63,13 @@ void Vexelon::startFirstUserInteraction() {
   _uiState = UI_STATE_SHOW_ALL_COLLAPSED;
   startLoadCaptureImageButtonsYoyo();
   if (cookie.getBool(COOKIE_TUTORIAL_SEEN, false)) {
+    const bool canRate = _services.ratePrompt().isSupported() || _services.shareSheet().isSupported();
     _tutoButton = addIntroButton("TutoButton", 1.25, &Vexelon::onClickTutoButton);
-    _heartButton = addIntroButton("ShareAppButton", 1.75, &Vexelon::onClickHeartButton);
-    _supportButton = addIntroButton("SupportButton", 2.25, &Vexelon::onClickSupport);
+    _heartButton = addIntroButton("ShareAppButton", 1.75,
+                                  canRate ? &Vexelon::onClickHeartButton : nullptr);
+    _supportButton = addIntroButton("SupportButton", 2.25,
+                                    _services.mailComposer().isSupported() ? &Vexelon::onClickSupport
+                                                                           : nullptr);
     layoutIntroButtons();
   } else {
     after(TUTORIAL_AFTER_INTRO, [this] { startTutorialBeforeFirstPhoto(); });
@@ -84,6 +88,11 @@ void Vexelon::startLoadCaptureImageButtonsYoyo() {
     _engine.to(*b, PULSE_SECONDS, {{TweenProperty::Alpha, PULSE_ALPHA}},
                {.ease = Ease::QuadInOut, .repeat = -1, .yoyo = true});
   }
+  // A button that can do nothing here stays dimmed: it does not invite a press.
+  if (_camUI == nullptr) {
+    _engine.killTweensOf(*bTakePicture);
+    bTakePicture->setAlpha(DIMMED_ALPHA);
+  }
 }
 
 void Vexelon::stopLoadCaptureImageButtonsYoyo() {
@@ -91,6 +100,7 @@ void Vexelon::stopLoadCaptureImageButtonsYoyo() {
     _engine.killTweensOf(*b);
     b->setAlpha(1);
   }
+  if (_camUI == nullptr) bTakePicture->setAlpha(DIMMED_ALPHA);
 }
 
 // --- intro buttons ---
@@ -102,9 +112,11 @@ std::shared_ptr<MovieClip> Vexelon::addIntroButton(std::string_view asset, doubl
   reportsOwnPresses(*button);
   button->setAlpha(0);
   addChild(button);
-  _engine.to(*button, INTRO_BUTTON_FADE, {{TweenProperty::Alpha, 1}},
+  _engine.to(*button, INTRO_BUTTON_FADE, {{TweenProperty::Alpha, onClick ? 1 : DIMMED_ALPHA}},
              {.delay = fadeDelay, .ease = Ease::QuadOut});
-  button->addEventListener(Event::CLICK, [this, onClick](Event&) { (this->*onClick)(); });
+  if (onClick) {
+    button->addEventListener(Event::CLICK, [this, onClick](Event&) { (this->*onClick)(); });
+  }
   return button;
 }
 

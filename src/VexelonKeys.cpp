@@ -78,7 +78,11 @@ void Vexelon::onKey(const std::string& keyName) {
   } else if (key == "L") {
     pressByKey(*bLoadPhoto);
   } else if (key == "T") {
-    pressByKey(*bTakePicture);
+    if (_camUI == nullptr) {
+      showNoCameraAlert();
+    } else {
+      pressByKey(*bTakePicture);
+    }
   } else if (key == "RIGHT") {
     pressByKey(*_bRenderModePlus);
   } else if (key == "LEFT") {

@@ -68,7 +68,12 @@ void Vexelon::initGallery() {
 
 void Vexelon::initCamera() {
   CameraCapture& camera = _services.cameraCapture();
-  if (!camera.isSupported()) return;
+  if (!camera.isSupported()) {
+    // Dimmed like the share panel's missing services; its presses stop here, doing nothing.
+    bTakePicture->setAlpha(DIMMED_ALPHA);
+    bTakePicture->addEventListener(Event::MOUSE_DOWN, [](Event& e) { e.stopPropagation(); });
+    return;
+  }
   _camUI = &camera;
   camera.onPermissionStatus = [this](const std::string& status) {
     onCameraUIPermissionStatus(status);
@@ -257,6 +262,10 @@ void Vexelon::showPhotoReadError(const std::string& file, const std::string& rea
 
 void Vexelon::showPhotoAccessPermissionAlert() {
   _toolTipModule->show(PHOTO_ACCESS_ALERT, ALERT_STYLE, ALERT_SECONDS);
+}
+
+void Vexelon::showNoCameraAlert() {
+  _toolTipModule->show(NO_CAMERA_ALERT, ALERT_STYLE, ALERT_SECONDS);
 }
 
 // --- warning and error banner ---

@@ -69,6 +69,9 @@ void Vexelon::initShareFlow() {
   };
   _sharePanelUI->exportPDF = [this](const BitmapData& bmd) { exportPDF(bmd); };
   _sharePanelUI->addEventListener(SharePanelUI::CLOSE, [this](Event& e) { onSharePanelClosed(e); });
+  _services.mailComposer().onFinished = [this](const MailHandOff& handOff) {
+    onMailHandOffFinished(handOff);
+  };
   if (gallery.supportsAddBitmap()) {
     gallery.onComplete = [this, &gallery] {
       onBitmapDataAddedToGallery();
@@ -134,6 +137,18 @@ void Vexelon::finalRender(BitmapData& dst) {
     Console::log(rendered.error().message);
   }
   _sharePanelUI->unlockSave();
+}
+
+// The archive stays where it was written; when the mail program did not take it, the user is
+// told where that is.
+void Vexelon::onMailHandOffFinished(const MailHandOff& handOff) {
+  if (!handOff.output.empty()) Console::log("mail hand-off: " + handOff.output);
+  if (handOff.outcome) return;
+  Console::log("the mail was not handed over: " + handOff.outcome.error().message);
+  if (handOff.message.attachmentPath.empty()) return;
+  const std::string folder =
+      std::filesystem::path(handOff.message.attachmentPath).parent_path().string();
+  showShareNotice(std::string(PDF_SAVED_IN) + "\n" + shortFolderName(folder));
 }
 
 // Over the open panel the centre holds its buttons: the notice goes in the wider free band above

@@ -76,6 +76,7 @@ Vexelon::~Vexelon() {
     _cameraRoll->onError = nullptr;
     _cameraRoll->onComplete = nullptr;
   }
+  _services.mailComposer().onFinished = nullptr;
   if (_camUI != nullptr) {
     _camUI->onPermissionStatus = nullptr;
     _camUI->onComplete = nullptr;

@@ -10,6 +10,7 @@ namespace {
 class VexelonIntro : public ShellTest {};
 
 TEST_F(VexelonIntro, ControlsSlideInOneEveryEighthOfASecondThenTheStartScreenBegins) {
+  _services.camera.supported = true;  // a camera button that works pulses too
   launch();
   runTo(TITLE_FRAMES);
   const double fsw = 640, fsh = 480;
@@ -90,6 +91,9 @@ TEST_F(VexelonIntro, FirstLaunchStartsTheIntroductionAndRemembersIt) {
 
 TEST_F(VexelonIntro, NextLaunchShowsTheThreeIntroButtons) {
   storeSetting([](SettingsStore& s) { s.setBool(Vexelon::COOKIE_TUTORIAL_SEEN, true); });
+  // Each of the three can do something here.
+  _services.rate.supported = true;
+  _services.mail.supported = true;
   launch();
   runTo(INTERACTIVE_FRAME - 1);
   EXPECT_EQ(access().tutoButton(), nullptr);

@@ -108,6 +108,7 @@ int runApp(const cli::AppOptions& options) {
     mouse.flush();
     services.photoGallery().poll();
     services.cameraCapture().poll();
+    services.mailComposer().poll();
     tweens.advance(seconds);
     stage.tick();
   };
