@@ -63,13 +63,14 @@ void Vexelon::startFirstUserInteraction() {
   _uiState = UI_STATE_SHOW_ALL_COLLAPSED;
   startLoadCaptureImageButtonsYoyo();
   if (cookie.getBool(COOKIE_TUTORIAL_SEEN, false)) {
-    const bool canRate = _services.ratePrompt().isSupported() || _services.shareSheet().isSupported();
+    const bool canRate =
+        _services.ratePrompt().isSupported() || _services.shareSheet().isSupported();
     _tutoButton = addIntroButton("TutoButton", 1.25, &Vexelon::onClickTutoButton);
-    _heartButton = addIntroButton("ShareAppButton", 1.75,
-                                  canRate ? &Vexelon::onClickHeartButton : nullptr);
-    _supportButton = addIntroButton("SupportButton", 2.25,
-                                    _services.mailComposer().isSupported() ? &Vexelon::onClickSupport
-                                                                           : nullptr);
+    _heartButton =
+        addIntroButton("ShareAppButton", 1.75, canRate ? &Vexelon::onClickHeartButton : nullptr);
+    _supportButton =
+        addIntroButton("SupportButton", 2.25,
+                       _services.mailComposer().isSupported() ? &Vexelon::onClickSupport : nullptr);
     layoutIntroButtons();
   } else {
     after(TUTORIAL_AFTER_INTRO, [this] { startTutorialBeforeFirstPhoto(); });

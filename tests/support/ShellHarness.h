@@ -81,6 +81,7 @@ class VexelonTestAccess {
   ImageLoader* imageLoader() const { return _v._imgLoader.get(); }
   CameraPreviewUI* cameraPreview() const { return _v._cameraPreview.get(); }
   MovieClip* warning() const { return _v._warningCameraRollSave.get(); }
+  bool sharing() const { return _v.sharing(); }
   bool errorMessageShown() const { return _v._errorMessage->parent() == &_v; }
   const std::string& errorMessageText() const { return _v._errorMessageText->text(); }
   bool supportMessageVisible() const { return _v._supportMessage->visible(); }
@@ -119,10 +120,22 @@ struct RecordingServices : Services {
   struct Mail : MailComposer {
     bool supported = false;
     std::vector<MailMessage> sent;
+    std::vector<std::function<void()>> due;
     bool isSupported() const override { return supported; }
     Status compose(const MailMessage& message) override {
       sent.push_back(message);
       return Ok{};
+    }
+    // The hand-off of sent[i] ends so, at the next poll.
+    void finish(size_t i, Status outcome) {
+      due.push_back([this, i, outcome] {
+        if (onFinished) onFinished({sent.at(i), outcome, "the hand-off's own words"});
+      });
+    }
+    void poll() override {
+      std::vector<std::function<void()>> now;
+      now.swap(due);
+      for (const auto& event : now) event();
     }
   };
 
@@ -158,16 +171,27 @@ struct RecordingServices : Services {
       now.swap(due);
       for (const auto& event : now) event();
     }
+
+   private:
+    GalleryFailure _failure;
+
+   public:
     void complete() {
       due.push_back([this] {
         if (onComplete) onComplete();
       });
     }
-    void fail(int code) {
-      due.push_back([this, code] {
+    // `why` is what failure() says while the event is delivered.
+    void fail(int code, GalleryFailure why = {}) {
+      due.push_back([this, code, why] {
+        _failure = why;
         if (onError) onError(code);
+        _failure = {};
       });
     }
+    GalleryFailure failure() const override { return _failure; }
+    std::string savedFolder() const override { return savedIn; }
+    std::string savedIn;  // what savedFolder() says
     void select(std::shared_ptr<MediaHandle> media) {
       due.push_back([this, media] {
         if (onSelect) onSelect(media);
@@ -265,6 +289,7 @@ class ShellTest : public ScratchDirTest {
     for (int i = 0; i < n; ++i) {
       _services.photoGallery().poll();
       _services.camera.poll();
+      _services.mail.poll();
       _engine.advance(1.0 / Vexelon::FPS);
       _stage->tick();
       ++_frame;

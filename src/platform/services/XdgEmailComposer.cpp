@@ -84,7 +84,8 @@ std::string readAll(int fd) {
     const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    text.append(chunk, std::min(static_cast<size_t>(n), XdgEmailComposer::MAX_OUTPUT - text.size()));
+    text.append(chunk,
+                std::min(static_cast<size_t>(n), XdgEmailComposer::MAX_OUTPUT - text.size()));
     at += n;
   }
   return text;
@@ -233,8 +234,9 @@ void XdgEmailComposer::poll() {
     MailHandOff handOff{std::move(it->message), Ok{}, readAll(it->output)};
     ::close(it->output);
     if (got < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      handOff.outcome = makeError(got < 0 ? std::string("xdg-email was lost: ") + std::strerror(errno)
-                                          : failureReason(status));
+      handOff.outcome =
+          makeError(got < 0 ? std::string("xdg-email was lost: ") + std::strerror(errno)
+                            : failureReason(status));
       // The mail program never had the link; one that has it may read it later.
       std::error_code ec;
       if (!it->linkFolder.empty()) fs::remove_all(it->linkFolder, ec);
