@@ -69,6 +69,7 @@ class VexelonUnreadablePhoto : public ShellTest {
 struct Unreadable {
   std::string file;  // as the banner names it
   fs::path path;
+  std::string reason;  // a part of what the banner says
 };
 
 TEST_F(VexelonUnreadablePhoto, EachShowsOneErrorNamingTheFileAndChangesNothing) {
@@ -87,13 +88,13 @@ TEST_F(VexelonUnreadablePhoto, EachShowsOneErrorNamingTheFileAndChangesNothing) 
   ASSERT_EQ(::mkfifo((_dir / "pipe.jpg").c_str(), 0644), 0);
 
   const std::vector<Unreadable> cases = {
-      {"cut.jpg", write("cut.jpg", cut)},
-      {"empty.jpg", write("empty.jpg", {})},
-      {"letter.jpg", write("letter.jpg", {text.begin(), text.end()})},
-      {"needle.png", write("needle.png", *needlePng)},
-      {"a folder.jpg", _dir / "a folder.jpg"},
-      {"pipe.jpg", _dir / "pipe.jpg"},
-      {"missing.jpg", _dir / "missing.jpg"},
+      {"cut.jpg", write("cut.jpg", cut), "JPEG"},
+      {"empty.jpg", write("empty.jpg", {}), "empty"},
+      {"letter.jpg", write("letter.jpg", {text.begin(), text.end()}), "not a JPEG"},
+      {"needle.png", write("needle.png", *needlePng), "1 x 20000 picture"},
+      {"a folder.jpg", _dir / "a folder.jpg", "folder"},
+      {"pipe.jpg", _dir / "pipe.jpg", "pipe"},
+      {"missing.jpg", _dir / "missing.jpg", "No such file"},
   };
 
   // On the start screen while the introduction runs, and in the editor over a photo.
@@ -116,7 +117,7 @@ TEST_F(VexelonUnreadablePhoto, EachShowsOneErrorNamingTheFileAndChangesNothing) 
       const std::string shown = access().errorMessageText();
       const std::string head = std::string(Vexelon::PHOTO_NOT_READ) + c.file + "\n";
       EXPECT_EQ(shown.rfind(head, 0), 0U) << shown;
-      EXPECT_GT(shown.size(), head.size()) << "no reason given";
+      EXPECT_NE(shown.find(c.reason, head.size()), std::string::npos) << shown;
       EXPECT_EQ(_app->getChildIndex(access().errorMessage()), _app->numChildren() - 1);
       // The file is at fault, not the app: no problem report is offered.
       EXPECT_FALSE(access().supportMessageVisible());
