@@ -713,8 +713,9 @@ BitmapData syntheticPhoto(Dice& dice, std::string& what) {
 }
 
 bool Session::loadPhotoAction(std::string& what) {
-  // The chooser opens only from the idle editor.
-  if (panelShown() || !waitIdle()) return false;
+  // The chooser opens only from the idle editor, never under the share panel (which may have
+  // opened while the session waited).
+  if (panelShown() || !waitIdle() || panelShown()) return false;
   std::vector<uint8_t> file;
   what = "load ";
   if (_photoChoice >= 0 || _dice.chance(0.6)) {
