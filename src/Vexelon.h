@@ -452,6 +452,8 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<MovieClip> _heartButton;
   std::shared_ptr<MovieClip> _supportButton;
   std::shared_ptr<MovieClip> _warningCameraRollSave;
+  // The warning's timed removal.
+  TweenId _warningRemoval = 0;
   int _clearConfirmTimeOut = 0;
 
   // Named children the shell works with.
@@ -513,6 +515,8 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<MediaHandle> _heldMedia;
   // A picker or the camera is about to open (the 4 frames' wait).
   bool _screenPending = false;
+  // From the introduction's pause for a picker or the camera to its resume or the photo.
+  bool _screenInFront = false;
   std::shared_ptr<PhotoPickerUI> _photoPicker;
   std::shared_ptr<CameraPreviewUI> _cameraPreview;
   // A screen just closed, perhaps from inside its own handler: let go of at the next frame.

@@ -4,8 +4,10 @@
 #include "platform/display/MovieClip.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
+#include "ui/CameraPreviewUI.h"
 #include "ui/Console.h"
 #include "ui/IntroHelperModule.h"
+#include "ui/PhotoPickerUI.h"
 #include "ui/Razarava.h"
 
 namespace vexelon {
@@ -173,7 +175,16 @@ void Vexelon::onClickSupport() {
 
 void Vexelon::startTutorial() {
   _introHelperModule = std::make_shared<IntroHelperModule>(_engine, _assets);
-  addChild(_introHelperModule);
+  // A picker or camera screen opened before it stays on top and keeps its presses; the
+  // introduction waits behind it, as it would had it been running when the screen opened.
+  DisplayObject* screen = _photoPicker ? static_cast<DisplayObject*>(_photoPicker.get())
+                                       : static_cast<DisplayObject*>(_cameraPreview.get());
+  if (screen != nullptr && screen->parent() == this) {
+    addChildAt(_introHelperModule, getChildIndex(*screen));
+  } else {
+    addChild(_introHelperModule);
+  }
+  if (_screenInFront) dispatchEvent(Event(PAUSE_TUTORIAL));
   cookie.setBool(COOKIE_TUTORIAL_SEEN, true);
   if (const Status flushed = cookie.flush(); !flushed) Console::log(flushed.error().message);
 }
@@ -185,8 +196,12 @@ void Vexelon::startTutorialBeforeFirstPhoto() {
 
 void Vexelon::removeTuto() {
   if (!_introHelperModule) return;
+  // Its end stops every delayed call of the application; the warning would stay for good, and
+  // keep any later one from showing.
+  const double warningLeft = _engine.waitLeft(_warningRemoval);
   _introHelperModule->dispose();
   _introHelperModule.reset();
+  if (_warningCameraRollSave) _warningRemoval = after(warningLeft, [this] { removeWarning(); });
 }
 
 }  // namespace vexelon

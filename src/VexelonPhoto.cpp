@@ -158,6 +158,7 @@ void Vexelon::onMediaSelected(std::shared_ptr<MediaHandle> media) {
     return;
   }
   // 1–3.
+  _screenInFront = false;
   assertFullScreen();
   bLoadPhoto->gotoAndStop(1);
   bTakePicture->gotoAndStop(1);

@@ -102,6 +102,7 @@ void Vexelon::endPlatformScreen(MovieClip& button) {
   assertFullScreen();
   activityIndicator->hide();
   button.gotoAndStop(1);
+  _screenInFront = false;
   dispatchEvent(Event(RESUME_TUTORIAL));
 }
 
@@ -141,6 +142,7 @@ void Vexelon::onCameraUIPermissionStatus(const std::string& status) {
 void Vexelon::takePicture() {
   bTakePicture->setAlpha(1);
   bTakePicture->gotoAndStop(2);
+  _screenInFront = true;
   dispatchEvent(Event(PAUSE_TUTORIAL));
   _screenPending = true;
   afterFrames(OPEN_SCREEN_FRAMES, [this] { onDelayedTakePicture(); });
@@ -206,6 +208,7 @@ void Vexelon::onCameraRollPermissionStatus(const std::string& status) {
 void Vexelon::loadFromGallery() {
   bLoadPhoto->setAlpha(1);
   bLoadPhoto->gotoAndStop(2);
+  _screenInFront = true;
   dispatchEvent(Event(PAUSE_TUTORIAL));
   _screenPending = true;
   afterFrames(OPEN_SCREEN_FRAMES, [this] { onDelayedLoadFromGallery(); });
@@ -277,7 +280,7 @@ void Vexelon::showWarning(const std::string& text) {
   _warningCameraRollSave->setMouseEnabled(false);
   _warningCameraRollSave->setPosition(fsw / 2, fsh / 2);
   addChild(_warningCameraRollSave);
-  after(WARNING_SECONDS, [this] { removeWarning(); });
+  _warningRemoval = after(WARNING_SECONDS, [this] { removeWarning(); });
 }
 
 void Vexelon::removeWarning() {

@@ -217,9 +217,11 @@ void Vexelon::restartUI() {
   // 1. The editing handlers and the frame loop, once.
   if (_uiInited == 0) {
     _uiInited = 1;
-    // Unless the share panel has been asked for meanwhile: its controls stay hidden under it.
+    // Unless the share panel has been asked for meanwhile (the share button shows its second
+    // frame from the press on): its controls stay hidden under it. The introduction's hidden
+    // state is no reason to keep them off the screen.
     after(SHOW_ALL_AFTER_FIRST_PHOTO, [this] {
-      if (_uiState != UI_STATE_HIDE_ALL) setUIStateShowAll();
+      if (_sharePanelOpen == 0 && bShare->currentFrame() == 1) setUIStateShowAll();
     });
     stopLoadCaptureImageButtonsYoyo();
 

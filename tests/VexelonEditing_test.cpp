@@ -1,12 +1,17 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "platform/gesture/MouseFinger.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
+#include "platform/sdl/Window.h"
 #include "support/ShellHarness.h"
 #include "ui/ActivityIndicator.h"
 
@@ -384,6 +389,63 @@ TEST_F(VexelonEditing, PressWithAPanelOpenOnlyClosesIt) {
   frames(3);
   up(200, 300);
   EXPECT_EQ(_app->dizor().numSites(), 2u);
+}
+
+// The shell in a real window on SDL's offscreen driver, wired as the app wires it. A touchpad's
+// tap-to-click sends the press and the release within one frame; it toggles a site as a
+// finger's tap does, and a button still takes its press at once.
+TEST_F(VexelonEditing, ATouchpadTapThroughTheWindowTogglesASite) {
+  WindowConfig config;
+  config.width = W;
+  config.height = H;
+  config.hidden = true;
+  config.softwareRenderer = true;
+  config.videoDriver = "offscreen";
+  Result<std::unique_ptr<Window>> opened = Window::open(*_stage, config);
+  if (!opened) GTEST_SKIP() << "SDL's offscreen video driver is unavailable";
+  Window& window = **opened;
+  ASSERT_EQ(_stage->stageWidth(), W);
+  MouseFinger mouse(*_stage, gesture());
+  const auto tapInOneFrame = [](int x, int y) {
+    for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+      } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+      }
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+  };
+  const auto frame = [&] {
+    window.processEvents();
+    mouse.flush();
+    frames(1);
+  };
+
+  Dizor& d = _app->dizor();
+  d.addSite(300, 200);
+  tapInOneFrame(LEFT + 300, 200);
+  frame();
+  EXPECT_EQ(recorded(), (std::vector<Spot>{{300, 200}}));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_TRUE(siteSpots().empty()) << "the tap on the site removes it";
+  tapInOneFrame(LEFT + 100, 300);
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_EQ(siteSpots(), (std::set<Spot>{{100, 300}}));
+
+  const std::optional<Point> onToggle = pointOn(*_app->bPenToggle);
+  ASSERT_TRUE(onToggle.has_value());
+  tapInOneFrame(static_cast<int>(onToggle->x), static_cast<int>(onToggle->y));
+  frame();
+  EXPECT_EQ(access().isGum(), 1);
+  for (int i = 0; i < 2; ++i) frame();
+  EXPECT_EQ(siteSpots(), (std::set<Spot>{{100, 300}}));
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/services/GalleryErrorCode.h"
 #include "support/ShellHarness.h"
 
 namespace vexelon::testing {
@@ -310,6 +313,99 @@ TEST_F(IntroHelperModuleTest, APhotoDuringCard8EndsEverythingAndHandsBackAWorkin
     frames(12);
     EXPECT_EQ(access().tfRenderMode().text(), "2");
   }
+}
+
+TEST_F(IntroHelperModuleTest, APickerOpenedFirstStaysOnTopAndHoldsTheIntroductionStill) {
+  _services.gallery.browse = true;
+  _services.gallery.ownPicker = true;
+  _services.gallery.pictures = {"/p/a.jpg", "/p/b.png"};
+  launch();
+  runTo(100);  // the title is still fading
+  _app->onKey("L");
+  frames(4);
+  ASSERT_NE(access().photoPicker(), nullptr);
+  runTo(ARRIVAL_FRAME);
+  IntroHelperModule* started = access().introHelperModule();
+  ASSERT_NE(started, nullptr);
+  IntroHelperModule& intro = *started;
+  const auto under = [&] {
+    return _app->getChildIndex(intro) < _app->getChildIndex(*access().photoPicker());
+  };
+  EXPECT_TRUE(under());
+  EXPECT_FALSE(intro.running());
+  frames(STEP + 1);
+  EXPECT_EQ(intro.step(), 0);
+  EXPECT_EQ(intro.stepFrames(), 0);
+
+  // Closing the picker lets it run; a picker opened while it runs pauses it again.
+  _app->onKey("Escape");
+  frames(1);
+  EXPECT_TRUE(intro.running());
+  EXPECT_EQ(intro.stepFrames(), 1);
+  _app->onKey("L");
+  frames(4);
+  ASSERT_NE(access().photoPicker(), nullptr);
+  EXPECT_TRUE(under());
+  EXPECT_FALSE(intro.running());
+
+  // A click on a cell picks it and leaves the card alone.
+  const int frame = intro.currentFrame();
+  click(access().photoPicker()->cell(1));
+  EXPECT_EQ(intro.currentFrame(), frame);
+  EXPECT_EQ(intro.step(), 0);
+  EXPECT_EQ(_services.gallery.calls, std::vector<std::string>{"pick /p/b.png"});
+}
+
+TEST_F(IntroHelperModuleTest, APhotoDuringTheHiddenCardStillBringsTheControlsOn) {
+  IntroHelperModule* started = startIntro();
+  ASSERT_NE(started, nullptr);
+  for (int i = 0; i < 3; ++i) click(*started->zone());
+  ASSERT_EQ(started->currentFrame(), 4);
+  frames(40);
+  ASSERT_EQ(_app->uiState(), Vexelon::UI_STATE_HIDE_ALL);
+  takePhoto();
+  // 0.75 s to state 0, and the half-second move.
+  frames(48 + 32);
+  EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
+  const double fsw = 640, fsh = 480;
+  const double mx = access().marginX(), my = access().marginY();
+  const double top = my + access().marginExtraY();
+  const struct {
+    DisplayObject* control;
+    double x, y;
+  } shown[] = {
+      {_app->bGenerator.get(), fsw - mx, top},
+      {_app->bRenderStyles.get(), mx, fsh - my},
+      {_app->bPenToggle.get(), fsw - mx, fsh - my},
+      {&access().uiTL(), mx, top},
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.control->name());
+    EXPECT_DOUBLE_EQ(c.control->x(), c.x);
+    EXPECT_DOUBLE_EQ(c.control->y(), c.y);
+  }
+  EXPECT_EQ(_app->bGenerator->alpha(), 1);
+  EXPECT_EQ(_app->bRenderStyles->alpha(), 1);
+}
+
+TEST_F(IntroHelperModuleTest, AWarningUpWhenAPhotoEndsTheIntroductionStillGoesOnTime) {
+  _services.gallery.browse = true;
+  ASSERT_NE(startIntro(), nullptr);
+  _services.gallery.fail(GalleryErrorCode::IO_ERROR);
+  frames(1);
+  MovieClip* warning = access().warning();
+  ASSERT_NE(warning, nullptr);
+  frames(128);
+  takePhoto();
+  ASSERT_EQ(access().introHelperModule(), nullptr);
+  // 5 s after it came, as without the introduction.
+  frames(320 - 129 - 1);
+  EXPECT_EQ(access().warning(), warning);
+  frames(1);
+  EXPECT_EQ(access().warning(), nullptr);
+  _services.gallery.fail(GalleryErrorCode::IO_ERROR);
+  frames(1);
+  EXPECT_NE(access().warning(), nullptr);
 }
 
 TEST_F(IntroHelperModuleTest, ThePointerSitsAt045OfHalfTheDiagonalAndFollowsTheStage) {

@@ -7,43 +7,101 @@
 
 namespace vexelon {
 
+EventTranslator::EventTranslator(Window& window, Stage& stage) : _window(window), _stage(stage) {}
+
+EventTranslator::~EventTranslator() {
+  for (const SDL_Event& e : _held) {
+    if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+  }
+}
+
+void EventTranslator::nextFrame() {
+  _pressedThisFrame = false;
+  std::vector<SDL_Event> held;
+  held.swap(_held);
+  // A second tap in the same frame is held back once more, with what follows it.
+  for (const SDL_Event& e : held) handle(e);
+}
+
+bool EventTranslator::isInput(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool EventTranslator::handle(const SDL_Event& e) {
+  if (!isInput(e)) return false;
+  if (!_held.empty() || releasesThisFramesPress(e)) {
+    _held.push_back(e);
+  } else {
+    translate(e);
+  }
+  return true;
+}
+
+bool EventTranslator::releasesThisFramesPress(const SDL_Event& e) const {
+  if (!_pressedThisFrame) return false;
+  if (e.type == SDL_MOUSEBUTTONUP) {
+    return e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+           _holder == Holder::Mouse;
+  }
+  if (e.type == SDL_FINGERUP) {
+    return _holder == Holder::Finger && e.tfinger.touchId == _fingerDevice &&
+           e.tfinger.fingerId == _finger;
+  }
+  return false;
+}
+
+void EventTranslator::translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID) mouseButton(e, e.type == SDL_MOUSEBUTTONDOWN);
-      return true;
+      break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) mouseMotion(e);
-      return true;
+      break;
     case SDL_MOUSEWHEEL:
       if (e.wheel.which != SDL_TOUCH_MOUSEID && _window.onWheel) {
         const Point p = _mapping.fromWindow(e.wheel.mouseX, e.wheel.mouseY);
         const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         _window.onWheel({p.x, p.y, sign * e.wheel.preciseX, sign * e.wheel.preciseY});
       }
-      return true;
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION:
       finger(e);
-      return true;
+      break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       key(e, e.type == SDL_KEYDOWN);
-      return true;
+      break;
     case SDL_DROPFILE:
       if (e.drop.file != nullptr) {
         const std::string path = e.drop.file;
         SDL_free(e.drop.file);
         if (_window.onDrop) _window.onDrop(path);
       }
-      return true;
+      break;
     case SDL_DROPTEXT:
       SDL_free(e.drop.file);
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
 }
 
@@ -54,6 +112,7 @@ void EventTranslator::mouseButton(const SDL_Event& e, bool down) {
     case SDL_BUTTON_LEFT:
       if (down && _holder == Holder::None) {
         _holder = Holder::Mouse;
+        _pressedThisFrame = true;
         _stage.pointerDown(p.x, p.y);
       } else if (!down && _holder == Holder::Mouse) {
         _holder = Holder::None;
@@ -95,6 +154,7 @@ void EventTranslator::finger(const SDL_Event& e) {
     _holder = Holder::Finger;
     _fingerDevice = f.touchId;
     _finger = f.fingerId;
+    _pressedThisFrame = true;
     _stage.pointerDown(p.x, p.y);
   } else if (primary && phase == PointerPhase::Move) {
     _stage.pointerMove(p.x, p.y);

@@ -237,6 +237,7 @@ Status Window::step(double seconds) {
 
 void Window::processEvents() {
   Impl& im = *_impl;
+  im.input.nextFrame();
   SDL_Event e;
   while (im.running && SDL_PollEvent(&e) != 0) {
     if (im.input.handle(e)) continue;

@@ -24,9 +24,10 @@ class Stage;
 //
 // Input: the mouse's left button and the first finger on a touch screen are the primary touch
 // (the stage's press, release and pointer position); the mouse events a touch screen also
-// produces are ignored. Every finger, the wheel, middle- and right-button drags and keys go to
-// the callbacks, which are unset (ignored) by default. F11 switches full screen, the back key
-// quits at once, closing the window quits.
+// produces are ignored. A release that comes with its press in one frame's events (a touchpad's
+// tap) reaches the stage at the next frame, so that one frame sees the pointer down. Every finger,
+// the wheel, middle- and right-button drags and keys go to the callbacks, which are unset (ignored)
+// by default. F11 switches full screen, the back key quits at once, closing the window quits.
 //
 // While a window is open the screen saver is held off.
 class Window {
@@ -44,7 +45,8 @@ class Window {
   // One frame, at once: handles the waiting events, calls onFrame with the frame's length,
   // draws the stage and presents it. Returns the frame's first failure.
   Status step(double seconds);
-  // Handles the waiting events, and nothing else.
+  // Handles the waiting events, and nothing else: one frame's worth, after what the frame
+  // before held back.
   void processEvents();
   void quit();
   bool running() const;

@@ -62,6 +62,11 @@ Tween::Step Tween::advance(double seconds) {
   return step;
 }
 
+double Tween::waitLeft() const {
+  if (_started || _ended) return 0;
+  return nonNegative(_delay - _elapsed);
+}
+
 void Tween::finish() {
   if (_ended) return;
   if (!_started) begin();

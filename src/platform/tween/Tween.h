@@ -36,6 +36,8 @@ class Tween {
   bool isStarted() const { return _started; }
   // False once completed, finished or killed.
   bool isLive() const { return !_ended; }
+  // What is left of the delay, in the tween's own clock; 0 once started or ended.
+  double waitLeft() const;
 
   // Moves on by one frame of `seconds` and writes the target's properties.
   Step advance(double seconds);

@@ -75,6 +75,11 @@ bool TweenEngine::isScheduled(TweenId id) const {
   return find(id) != nullptr;
 }
 
+double TweenEngine::waitLeft(TweenId id) const {
+  const Tween* tween = find(id);
+  return tween != nullptr ? tween->waitLeft() : 0.0;
+}
+
 std::size_t TweenEngine::scheduledCount() const {
   return static_cast<std::size_t>(std::count_if(_tweens.begin(), _tweens.end(),
                                                 [](const auto& tween) { return tween->isLive(); }));

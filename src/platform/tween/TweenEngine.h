@@ -56,6 +56,9 @@ class TweenEngine {
   bool isTweening(const TweenTarget& target) const;
   // Whether `id` still waits or runs.
   bool isScheduled(TweenId id) const;
+  // What is left of the delay of `id`: seconds, or frames for one counted in frames. 0 once it
+  // has started or when it no longer waits or runs.
+  double waitLeft(TweenId id) const;
   std::size_t scheduledCount() const;
 
   // Jumps to the end values without calling back; a finished delayed call is simply dropped.

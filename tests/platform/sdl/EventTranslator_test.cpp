@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ TEST_F(WindowInput, LeftButtonAndFirstFingerAreThePrimaryTouch) {
   pushButton(true, 10, 12);
   pushButton(false, 11, 13);
   window->processEvents();
+  window->processEvents();  // the release of a press of the same frame comes a frame later
   EXPECT_EQ(log, (std::vector<std::string>{"mouseDown@10,12", "mouseUp@11,13", "click@11,13"}));
 
   // A finger lands at a quarter of the window, in stage pixels.
@@ -106,6 +108,7 @@ TEST_F(WindowInput, LeftButtonAndFirstFingerAreThePrimaryTouch) {
   pushFinger(SDL_FINGERMOTION, 7, 0.125f, 0.25f);
   pushFinger(SDL_FINGERUP, 8, 0.3f, 0.5f);
   pushFinger(SDL_FINGERUP, 7, 0.125f, 0.25f);
+  window->processEvents();
   window->processEvents();
   EXPECT_EQ(log, (std::vector<std::string>{"mouseDown@24,32", "mouseUp@12,16", "click@12,16"}));
   EXPECT_DOUBLE_EQ(stage->mouseX(), 12);
@@ -125,6 +128,7 @@ TEST_F(WindowInput, MouseEventsMadeUpFromFingersAreNotHandledTwice) {
   pushButton(false, 24, 32, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
   pushFinger(SDL_FINGERUP, 3, 0.25f, 0.5f);
   window->processEvents();
+  window->processEvents();
   EXPECT_EQ(log, (std::vector<std::string>{"mouseDown@24,32", "mouseUp@24,32", "click@24,32"}));
 
   // Alone, they do nothing at all.
@@ -135,6 +139,84 @@ TEST_F(WindowInput, MouseEventsMadeUpFromFingersAreNotHandledTwice) {
   window->processEvents();
   EXPECT_TRUE(log.empty());
   EXPECT_DOUBLE_EQ(stage->mouseX(), 24);
+}
+
+TEST_F(WindowInput, APressIsHeldForTheFrameItCameInWithEverythingAfterItsRelease) {
+  // Each case: what arrives before each frame, and what the stage and the callbacks get then.
+  struct Case {
+    const char* what;
+    std::vector<std::function<void()>> arrivals;
+    std::vector<std::vector<std::string>> seen;
+    double downX = 10;
+  };
+  const auto nothing = [] {};
+  const Case cases[] = {
+      {"a touchpad's tap",
+       {[] {
+          pushMotion(10, 12);
+          pushButton(true, 10, 12);
+          pushButton(false, 10, 12);
+        },
+        nothing, nothing},
+       {{"mouseDown@10,12"}, {"mouseUp@10,12", "click@10,12"}, {}}},
+      {"two taps in one frame",
+       {[] {
+          pushButton(true, 10, 12);
+          pushButton(false, 10, 12);
+          pushButton(true, 20, 30);
+          pushButton(false, 20, 30);
+        },
+        nothing, nothing},
+       {{"mouseDown@10,12"},
+        {"mouseUp@10,12", "click@10,12", "mouseDown@20,30"},
+        {"mouseUp@20,30", "click@20,30"}}},
+      {"a finger's tap: its lift still reaches the stage before the touch callback",
+       {[] {
+          pushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+          pushFinger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+        },
+        nothing},
+       {{"mouseDown@24,32", "touch down"}, {"mouseUp@24,32", "click@24,32", "touch up"}},
+       24},
+      {"what comes after the release waits behind it, and comes before the next frame's",
+       {[] {
+          pushButton(true, 10, 12);
+          pushButton(false, 10, 12);
+          pushKey(true, SDLK_a, SDL_SCANCODE_A);
+          pushMotion(40, 50);
+        },
+        [] { pushKey(true, SDLK_b, SDL_SCANCODE_B); }},
+       {{"mouseDown@10,12"}, {"mouseUp@10,12", "click@10,12", "key A", "key B"}}},
+      {"a release in a later frame, and the other buttons, go at once",
+       {[] { pushButton(true, 10, 12); },
+        [] {
+          pushButton(false, 10, 12);
+          pushButton(true, 20, 30, SDL_BUTTON_RIGHT);
+          pushButton(false, 20, 30, SDL_BUTTON_RIGHT);
+        }},
+       {{"mouseDown@10,12"}, {"mouseUp@10,12", "click@10,12", "drag down", "drag up"}}},
+  };
+  window->onTouch = [this](const TouchInput& t) {
+    log.push_back(t.phase == PointerPhase::Up ? "touch up" : "touch down");
+  };
+  window->onKey = [this](const KeyInput& k) { log.push_back("key " + k.name); };
+  window->onDrag = [this](const DragInput& d) {
+    log.push_back(d.phase == PointerPhase::Up ? "drag up" : "drag down");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t frame = 0; frame < c.arrivals.size(); ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame + 1));
+      log.clear();
+      c.arrivals[frame]();
+      window->processEvents();
+      EXPECT_EQ(log, c.seen[frame]);
+      // The first frame sees the pointer where it went down.
+      if (frame == 0) {
+        EXPECT_DOUBLE_EQ(stage->mouseX(), c.downX);
+      }
+    }
+  }
 }
 
 TEST_F(WindowInput, WheelDragsKeysAndDropsGoToTheirCallbacks) {

@@ -310,6 +310,28 @@ TEST(TweenEngine, DelayedCallsCountSecondsOrFrames) {
   }
 }
 
+TEST(TweenEngine, WaitLeftCountsTheDelayDownInItsOwnClock) {
+  TweenEngine engine;
+  Probe probe;
+  const TweenId seconds = engine.delayedCall(5, [] {});
+  const TweenId frames = engine.delayedCallFrames(4, [] {});
+  const TweenId delayed = engine.to(probe, 1, {{X, 1}}, {.delay = 0.5});
+  const TweenId killed = engine.delayedCall(5, [] {});
+  engine.kill(killed);
+  run(engine, 1, 0.25);
+  EXPECT_DOUBLE_EQ(engine.waitLeft(seconds), 4.75);
+  EXPECT_DOUBLE_EQ(engine.waitLeft(frames), 3);
+  EXPECT_DOUBLE_EQ(engine.waitLeft(delayed), 0.25);
+  EXPECT_EQ(engine.waitLeft(killed), 0);
+  run(engine, 1, 0.25);
+  EXPECT_TRUE(engine.isScheduled(delayed));
+  EXPECT_EQ(engine.waitLeft(delayed), 0) << "started";
+  run(engine, 2, 0.25);
+  EXPECT_FALSE(engine.isScheduled(frames));
+  EXPECT_EQ(engine.waitLeft(frames), 0) << "called";
+  EXPECT_DOUBLE_EQ(engine.waitLeft(seconds), 4);
+}
+
 TEST(TweenEngine, TweenStartedByACallbackBeginsOnTheNextFrame) {
   TweenEngine engine;
   Probe p;
