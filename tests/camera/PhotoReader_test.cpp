@@ -17,6 +17,7 @@
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/HeifWriter.h"
+#include "support/PhotoSegments.h"
 #include "support/PhotoTools.h"
 #include "support/TestData.h"
 
@@ -224,22 +225,11 @@ TEST_F(PhotoReaderFormats, WebpIsTurnedByItsExifChunk) {
 }
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes segment(uint8_t marker, const std::string& id, size_t size) {
-  Bytes data(id.begin(), id.end());
-  for (size_t i = data.size(); i < size; ++i) data.push_back(static_cast<uint8_t>(i * 7));
-  const size_t length = data.size() + 2;
-  data.insert(data.begin(),
-              {0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
-  return data;
-}
-
-Bytes twoIccChunks() {
-  Bytes out = segment(0xE2, std::string("ICC_PROFILE\0\1\2", 14), 65000);
-  const Bytes second = segment(0xE2, std::string("ICC_PROFILE\0\2\2", 14), 65000);
-  out.insert(out.end(), second.begin(), second.end());
-  return out;
-}
+using testing::exifSegmentStart;
+using testing::insertedAt;
+using testing::jpegSegment;
+using testing::pngChunk;
+using testing::pngChunkStart;
 
 // What other writers put in front of the Exif segment; each used to hide the orientation.
 TEST_F(PhotoReaderFormats, JpegOrientationIsFoundBehindOtherSegments) {
@@ -247,25 +237,24 @@ TEST_F(PhotoReaderFormats, JpegOrientationIsFoundBehindOtherSegments) {
   VEXELON_REQUIRE_FILE(UPRIGHT);
   const Photo reference = read(UPRIGHT);
   const Bytes camera = readFile(CAMERA).value();
-  const size_t exifAt = EXIFO::findExifSegment(camera, 0).position - 2;
+  const size_t exifAt = exifSegmentStart(camera);
   ASSERT_GT(exifAt, 2u);
+  ASSERT_EQ(EXIFO::findExifSegment(camera, 0).position, exifAt + 2);
   const std::string icc("ICC_PROFILE\0\1\1", 14);
   const struct {
     const char* name;
     Bytes before;
   } cases[] = {
-      {"comment", segment(0xFE, "made by hand", 40)},
-      {"ICC profile", segment(0xE2, icc, 3000)},
-      {"XMP packet", segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29), 900)},
-      {"long JFIF extension", segment(0xE0, std::string("JFXX\0\x13", 6), 16 + 3 * 3 * 3)},
+      {"comment", jpegSegment(0xFE, "made by hand", 40)},
+      {"ICC profile", jpegSegment(0xE2, icc, 3000)},
+      {"XMP packet", jpegSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29), 900)},
+      {"long JFIF extension", jpegSegment(0xE0, std::string("JFXX\0\x13", 6), 16 + 3 * 3 * 3)},
       // Past the bytes a streamed photo is first looked at with.
-      {"two large ICC chunks", twoIccChunks()},
+      {"two large ICC segments", testing::twoIccSegments()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes bytes(camera.begin(), camera.begin() + static_cast<ptrdiff_t>(exifAt));
-    bytes.insert(bytes.end(), c.before.begin(), c.before.end());
-    bytes.insert(bytes.end(), camera.begin() + static_cast<ptrdiff_t>(exifAt), camera.end());
+    const Bytes bytes = insertedAt(camera, exifAt, c.before);
     const Photo photo = readBytes(bytes);
     EXPECT_EQ(photo.orientation, 6);
     EXPECT_LT(meanAbsDiff(photo.picture, reference.picture), SAME_PICTURE);
@@ -276,27 +265,6 @@ TEST_F(PhotoReaderFormats, JpegOrientationIsFoundBehindOtherSegments) {
   }
 }
 
-uint32_t pngCrc(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-Bytes pngChunk(const char* type, const Bytes& data) {
-  Bytes out;
-  const auto be32 = [&](uint32_t v) {
-    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(v >> shift));
-  };
-  be32(static_cast<uint32_t>(data.size()));
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(type[i]));
-  for (const uint8_t b : data) out.push_back(b);
-  be32(pngCrc(out.data() + 4, out.size() - 4));
-  return out;
-}
-
 // The camera's sideways pixels as a PNG, with its EXIF in an eXIf chunk before or after them.
 TEST_F(PhotoReaderFormats, PngIsTurnedByItsExifChunk) {
   VEXELON_REQUIRE_FILE(CAMERA);
@@ -305,15 +273,9 @@ TEST_F(PhotoReaderFormats, PngIsTurnedByItsExifChunk) {
   const Bytes camera = readFile(CAMERA).value();
   const Bytes stored = encodePng(decodeImage(camera).value()).value();
   const Bytes exif = pngChunk("eXIf", exifOf(camera));
-  const uint8_t idat[] = {'I', 'D', 'A', 'T'};
-  const uint8_t iend[] = {'I', 'E', 'N', 'D'};
-  const auto chunkAt = [&](const uint8_t* type) {
-    return std::search(stored.begin(), stored.end(), type, type + 4) - 4;
-  };
-  for (const auto at : {chunkAt(idat), chunkAt(iend)}) {
-    Bytes bytes(stored.begin(), at);
-    bytes.insert(bytes.end(), exif.begin(), exif.end());
-    bytes.insert(bytes.end(), at, stored.end());
+  for (const char* before : {"IDAT", "IEND"}) {
+    SCOPED_TRACE(before);
+    const Bytes bytes = insertedAt(stored, pngChunkStart(stored, before), exif);
     const Photo photo = readBytes(bytes);
     EXPECT_EQ(photo.orientation, 6);
     EXPECT_EQ(photo.storedWidth, 640);
