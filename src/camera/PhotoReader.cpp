@@ -14,8 +14,8 @@ namespace vexelon {
 
 namespace {
 
-// A WebP's or a PNG's EXIF chunk framed as the start of a JPEG (start of image, then an APP1 Exif
-// segment), so that the one EXIF reader reads it. Its length field is not read.
+// A WebP's or a PNG's EXIF chunk framed as the start of a JPEG (start of image, then an APP1
+// Exif segment), so that the one EXIF reader reads it. Its length field is not read.
 ByteArray asJpegExifSegment(std::span<const uint8_t> tiff) {
   static constexpr std::array<uint8_t, 12> HEAD = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF,
                                                    'E',  'x',  'i',  'f',  0,    0};
@@ -34,13 +34,14 @@ constexpr size_t EXIF_SEGMENT_REACH = 65535;
 // A HEIF comes out of its decoder already turned by the file's own rotation and mirror; phones
 // write the same turn into its EXIF as well, and applying that too would turn it twice.
 int photoOrientation(std::span<const uint8_t> bytes) {
-  switch (sniffImageFormat(bytes)) {
+  const ImageFormat format = sniffImageFormat(bytes);
+  switch (format) {
     case ImageFormat::Heif:
       return 0;
     case ImageFormat::Webp:
     case ImageFormat::Png: {
       const std::span<const uint8_t> tiff =
-          sniffImageFormat(bytes) == ImageFormat::Webp ? webpExifTiff(bytes) : pngExifTiff(bytes);
+          format == ImageFormat::Webp ? webpExifTiff(bytes) : pngExifTiff(bytes);
       if (tiff.empty()) return 0;
       ByteArray stream = asJpegExifSegment(tiff);
       return EXIFO::getOrientation(stream);
