@@ -1,6 +1,8 @@
 // The engine's picture buffers and its store of sites.
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <tuple>
 
 #include "Dizor.h"
 #include "ass/ProxySpot.h"
@@ -57,36 +59,82 @@ Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
                      std::to_string(nh) + " pixels, too small to work on");
   }
   if (Status size = BitmapData::checkSize(nw, nh); !size) return size.error();
-  auto original = BitmapData::create(static_cast<int>(nw), static_cast<int>(nh), false, 0x000000);
-  if (!original) return original.error();
+  const int w2 = static_cast<int>(nw);
+  const int h2 = static_cast<int>(nh);
 
-  _w = static_cast<int>(nw);
-  _h = static_cast<int>(nh);
-  (void)bitmapData.recycleAndFill(_w, _h, false, 0x000000);
-
-  Matrix m;
-  m.scale(s, s);
-  original->draw(food, m, nullptr, true);
-  originalScreenSizeBmd = std::move(original.value());
-  _colorBuff = originalScreenSizeBmd.getVector();
-
-  (void)_proxyMap.recycleAndFill(_w, _h, false, 0);
-  (void)_renderWhiteDots.recycleAndFill(_w, _h, true, NO_DOT);
-  (void)_uiWhiteDots.recycleAndFill(_w, _h, true, NO_DOT);
-  (void)_uiRedDots.recycleAndFill(_w, _h, true, NO_DOT);
-  (void)_grayscale.recycle(_w >> 1, _h >> 1, false);
-
-  // The grayscale is the lightly blurred original, halved with smoothing, then desaturated.
-  {
-    auto blurred = BitmapData::create(_w, _h, false, 0x000000);
-    if (blurred) {
-      blurred->applyBoxBlur(originalScreenSizeBmd, 2, 2, 3);
-      Matrix half;
-      half.scale(0.5, 0.5);
-      _grayscale.draw(*blurred, half, nullptr, true);
+  // Everything is built aside first and put in place only once all of it exists, so that a
+  // failure leaves the engine with its old, consistent buffers. A picture whose size already
+  // matches is kept and refilled at the end rather than made again.
+  const auto fresh = [&](const BitmapData& current, int bw, int bh, bool transparent,
+                         uint32_t fill) -> Result<BitmapData> {
+    if (!current.empty() && current.width() == bw && current.height() == bh &&
+        current.transparent() == transparent) {
+      return BitmapData{};
     }
+    return BitmapData::create(bw, bh, transparent, fill);
+  };
+  BitmapData screen;
+  BitmapData proxyMap;
+  BitmapData renderWhiteDots;
+  BitmapData uiWhiteDots;
+  BitmapData uiRedDots;
+  BitmapData original;
+  BitmapData grayscale;
+  std::vector<uint32_t> colorBuff;
+  try {
+    for (auto [into, current, transparent, fill] :
+         {std::tuple{&screen, &bitmapData, false, 0x000000u},
+          std::tuple{&proxyMap, &_proxyMap, false, 0u},
+          std::tuple{&renderWhiteDots, &_renderWhiteDots, true, NO_DOT},
+          std::tuple{&uiWhiteDots, &_uiWhiteDots, true, NO_DOT},
+          std::tuple{&uiRedDots, &_uiRedDots, true, NO_DOT}}) {
+      Result<BitmapData> made = fresh(*current, w2, h2, transparent, fill);
+      if (!made) return made.error();
+      *into = std::move(made).value();
+    }
+    Result<BitmapData> made = BitmapData::create(w2, h2, false, 0x000000);
+    if (!made) return made.error();
+    original = std::move(made).value();
+    Matrix m;
+    m.scale(s, s);
+    original.draw(food, m, nullptr, true);
+    colorBuff = original.getVector();
+
+    // The grayscale is the lightly blurred original, halved with smoothing, then desaturated.
+    Result<BitmapData> blurred = BitmapData::create(w2, h2, false, 0x000000);
+    if (!blurred) return blurred.error();
+    blurred->applyBoxBlur(original, 2, 2, 3);
+    made = BitmapData::create(w2 >> 1, h2 >> 1, false);
+    if (!made) return made.error();
+    grayscale = std::move(made).value();
+    Matrix half;
+    half.scale(0.5, 0.5);
+    grayscale.draw(*blurred, half, nullptr, true);
+    grayscale.applyColorMatrix(grayscale, Effects::GRAYSCALE);
+  } catch (const std::exception&) {
+    // Out of memory or of threads inside a filter.
+    return makeError("not enough memory to work on a " + std::to_string(w2) + " x " +
+                     std::to_string(h2) + " picture");
   }
-  _grayscale.applyColorMatrix(_grayscale, Effects::GRAYSCALE);
+
+  // Nothing below can fail.
+  const auto place = [](BitmapData& current, BitmapData& made, uint32_t fill) {
+    if (made.empty()) {
+      current.fill(fill);
+    } else {
+      current = std::move(made);
+    }
+  };
+  _w = w2;
+  _h = h2;
+  place(bitmapData, screen, 0x000000);
+  place(_proxyMap, proxyMap, 0);
+  place(_renderWhiteDots, renderWhiteDots, NO_DOT);
+  place(_uiWhiteDots, uiWhiteDots, NO_DOT);
+  place(_uiRedDots, uiRedDots, NO_DOT);
+  originalScreenSizeBmd = std::move(original);
+  _colorBuff = std::move(colorBuff);
+  _grayscale = std::move(grayscale);
   _otsuThreshold = OtsuThreshold::apply(_grayscale);
 
   clearSites();

@@ -80,11 +80,6 @@ Matrix uprightMatrix(int orientation, int w, int h) {
   return m;
 }
 
-// A WebP keeps its EXIF chunk after the picture data, so only the whole file tells.
-bool exifComesLate(std::span<const uint8_t> bytes) {
-  return sniffImageFormat(bytes) == ImageFormat::Webp;
-}
-
 }  // namespace
 
 Result<BitmapData> Vexelon::getFormattedOriginalBmd(const BitmapData& input, int w, int h,
@@ -196,7 +191,7 @@ void Vexelon::onMediaPromiseProgress() {
   if (_mediaSource == nullptr) return;
   _mediaSource->readBytes(_mediaBytes);
   if (_exifParsed == 0 && _mediaBytes.length() >= EXIF_THRESHOLD &&
-      !exifComesLate(_mediaBytes.bytes())) {
+      !orientationComesLater(_mediaBytes.bytes())) {
     _exifParsed = 1;
     _mediaOrientation = photoOrientation(_mediaBytes.bytes());
   }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Dizor.h"
+#include "support/ChildRun.h"
 #include "support/EngineFixture.h"
 
 namespace vexelon {
@@ -79,6 +84,78 @@ TEST(DizorEat, RefusesAnEmptyPhotoAndKeepsTheOldPicture) {
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(d.w(), 40);
   EXPECT_EQ(d.numSites(), 1U);
+}
+
+// Everything eat rebuilds and the sites, as one line: equal lines mean an unchanged engine.
+std::string engineDigest(const Dizor& d) {
+  uint64_t hash = 1469598103934665603ULL;
+  const auto mix = [&](std::span<const uint32_t> values) {
+    for (const uint32_t v : values) hash = (hash ^ v) * 1099511628211ULL;
+  };
+  std::ostringstream out;
+  out << d.w() << "x" << d.h() << " otsu " << d.otsuThreshold() << " sites";
+  for (const Site* s : d.sites()) out << " " << s->x << "," << s->y;
+  for (const BitmapData* b :
+       {&d.bitmapData, &d.originalScreenSizeBmd, &d.grayscale(), &d.proxyMap(),
+        &d.renderWhiteDots(), &d.uiWhiteDots(), &d.uiRedDots()}) {
+    out << " " << b->width() << "x" << b->height();
+    mix(b->pixels());
+  }
+  mix(d.colorBuff());
+  out << " colours " << d.colorBuff().size() << " hash " << hash;
+  return out.str();
+}
+
+TEST(DizorEat, RunningOutOfMemoryAnywhereLeavesTheEngineAsItWas) {
+#ifdef VEXELON_TEST_ASAN
+  GTEST_SKIP() << "needs an address-space cap, which AddressSanitizer does not allow";
+#endif
+  // Each cap lets the 1024 x 768 buffers (3 MB each) and the filters' threads and scratch get
+  // a little further before memory runs out; the last lets the whole eat through.
+  constexpr int64_t MB = int64_t{1} << 20;
+  int refused = 0;
+  int eaten = 0;
+  std::vector<int64_t> headrooms;
+  for (int64_t mb = 2; mb <= 64; mb += 3) headrooms.push_back(mb * MB);
+  headrooms.push_back(4096 * MB);
+  for (const int64_t headroom : headrooms) {
+    const testing::ChildOutcome out = testing::runInChild(
+        [] {
+          Dizor d;
+          const BitmapData photo = positionPicture(64, 48);
+          if (!d.eat(photo, 64, 48)) return std::string("the small photo was refused");
+          d.drawSite(10, 10);
+          d.drawSite(63, 47);
+          const std::string before = engineDigest(d);
+          const Result<double> big = d.eat(photo, 1024, 768);
+          if (big) {
+            const std::string after = engineDigest(d);
+            return std::string(d.w() == 1024 && d.numSites() == 0 &&
+                                       after.find(" 1024x768 1024x768 512x384 1024x768 1024x768 "
+                                                  "1024x768 1024x768 ") != std::string::npos
+                                   ? "eaten"
+                                   : "eaten, but inconsistent: " + after);
+          }
+          if (big.error().message.empty()) return std::string("refused without a reason");
+          if (engineDigest(d) != before) return "refused, but changed: " + engineDigest(d);
+          // The old buffers still take edits at the old size.
+          d.drawSite(40, 30);
+          d.toggleSite(63, 47);
+          d.gumSites(10, 10, 36);
+          return d.numSites() == 1 ? std::string("refused") : "edits went wrong after refusal";
+        },
+        headroom);
+    ASSERT_TRUE(out.finished) << "crashed with " << headroom / MB << " MB";
+    if (out.report == "refused") {
+      ++refused;
+    } else if (out.report == "eaten") {
+      ++eaten;
+    } else {
+      ADD_FAILURE() << headroom / MB << " MB: " << out.report;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(eaten, 0);
 }
 
 class DizorStore : public ::testing::Test {

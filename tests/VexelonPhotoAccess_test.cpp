@@ -13,6 +13,7 @@
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/MemoryMediaHandle.h"
 #include "support/EnvOverride.h"
+#include "support/PhotoSegments.h"
 #include "support/PhotoTools.h"
 #include "support/ShellHarness.h"
 #include "support/TestData.h"
@@ -184,6 +185,39 @@ TEST_F(VexelonPhotoAccess, StreamedPhotosComeOutUprightWhateverTheirSize) {
     EXPECT_EQ(access().dst0().height(), original.height());
     EXPECT_FALSE(_app->activityIndicator->visible());
     EXPECT_EQ(access().uiInited(), 1);
+  }
+}
+
+TEST_F(VexelonPhotoAccess, StreamedPhotosFindTheirExifWhereverItStands) {
+  launchStartScreen();
+  const std::string camera = testdata::PIXBUF + "/bug725582-testrotate.jpg";
+  const std::string upright = testdata::PIXBUF + "/bug725582-testrotate.png";
+  VEXELON_REQUIRE_FILE(camera);
+  VEXELON_REQUIRE_FILE(upright);
+  const std::vector<uint8_t> jpeg = fileBytes(camera);
+  const size_t exifAt = exifSegmentStart(jpeg);
+  ASSERT_GT(exifAt, 0u);
+  const std::vector<uint8_t> exif(jpeg.begin() + static_cast<std::ptrdiff_t>(exifAt) + 10,
+                                  jpeg.begin() + static_cast<std::ptrdiff_t>(exifAt) + 2 +
+                                      (size_t{jpeg[exifAt + 2]} << 8 | jpeg[exifAt + 3]));
+  const std::vector<uint8_t> png = encodePng(decoded(jpeg)).value();
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      // The Exif segment starts past the 64 kB mark.
+      {"JPEG with a large ICC profile first", insertedAt(jpeg, exifAt, twoIccSegments())},
+      {"PNG with an eXIf chunk after its pixels",
+       insertedAt(png, pngChunkStart(png, "IEND"), pngChunk("eXIf", exif))},
+  };
+  const BitmapData expected = decodedFile(upright);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    deliver(MemoryMediaHandle::streamed(c.bytes, 16384));
+    const BitmapData& original = access().original0();
+    ASSERT_EQ(original.width(), expected.width());
+    ASSERT_EQ(original.height(), expected.height());
+    EXPECT_LT(meanColorDiff(original, expected), 3.0);
   }
 }
 

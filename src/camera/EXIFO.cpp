@@ -1,5 +1,6 @@
 #include "camera/EXIFO.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -12,11 +13,14 @@ namespace {
 
 constexpr uint8_t MARKER = 0xFF;
 constexpr uint8_t SOI = 0xD8;
-constexpr uint8_t APP0 = 0xE0;
 constexpr uint8_t APP1 = 0xE1;
-// A plain JFIF APP0 segment: its length field (16) and 14 bytes of data. Other lengths are
-// not looked for.
-constexpr size_t JFIF_SEGMENT_SIZE = 16;
+constexpr uint8_t SOS = 0xDA;  // the image data follows: no header segment after it
+constexpr uint8_t EOI = 0xD9;
+constexpr uint8_t TEM = 0x01;
+constexpr uint8_t RST0 = 0xD0;
+constexpr uint8_t RST7 = 0xD7;
+constexpr int MIN_ORIENTATION = 1;
+constexpr int MAX_ORIENTATION = 8;
 constexpr std::array<uint8_t, 6> EXIF_ID = {0x45, 0x78, 0x69, 0x66, 0x00, 0x00};  // "Exif\0\0"
 constexpr uint16_t BYTE_ORDER_LITTLE = 0x4949;                                    // "II"
 constexpr uint16_t TIFF_MAGIC = 42;
@@ -78,17 +82,39 @@ int decimalToInt(const std::string& text) {
 
 }  // namespace
 
-int EXIFO::getOrientation(ByteArray& stream) {
-  if (!compStreamBytes2(stream, MARKER, SOI)) return 0;
-
-  const size_t afterSoi = stream.position();
-  if (compStreamBytes2(stream, MARKER, APP0)) {
-    stream.setPosition(stream.position() + JFIF_SEGMENT_SIZE);
-  } else {
-    stream.setPosition(afterSoi);
+EXIFO::SegmentAt EXIFO::findExifSegment(std::span<const uint8_t> bytes, size_t from) {
+  const size_t n = bytes.size();
+  size_t p = from;
+  if (p + 2 > n) return {Search::PastEnd};
+  if (bytes[p] != MARKER || bytes[p + 1] != SOI) return {Search::Absent};
+  p += 2;
+  while (true) {
+    if (p >= n) return {Search::PastEnd};
+    if (bytes[p] != MARKER) return {Search::Absent};
+    while (p < n && bytes[p] == MARKER) ++p;  // fill bytes may pad a marker
+    if (p >= n) return {Search::PastEnd};
+    const uint8_t marker = bytes[p++];
+    if (marker == TEM || (marker >= RST0 && marker <= RST7)) continue;  // no length
+    if (marker == SOS || marker == EOI || marker == SOI || marker == 0) return {Search::Absent};
+    if (p + 2 > n) return {Search::PastEnd};
+    const size_t length = size_t{bytes[p]} << 8 | bytes[p + 1];
+    if (length < 2) return {Search::Absent};
+    if (marker == APP1) {
+      if (p + 2 + EXIF_ID.size() > n) return {Search::PastEnd};
+      // Other APP1 segments (XMP) are passed over.
+      if (std::equal(EXIF_ID.begin(), EXIF_ID.end(),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(p + 2))) {
+        return {Search::Found, p};
+      }
+    }
+    p += length;
   }
+}
 
-  if (!compStreamBytes2(stream, MARKER, APP1)) return 0;
+int EXIFO::getOrientation(ByteArray& stream) {
+  const SegmentAt at = findExifSegment(stream.bytes(), stream.position());
+  if (at.search != Search::Found) return 0;
+  stream.setPosition(at.position);
   if (!readShortHandler(stream)) return 0;  // the segment length; the buffer's end bounds us
   for (const uint8_t expected : EXIF_ID) {
     const auto b = readByteHandler(stream);
@@ -126,7 +152,7 @@ int EXIFO::getOrientation(ByteArray& stream) {
       switch (readOrientationValue(stream, tiffStart, static_cast<uint16_t>(*type),
                                    static_cast<uint32_t>(*count), code)) {
         case Entry::Found:
-          return code;
+          return code >= MIN_ORIENTATION && code <= MAX_ORIENTATION ? code : 0;
         case Entry::PastEnd:
           return 0;
         case Entry::Absent:
@@ -206,13 +232,6 @@ EXIFO::Entry EXIFO::readOrientationValue(ByteArray& stream, size_t tiffStart, ui
   stream.setPosition(stream.position() + static_cast<size_t>(valueBytes));
   code = 0;
   return Entry::Found;
-}
-
-int EXIFO::compStreamBytes2(ByteArray& stream, uint8_t b0, uint8_t b1) {
-  const auto first = stream.readUnsignedByte();
-  if (!first || *first != b0) return 0;
-  const auto second = stream.readUnsignedByte();
-  return second && *second == b1 ? 1 : 0;
 }
 
 std::optional<double> EXIFO::readByteHandler(ByteArray& stream) {

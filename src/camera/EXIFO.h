@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/ByteArray.h"
@@ -10,15 +11,25 @@
 namespace vexelon {
 
 // Reads the EXIF orientation code (1–8) from the first bytes of a JPEG file: tag 0x0112 of
-// the first image file directory of an APP1 Exif segment that follows the start of image
-// directly or after a plain 16-byte JFIF APP0 segment. Anything it does not understand, and
-// any read past the end of the buffer, gives 0: no orientation. Hostile counts and offsets
-// cost at most one pass over the buffer; nothing is allocated beyond the buffer's size.
+// the first image file directory of the first APP1 Exif segment among the header segments,
+// whatever stands before it (JFIF, comments, ICC profiles, XMP). Anything it does not
+// understand, a code outside 1–8, and any read past the end of the buffer give 0: no
+// orientation. Hostile counts and offsets cost at most one pass over the buffer; nothing is
+// allocated beyond the buffer's size.
 class EXIFO {
  public:
   // Reads from the stream's current position. Leaves the position wherever reading stopped
   // and the byte order little-endian when the TIFF header says so.
   static int getOrientation(ByteArray& stream);
+
+  enum class Search { Found, Absent, PastEnd };
+  struct SegmentAt {
+    Search search = Search::Absent;
+    size_t position = 0;  // when found: the Exif segment's length field
+  };
+  // Walks a JPEG's header segments from the start of image at `from` to its APP1 Exif
+  // segment. PastEnd: the bytes end before the walk could tell; Absent: there is none.
+  static SegmentAt findExifSegment(std::span<const uint8_t> bytes, size_t from);
 
  private:
   enum class Entry { Absent, Found, PastEnd };
@@ -26,10 +37,6 @@ class EXIFO {
   // Reads the orientation entry's value; on Found, code holds the result.
   static Entry readOrientationValue(ByteArray& stream, size_t tiffStart, uint16_t type,
                                     uint32_t count, int& code);
-
-  // 1 when the next byte is b0 and the one after it b1, else 0 (also at the end of the
-  // buffer). The second byte is read only when the first matched.
-  static int compStreamBytes2(ByteArray& stream, uint8_t b0, uint8_t b1);
 
   // Each reads at the current position in the current byte order and advances; nothing
   // when the buffer ends first. Numbers come as reals so that one table can hold them all.

@@ -14,8 +14,8 @@ namespace vexelon {
 
 namespace {
 
-// A WebP's EXIF chunk framed as the start of a JPEG (start of image, then an APP1 Exif
-// segment), so that the one EXIF reader reads it. Its length field is not read.
+// A WebP's or a PNG's EXIF chunk framed as the start of a JPEG (start of image, then an APP1
+// Exif segment), so that the one EXIF reader reads it. Its length field is not read.
 ByteArray asJpegExifSegment(std::span<const uint8_t> tiff) {
   static constexpr std::array<uint8_t, 12> HEAD = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xFF,
                                                    'E',  'x',  'i',  'f',  0,    0};
@@ -25,29 +25,46 @@ ByteArray asJpegExifSegment(std::span<const uint8_t> tiff) {
   return ByteArray{framed};
 }
 
-// The most a JPEG's EXIF can reach where the reader looks: the start of image, a 16-byte JFIF
-// segment with its marker, then the APP1 marker and a segment of at most 65535 bytes. Only
-// that much is copied for the reader, not the whole file.
-constexpr size_t EXIF_REACH = 2 + 2 + 16 + 2 + 65535;
+// An Exif segment holds at most this much after its marker, length field included. Only the
+// bytes up to its end are copied for the reader, not the whole file.
+constexpr size_t EXIF_SEGMENT_REACH = 65535;
 
 }  // namespace
 
 // A HEIF comes out of its decoder already turned by the file's own rotation and mirror; phones
 // write the same turn into its EXIF as well, and applying that too would turn it twice.
 int photoOrientation(std::span<const uint8_t> bytes) {
-  switch (sniffImageFormat(bytes)) {
+  const ImageFormat format = sniffImageFormat(bytes);
+  switch (format) {
     case ImageFormat::Heif:
       return 0;
-    case ImageFormat::Webp: {
-      const std::span<const uint8_t> tiff = webpExifTiff(bytes);
+    case ImageFormat::Webp:
+    case ImageFormat::Png: {
+      const std::span<const uint8_t> tiff =
+          format == ImageFormat::Webp ? webpExifTiff(bytes) : pngExifTiff(bytes);
       if (tiff.empty()) return 0;
       ByteArray stream = asJpegExifSegment(tiff);
       return EXIFO::getOrientation(stream);
     }
     default: {
-      ByteArray stream{bytes.first(std::min(bytes.size(), EXIF_REACH))};
+      const EXIFO::SegmentAt at = EXIFO::findExifSegment(bytes, 0);
+      if (at.search != EXIFO::Search::Found) return 0;
+      ByteArray stream{bytes.first(std::min(bytes.size(), at.position + EXIF_SEGMENT_REACH))};
       return EXIFO::getOrientation(stream);
     }
+  }
+}
+
+bool orientationComesLater(std::span<const uint8_t> gathered) {
+  switch (sniffImageFormat(gathered)) {
+    case ImageFormat::Webp:
+    case ImageFormat::Png:
+      // Their EXIF chunk may stand anywhere in the file.
+      return true;
+    case ImageFormat::Jpeg:
+      return EXIFO::findExifSegment(gathered, 0).search == EXIFO::Search::PastEnd;
+    default:
+      return false;
   }
 }
 

@@ -18,9 +18,14 @@ struct Photo {
 };
 
 // The EXIF orientation code still to be applied once the bytes are decoded: the JPEG's, a
-// WebP's from its EXIF chunk, and 0 for a HEIF, whose decoder turns it by its own transforms.
-// 0 when none is known.
+// WebP's or a PNG's from its EXIF chunk, and 0 for a HEIF, whose decoder turns it by its own
+// transforms. 0 when none is known.
 int photoOrientation(std::span<const uint8_t> bytes);
+
+// Whether the first bytes of a file that is still arriving cannot yet tell its orientation:
+// the header segments before a JPEG's EXIF go on past them, or the format keeps its EXIF in a
+// chunk that may come anywhere.
+bool orientationComesLater(std::span<const uint8_t> gathered);
 
 // Reads the EXIF orientation, decodes the picture (JPEG, PNG, HEIF or WebP) and turns it
 // upright. The whole file is at hand, so the orientation is read whatever its size: a small

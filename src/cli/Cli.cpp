@@ -16,13 +16,17 @@ struct ScreenValidator : CLI::Validator {
     name_ = "WxH";
     func_ = [](const std::string& s) {
       return parseScreenSize(s) ? std::string()
-                                : "expected WIDTHxHEIGHT such as 1024x768, got " + s;
+                                : "expected WIDTHxHEIGHT such as 1024x768, each side 1 to " +
+                                      std::to_string(MAX_SCREEN_SIDE) + ", got " + s;
     };
   }
 };
 
 CLI::Option* addScreenOption(CLI::App* cmd, std::string& screen) {
-  return cmd->add_option("--screen", screen, "Screen size the photo is fitted to")
+  return cmd
+      ->add_option("--screen", screen,
+                   "Screen size the photo is fitted to, at most " +
+                       std::to_string(MAX_SCREEN_SIDE) + " a side")
       ->check(ScreenValidator())
       ->default_str("1024x768");
 }
@@ -111,8 +115,8 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   CLI::App* triCmd = app.add_subcommand(
       "triangulate", "Triangulate sites given as JSON and print the triangles and their colours");
   triCmd->add_option("SITES", tri.sitesFile,
-                     "{\"width\": W, \"height\": H, \"sites\": [[x, y], ...]}; standard input "
-                     "when left out");
+                     "{\"width\": W, \"height\": H, \"sites\": [[x, y], ...]} with W, H at most " +
+                         std::to_string(MAX_SCREEN_SIDE) + "; standard input when left out");
   triCmd->add_option("--photo", triPhoto,
                      "Take the colours from this photo (W and H must be its screen size)");
   addScreenOption(triCmd, triScreen);

@@ -5,11 +5,9 @@
 namespace vexelon::cli {
 
 namespace {
-constexpr int MAX_SIDE = 16384;
-
 bool parseSide(const char* first, const char* last, int& out) {
   const auto [end, ec] = std::from_chars(first, last, out);
-  return ec == std::errc{} && end == last && out >= 1 && out <= MAX_SIDE;
+  return ec == std::errc{} && end == last && out >= 1 && out <= MAX_SCREEN_SIDE;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "cli/ScreenSize.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon::cli {
@@ -12,7 +13,7 @@ namespace vexelon::cli {
 namespace {
 using nlohmann::json;
 
-constexpr int64_t MAX_SIDE = 16384;
+constexpr int64_t MAX_SIDE = MAX_SCREEN_SIDE;
 // Each site is a list and two numbers; the rest of a document is a handful of values.
 constexpr size_t MAX_VALUES = 3 * MAX_SITES_IN_FILE + 64;
 

@@ -10,7 +10,8 @@
 namespace vexelon::cli {
 
 // The interchange format of `vexelon sites` and `vexelon triangulate`:
-// {"width": W, "height": H, "sites": [[x, y], ...]}.
+// {"width": W, "height": H, "sites": [[x, y], ...]}; W and H are a screen's, at most
+// MAX_SCREEN_SIDE.
 struct SitesDocument {
   int width = 0;
   int height = 0;

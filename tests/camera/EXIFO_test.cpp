@@ -111,6 +111,13 @@ const Bytes JFIF16 = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
 const Bytes JFIF18 = {0xFF, 0xE0, 0x00, 0x12, 'J',  'F',  'I',  'F',  0x00, 0x01,
                       0x01, 0x01, 0x00, 0x48, 0x00, 0x48, 0x00, 0x00, 0x12, 0x34};
 const Bytes APP2 = {0xFF, 0xE2, 0x00, 0x06, 'I', 'C', 'C', 0x00};
+const Bytes COM = {0xFF, 0xFE, 0x00, 0x07, 'h', 'e', 'l', 'l', 'o'};
+// An XMP packet is an APP1 segment too, but not an Exif one.
+const Bytes XMP = Bytes{0xFF, 0xE1, 0x00, 0x1F} +
+                  Bytes{'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o', 'b', 'e',
+                        '.', 'c', 'o', 'm', '/', 'x', 'a', 'p', '/', '1', '.', '0', '/', 0};
+// An APP1 segment that starts like an Exif one but is not.
+const Bytes EXIF_LOOKALIKE = {0xFF, 0xE1, 0x00, 0x08, 'E', 'x', 'i', 'f', 0, 1};
 
 Bytes jpeg(const Bytes& tiffBytes, const Bytes& before = {}) {
   return SOI + before + app1(tiffBytes) + Bytes{0xFF, 0xDB};
@@ -151,9 +158,21 @@ std::vector<Case> cases() {
       {"built_little_endian", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}})), 6},
       {"built_big_endian", jpeg(tiff(false, {{ORIENTATION, 3, 1, 6}})), 6},
       {"jfif_of_16_bytes_first", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), JFIF16), 6},
-      {"app0_of_18_bytes_first", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), JFIF18), 0},
-      {"app2_first", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), APP2), 0},
-      {"jfif_then_app2", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), JFIF16 + APP2), 0},
+      {"app0_of_18_bytes_first", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), JFIF18), 6},
+      {"app2_first", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), APP2), 6},
+      {"jfif_then_app2", jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), JFIF16 + APP2), 6},
+      {"comment_first", jpeg(tiff(false, {{ORIENTATION, 3, 1, 8}}), COM), 8},
+      {"xmp_first", jpeg(tiff(true, {{ORIENTATION, 3, 1, 3}}), XMP), 3},
+      {"lookalike_first", jpeg(tiff(true, {{ORIENTATION, 3, 1, 3}}), EXIF_LOOKALIKE), 3},
+      {"every_kind_first", jpeg(tiff(false, {{ORIENTATION, 3, 1, 5}}), JFIF18 + COM + APP2 + XMP),
+       5},
+      {"fill_bytes_before_a_marker",
+       jpeg(tiff(true, {{ORIENTATION, 3, 1, 7}}), Bytes{0xFF, 0xFF} + COM), 7},
+      {"image_data_before_exif",
+       jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), Bytes{0xFF, 0xDA, 0x00, 0x02}), 0},
+      {"segment_length_below_2",
+       jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), Bytes{0xFF, 0xFE, 0x00, 0x01}), 0},
+      {"segment_past_the_end", SOI + Bytes{0xFF, 0xE2, 0x40, 0x00, 'I', 'C', 'C'}, 0},
       {"fourth_entry",
        jpeg(tiff(false, {width, make, model, {ORIENTATION, 3, 1, 8}},
                  ascii("Maker") + Bytes{0} + ascii("Model X") + Bytes{0})),
@@ -163,11 +182,20 @@ std::vector<Case> cases() {
       {"byte", jpeg(tiff(false, {{ORIENTATION, 1, 1, 5}})), 5},
       {"undefined", jpeg(tiff(true, {{ORIENTATION, 7, 1, 2}})), 2},
       {"slong", jpeg(tiff(false, {{ORIENTATION, 9, 1, 6}})), 6},
-      {"negative_slong_kept", jpeg(tiff(true, {{ORIENTATION, 9, 1, 0xFFFFFFFD}})), -3},
+      // Codes outside 1–8 are no orientation, and end the walk as any value does.
+      {"negative_slong_is_none", jpeg(tiff(true, {{ORIENTATION, 9, 1, 0xFFFFFFFD}})), 0},
+      {"nine_is_none", jpeg(tiff(true, {{ORIENTATION, 3, 1, 9}, {ORIENTATION, 3, 1, 6}})), 0},
+      {"65535_is_none", jpeg(tiff(false, {{ORIENTATION, 3, 1, 65535}})), 0},
+      {"text_9_is_none",
+       jpeg(tiff(true, {{ORIENTATION, 2, 2, 0, std::array<uint8_t, 4>{'9', 0, 0, 0}}})), 0},
       {"rational_truncated",
        jpeg(tiff(true, {{ORIENTATION, 5, 1, after1}}, {27, 0, 0, 0, 4, 0, 0, 0})), 6},
       {"srational_toward_zero",
-       jpeg(tiff(false, {{ORIENTATION, 10, 1, after1}}, {0xFF, 0xFF, 0xFF, 0xE5, 0, 0, 0, 4})), -6},
+       jpeg(tiff(false, {{ORIENTATION, 10, 1, after1}},
+                 {0xFF, 0xFF, 0xFF, 0xE5, 0xFF, 0xFF, 0xFF, 0xFC})),
+       6},
+      {"negative_srational_is_none",
+       jpeg(tiff(false, {{ORIENTATION, 10, 1, after1}}, {0xFF, 0xFF, 0xFF, 0xE5, 0, 0, 0, 4})), 0},
       {"rational_zero_over_zero_absent",
        jpeg(tiff(true, {{ORIENTATION, 5, 1, after2}, {ORIENTATION, 3, 1, 8}}, Bytes(8, 0))), 8},
       {"rational_over_zero_ends_with_0",
@@ -213,6 +241,26 @@ std::vector<Case> cases() {
 TEST(EXIFO, ReadsTheOrientationOfSyntheticFiles) {
   for (const Case& c : cases()) {
     EXPECT_EQ(orientationOf(c.bytes), c.expected) << c.name;
+  }
+}
+
+TEST(EXIFO, FindsTheExifSegmentOrSaysWhetherMoreBytesCouldHoldIt) {
+  const Bytes late = jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), JFIF18 + COM + XMP);
+  const size_t segment = SOI.size() + JFIF18.size() + COM.size() + XMP.size() + 2;
+  for (size_t n = 0; n <= late.size(); ++n) {
+    const EXIFO::SegmentAt at = EXIFO::findExifSegment(std::span<const uint8_t>(late).first(n), 0);
+    // Found once the length field and the whole "Exif\0\0" are in.
+    if (n >= segment + 8) {
+      EXPECT_EQ(at.search, EXIFO::Search::Found) << n;
+      EXPECT_EQ(at.position, segment) << n;
+    } else {
+      EXPECT_EQ(at.search, EXIFO::Search::PastEnd) << n;
+    }
+  }
+  const Bytes afterImageData = jpeg(tiff(true, {{ORIENTATION, 3, 1, 6}}), {0xFF, 0xDA, 0, 2});
+  const Bytes notJpeg = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  for (const Bytes* absent : {&afterImageData, &notJpeg}) {
+    EXPECT_EQ(EXIFO::findExifSegment(*absent, 0).search, EXIFO::Search::Absent);
   }
 }
 
@@ -291,8 +339,8 @@ TEST(EXIFO, ReadsRealFiles) {
       {testdata::GOEXIF + "/samples/has-lens-info.jpg", 6},
       // Nikon, no orientation entry at all
       {testdata::GOEXIF + "/samples/2011-08-07-19-22-57-sep-2011-08-07-19-22-57a.jpg", 0},
-      // orientation 1, but an APP2 segment comes before the Exif one
-      {testdata::GOEXIF + "/samples/FailedHash-NoDate-sep-remembory.jpg", 0},
+      // orientation 1, after an APP2 segment
+      {testdata::GOEXIF + "/samples/FailedHash-NoDate-sep-remembory.jpg", 1},
       // orientation 6 stored as SLONG, after a JFIF segment
       {testdata::PIXBUF + "/bug725582-testrotate.jpg", 6},
   };
@@ -316,11 +364,20 @@ TEST(EXIFO, CameraSamplesGiveValidCodes) {
   EXPECT_GT(files, 40);
 }
 
-TEST(EXIFO, CorruptFilesGive0) {
-  for (const char* name : {"huge_tag_exif.jpg", "max_uint32_exif.jpg", "infinite_loop_exif.jpg"}) {
-    const std::string path = testdata::GOEXIF + "/corrupt/" + name;
+TEST(EXIFO, CorruptFilesEndCleanly) {
+  const struct {
+    const char* name;
+    int expected;
+  } files[] = {
+      {"huge_tag_exif.jpg", 0},
+      {"max_uint32_exif.jpg", 0},
+      // Its loop is in later directories; the first, after a Photoshop segment, holds 1.
+      {"infinite_loop_exif.jpg", 1},
+  };
+  for (const auto& f : files) {
+    const std::string path = testdata::GOEXIF + "/corrupt/" + f.name;
     VEXELON_REQUIRE_FILE(path);
-    EXPECT_EQ(orientationOfFile(path), 0) << path;
+    EXPECT_EQ(orientationOfFile(path), f.expected) << path;
   }
 }
 

@@ -7,12 +7,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Vexelon.h"
+#include "camera/EXIFO.h"
 #include "platform/File.h"
 #include "platform/raster/ImageDecoder.h"
+#include "platform/raster/ImageEncoder.h"
 #include "support/HeifWriter.h"
+#include "support/PhotoSegments.h"
 #include "support/PhotoTools.h"
 #include "support/TestData.h"
 
@@ -217,6 +222,67 @@ TEST_F(PhotoReaderFormats, WebpIsTurnedByItsExifChunk) {
   auto expected = Vexelon::getFormattedOriginalBmd(asStored.picture, 640, 428, 8);
   ASSERT_TRUE(expected.ok());
   EXPECT_EQ(meanAbsDiff(ccw.picture, *expected), 0.0);  // the same pixels, turned
+}
+
+using Bytes = std::vector<uint8_t>;
+using testing::exifSegmentStart;
+using testing::insertedAt;
+using testing::jpegSegment;
+using testing::pngChunk;
+using testing::pngChunkStart;
+
+// What other writers put in front of the Exif segment; each used to hide the orientation.
+TEST_F(PhotoReaderFormats, JpegOrientationIsFoundBehindOtherSegments) {
+  VEXELON_REQUIRE_FILE(CAMERA);
+  VEXELON_REQUIRE_FILE(UPRIGHT);
+  const Photo reference = read(UPRIGHT);
+  const Bytes camera = readFile(CAMERA).value();
+  const size_t exifAt = exifSegmentStart(camera);
+  ASSERT_GT(exifAt, 2u);
+  ASSERT_EQ(EXIFO::findExifSegment(camera, 0).position, exifAt + 2);
+  const std::string icc("ICC_PROFILE\0\1\1", 14);
+  const struct {
+    const char* name;
+    Bytes before;
+  } cases[] = {
+      {"comment", jpegSegment(0xFE, "made by hand", 40)},
+      {"ICC profile", jpegSegment(0xE2, icc, 3000)},
+      {"XMP packet", jpegSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29), 900)},
+      {"long JFIF extension", jpegSegment(0xE0, std::string("JFXX\0\x13", 6), 16 + 3 * 3 * 3)},
+      // Past the bytes a streamed photo is first looked at with.
+      {"two large ICC segments", testing::twoIccSegments()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = insertedAt(camera, exifAt, c.before);
+    const Photo photo = readBytes(bytes);
+    EXPECT_EQ(photo.orientation, 6);
+    EXPECT_LT(meanAbsDiff(photo.picture, reference.picture), SAME_PICTURE);
+    // The first bytes of a streamed photo tell it, or say that more must come first.
+    const std::span<const uint8_t> first = std::span<const uint8_t>(bytes).first(65536);
+    EXPECT_EQ(orientationComesLater(first), exifAt + c.before.size() + 12 > 65536);
+    EXPECT_FALSE(orientationComesLater(bytes));
+  }
+}
+
+// The camera's sideways pixels as a PNG, with its EXIF in an eXIf chunk before or after them.
+TEST_F(PhotoReaderFormats, PngIsTurnedByItsExifChunk) {
+  VEXELON_REQUIRE_FILE(CAMERA);
+  VEXELON_REQUIRE_FILE(UPRIGHT);
+  const Photo reference = read(UPRIGHT);
+  const Bytes camera = readFile(CAMERA).value();
+  const Bytes stored = encodePng(decodeImage(camera).value()).value();
+  const Bytes exif = pngChunk("eXIf", exifOf(camera));
+  for (const char* before : {"IDAT", "IEND"}) {
+    SCOPED_TRACE(before);
+    const Bytes bytes = insertedAt(stored, pngChunkStart(stored, before), exif);
+    const Photo photo = readBytes(bytes);
+    EXPECT_EQ(photo.orientation, 6);
+    EXPECT_EQ(photo.storedWidth, 640);
+    EXPECT_LT(meanAbsDiff(photo.picture, reference.picture), SAME_PICTURE);
+    EXPECT_TRUE(orientationComesLater(std::span<const uint8_t>(bytes).first(65536)));
+  }
+  EXPECT_EQ(readBytes(stored).orientation, 0);
 }
 
 }  // namespace

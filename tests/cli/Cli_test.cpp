@@ -61,9 +61,13 @@ TEST(CliInspect, UserErrorsNameTheFile) {
   expectUserError(vexelon({"inspect", dir + "no-such-photo.jpg"}), "no-such-photo.jpg");
   expectUserError(vexelon({"inspect", garbage}), garbage);
   expectUserError(vexelon({"inspect", dir}), dir);
-  const ProcessResult badScreen = vexelon({"inspect", garbage, "--screen", "1024by768"});
-  EXPECT_EQ(badScreen.status, 2);
-  EXPECT_NE(badScreen.err.find("--screen"), std::string::npos) << badScreen.err;
+  // A screen larger than any window is refused before the photo is read.
+  for (const char* screen : {"1024by768", "15488x9680"}) {
+    const ProcessResult badScreen = vexelon({"inspect", garbage, "--screen", screen});
+    EXPECT_EQ(badScreen.status, 2);
+    EXPECT_NE(badScreen.err.find("--screen"), std::string::npos) << badScreen.err;
+    EXPECT_NE(badScreen.err.find("8192"), std::string::npos) << badScreen.err;
+  }
 }
 
 TEST(CliTriangulate, PrintsSitesTrianglesAndColoursInSweepOrder) {
@@ -123,6 +127,7 @@ TEST(Cli, EverySubcommandHasHelp) {
     const ProcessResult r = vexelon({sub, "--help"});
     EXPECT_EQ(r.status, 0) << sub;
     EXPECT_NE(r.out.find("--screen"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("at most 8192 a side"), std::string::npos) << r.out;
   }
   // Not a subcommand, so a photo for the app; there is none by that name.
   const ProcessResult unknown = vexelon({"paint"});

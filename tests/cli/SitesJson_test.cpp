@@ -13,16 +13,17 @@ using vexelon::testing::runInChild;
 
 constexpr int64_t MB = int64_t{1} << 20;
 
-// n distinct sites row by row in a 16384 x 1024 picture (room for 16.7 million).
+// n distinct sites row by row in an 8192 x 1024 picture (room for 8.4 million; more are
+// refused for their number before their places are looked at).
 std::string documentOf(size_t n) {
-  std::string text = R"({"width":16384,"height":1024,"sites":[)";
+  std::string text = R"({"width":8192,"height":1024,"sites":[)";
   text.reserve(text.size() + n * 12);
   for (size_t i = 0; i < n; ++i) {
     if (i != 0) text += ',';
     text += '[';
-    text += std::to_string(i % 16384);
+    text += std::to_string(i % 8192);
     text += ',';
-    text += std::to_string(i / 16384);
+    text += std::to_string(i / 8192);
     text += ']';
   }
   return text + "]}";
@@ -39,6 +40,10 @@ TEST(SitesJson, ReadsWhatItWritesInEitherKeyOrder) {
       parseSitesJson(R"({"sites":[[0,0],[2,1],[1,0]],"height":2,"width":3})");
   ASSERT_TRUE(reordered.ok()) << reordered.error().message;
   EXPECT_EQ(reordered.value(), doc);
+  const SitesDocument largest{8192, 8192, {{8191, 8191}}};
+  const Result<SitesDocument> read = parseSitesJson(serializeSitesJson(largest));
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  EXPECT_EQ(read.value(), largest);
 }
 
 TEST(SitesJson, WrongTypesAndHugeNumbersAreClearErrors) {
@@ -58,10 +63,13 @@ TEST(SitesJson, WrongTypesAndHugeNumbersAreClearErrors) {
       {R"({"width":3,"height":99999999999999999999999,"sites":[]})",
        "\"height\" is not a whole number"},
       {R"({"width":18446744073709551615,"height":3,"sites":[]})",
-       "\"width\" is 18446744073709551615, outside 1 to 16384"},
+       "\"width\" is 18446744073709551615, outside 1 to 8192"},
       {R"({"width":-9223372036854775808,"height":3,"sites":[]})",
-       "\"width\" is -9223372036854775808, outside 1 to 16384"},
-      {R"({"width":16384,"height":16384,"sites":[]})", "too large"},
+       "\"width\" is -9223372036854775808, outside 1 to 8192"},
+      // The canvas is a screen: one site would cost the engine gigabytes.
+      {R"({"width":12247,"height":12247,"sites":[[1,1]]})",
+       "\"width\" is 12247, outside 1 to 8192"},
+      {R"({"width":100,"height":8193,"sites":[]})", "\"height\" is 8193, outside 1 to 8192"},
       {R"({"width":3,"height":3,"sites":{}})", "\"sites\" is not a list"},
       {R"({"width":3,"height":3})", "\"sites\" is not a list"},
       {R"({"width":3,"height":3,"sites":[[1,1],[1]]})", "site 1 is not a pair of whole numbers"},

@@ -67,4 +67,8 @@ std::span<const uint8_t> webpExifTiff(std::span<const uint8_t> bytes) {
   return webp::exifTiff(bytes);
 }
 
+std::span<const uint8_t> pngExifTiff(std::span<const uint8_t> bytes) {
+  return png::exifTiff(bytes);
+}
+
 }  // namespace vexelon

@@ -42,4 +42,7 @@ Result<BitmapData> decodeImageAtLeast(std::span<const uint8_t> bytes, int minWid
 // starting at the byte-order mark); empty for other formats or when there is none.
 std::span<const uint8_t> webpExifTiff(std::span<const uint8_t> bytes);
 
+// The same for a PNG file's eXIf chunk.
+std::span<const uint8_t> pngExifTiff(std::span<const uint8_t> bytes);
+
 }  // namespace vexelon

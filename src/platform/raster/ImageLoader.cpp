@@ -1,7 +1,9 @@
 #include "platform/raster/ImageLoader.h"
 
 #include <atomic>
+#include <exception>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -10,31 +12,39 @@
 namespace vexelon {
 
 struct ImageLoader::Job {
-  std::thread worker;
   std::atomic<bool> done{false};
   std::optional<Result<BitmapData>> result;
 };
 
-ImageLoader::ImageLoader() = default;
+ImageLoader::ImageLoader(Decoder decoder)
+    : _decoder(decoder ? std::move(decoder) : Decoder(&decodeImage)) {}
 
-ImageLoader::~ImageLoader() {
-  if (_job && _job->worker.joinable()) _job->worker.join();
-}
+// The worker is detached: joining it here would hold the frame loop until a large photo had
+// been decoded for nothing.
+ImageLoader::~ImageLoader() = default;
 
 void ImageLoader::loadBytes(std::span<const uint8_t> bytes) {
   if (_job) return;
-  _job = std::make_unique<Job>();
-  _job->worker =
-      std::thread([job = _job.get(), copy = std::vector<uint8_t>(bytes.begin(), bytes.end())] {
-        job->result = decodeImage(copy);
-        job->done.store(true, std::memory_order_release);
-      });
+  _job = std::make_shared<Job>();
+  try {
+    std::thread([job = _job, decode = _decoder,
+                 copy = std::vector<uint8_t>(bytes.begin(), bytes.end())]() mutable {
+      Result<BitmapData> result = decode(copy);
+      copy = {};
+      // Dropped with the job when the loader is gone already.
+      job->result.emplace(std::move(result));
+      job->done.store(true, std::memory_order_release);
+    }).detach();
+  } catch (const std::exception& e) {
+    _job->result.emplace(makeError(std::string("cannot start decoding the picture: ") + e.what()));
+    _job->done.store(true, std::memory_order_release);
+  }
 }
 
 void ImageLoader::loadNow(std::span<const uint8_t> bytes) {
   if (_job) return;
-  _job = std::make_unique<Job>();
-  _job->result = decodeImage(bytes);
+  _job = std::make_shared<Job>();
+  _job->result = _decoder(bytes);
   _job->done.store(true, std::memory_order_release);
 }
 
@@ -48,7 +58,6 @@ bool ImageLoader::ready() const {
 
 void ImageLoader::poll() {
   if (!_job || _answered || !_job->done.load(std::memory_order_acquire)) return;
-  if (_job->worker.joinable()) _job->worker.join();
   _answered = true;
   Result<BitmapData> result = std::move(*_job->result);
   _job->result.reset();

@@ -18,8 +18,11 @@ namespace vexelon {
 // orientation is applied.
 class ImageLoader {
  public:
-  ImageLoader();
-  // Waits for a decoding under way; its answer is dropped.
+  using Decoder = std::function<Result<BitmapData>(std::span<const uint8_t>)>;
+
+  // The decoder is decodeImage unless told otherwise.
+  explicit ImageLoader(Decoder decoder = {});
+  // Never waits: a decoding under way ends on its own thread and its answer is dropped there.
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -46,7 +49,9 @@ class ImageLoader {
  private:
   struct Job;
 
-  std::unique_ptr<Job> _job;
+  Decoder _decoder;
+  // Shared with the worker, which may outlive the loader.
+  std::shared_ptr<Job> _job;
   bool _answered = false;
   BitmapData _content;
 };

@@ -202,4 +202,26 @@ Result<BitmapData> decode(std::span<const uint8_t> bytes) {
   return std::move(job.bmp);
 }
 
+std::span<const uint8_t> exifTiff(std::span<const uint8_t> bytes) {
+  if (!hasSignature(bytes)) return {};
+  // The chunk belongs before the pixels, but writers that add it afterwards put it after them.
+  for (size_t pos = SIGNATURE.size(); pos + 12 <= bytes.size();) {
+    const uint32_t length = readBigEndian32(&bytes[pos]);
+    if (length > bytes.size() - pos - 12) return {};
+    const uint8_t* type = &bytes[pos + 4];
+    if (std::memcmp(type, "eXIf", 4) == 0) {
+      std::span<const uint8_t> tiff = bytes.subspan(pos + 8, length);
+      // Some writers keep the JPEG segment's "Exif\0\0" in front of the TIFF header.
+      static constexpr uint8_t EXIF_ID[] = {'E', 'x', 'i', 'f', 0, 0};
+      if (tiff.size() >= sizeof EXIF_ID && std::memcmp(tiff.data(), EXIF_ID, sizeof EXIF_ID) == 0) {
+        tiff = tiff.subspan(sizeof EXIF_ID);
+      }
+      return tiff;
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) return {};
+    pos += size_t{length} + 12;
+  }
+  return {};
+}
+
 }  // namespace vexelon::png

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/raster/ImageDecoder.h"
+#include "support/ChildRun.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -85,6 +89,54 @@ TEST(ImageLoader, MayBeDroppedFromItsOwnAnswerOrWhileDecoding) {
   ImageLoader busy;
   busy.onComplete = [] { FAIL() << "a dropped loader answered"; };
   busy.loadBytes(photoBytes());
+}
+
+// A decoder held at a gate the test opens; it says when it has started and when it is done.
+struct GatedDecoder {
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::promise<void> started;
+  std::promise<void> finished;
+
+  ImageLoader::Decoder decoder(std::shared_ptr<GatedDecoder> self) {
+    return [self](std::span<const uint8_t> bytes) {
+      self->started.set_value();
+      self->gate.wait();
+      Result<BitmapData> r = decodeImage(bytes);
+      self->finished.set_value();
+      return r;
+    };
+  }
+};
+
+TEST(ImageLoader, DroppingItWhileDecodingNeverWaitsForTheDecoder) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  const std::vector<uint8_t> bytes = photoBytes();
+  // In a child, so that a drop that waits hangs only the child, which is then killed.
+  const testing::ChildOutcome out = testing::runInChild(
+      [&bytes] {
+        const auto gated = std::make_shared<GatedDecoder>();
+        std::future<void> started = gated->started.get_future();
+        std::future<void> finished = gated->finished.get_future();
+        bool answered = false;
+        {
+          ImageLoader loader(gated->decoder(gated));
+          loader.onComplete = [&] { answered = true; };
+          loader.onError = [&](const std::string&) { answered = true; };
+          loader.loadBytes(bytes);
+          started.wait();
+        }
+        // The loader is gone while its decoder still waits at the gate.
+        const bool stillDecoding =
+            finished.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+        gated->open.set_value();
+        finished.wait();
+        if (!stillDecoding) return std::string("the decoder ended before the loader was gone");
+        return std::string(answered ? "a dropped loader answered" : "dropped");
+      },
+      int64_t{1} << 30);
+  ASSERT_TRUE(out.finished) << "dropping the loader waited for the decoder";
+  EXPECT_EQ(out.report, "dropped");
 }
 
 }  // namespace
