@@ -42,8 +42,9 @@ struct SiteSourceOptions {
   void add(CLI::App* cmd) {
     generator = cmd->add_option(
         "--generator", source.generator,
-        "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h "
-        "(see generators)");
+        "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h, "
+        "or the app's labels edges, posterize and slices (see generators); render's default is "
+        "canny");
     sites = cmd->add_option("--sites", source.sitesFile,
                             "Start from these sites (JSON as written by sites -o) instead");
     generator->excludes(sites);
@@ -157,6 +158,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       "render", "Render photos in a style: the full-size picture, or the screen-size preview");
   renderCmd->add_option("PHOTOS", render.photos, "JPEG or PNG photos")->required();
   renderFrom.add(renderCmd);
+  int renderJobs = 0;
   renderCmd->add_option("--style", render.style, "Style number 1-27 or name (see styles)")
       ->default_str("1");
   CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8");
@@ -170,8 +172,14 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   renderCmd->add_option("--out-dir", render.outDir, "Folder for the pictures of several photos");
   renderCmd->add_option("--format", render.format, "png or jpg, with --out-dir")
       ->default_str("png");
-  renderCmd->add_option("-j,--jobs", render.jobs, "Photos rendered at once, with --out-dir")
-      ->default_str("1");
+  renderCmd->add_flag("--overwrite", render.overwrite,
+                      "With --out-dir, replace pictures already there (else new names are taken)");
+  CLI::Option* rJobs =
+      renderCmd
+          ->add_option("-j,--jobs", renderJobs,
+                       "Photos rendered at once, with --out-dir; at most twice the cores")
+          ->default_str("the number of cores");
+  renderCmd->add_option("--batch-worker", render.batchParent)->group("");
   renderCmd->add_option("--pdf", render.pdf,
                         "Export the vectors as a PDF in a ZIP archive, with its mail text: into "
                         "a folder under the export counter's name, or to a FILE.zip");
@@ -219,7 +227,11 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       render.source = renderFrom.finish();
     } else if (renderFrom.modifiersGiven()) {
       return fail("--setting, --border and --density go with --generator or --sites");
+    } else {
+      // A photo without sites would come out as it went in.
+      render.source.emplace().generator = "canny";
     }
+    render.jobs = given(rJobs, renderJobs);
     // As on the panel, only the modifier pressed last shows.
     const auto order = renderCmd->parse_order();
     const auto last = std::find_if(order.rbegin(), order.rend(), [&](const CLI::Option* o) {
