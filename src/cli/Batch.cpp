@@ -212,7 +212,10 @@ BatchOutcome runBatch(const std::vector<BatchJob>& jobs, int parallel, const std
   }
 
   if (stoppedBy != 0) {
-    for (const auto& [pid, r] : running) ::kill(pid, SIGTERM);
+    for (const auto& [pid, r] : running) {
+      ::kill(pid, SIGTERM);
+      ::kill(pid, SIGCONT);  // a stopped worker would never end
+    }
     for (auto& [pid, r] : running) {
       while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }

@@ -169,7 +169,10 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   renderCmd->add_flag("--preview", render.preview,
                       "Write the screen-size preview at the style's preview quality");
   renderCmd->add_option("-o,--output", render.output, "Output picture, .png or .jpg");
-  renderCmd->add_option("--out-dir", render.outDir, "Folder for the pictures of several photos");
+  renderCmd->add_option(
+      "--out-dir", render.outDir,
+      "Folder for the pictures of several photos; each gets a name of its own (x.png, x-2.png, "
+      "...), printed at the end");
   renderCmd->add_option("--format", render.format, "png or jpg, with --out-dir")
       ->default_str("png");
   renderCmd->add_flag("--overwrite", render.overwrite,

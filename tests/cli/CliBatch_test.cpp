@@ -63,15 +63,28 @@ bool decodes(const fs::path& path) {
   return bytes && decodeImage(*bytes).ok();
 }
 
-// The processes whose command line mentions `marker`.
-std::vector<pid_t> processesMentioning(const std::string& marker) {
+// The batch workers (this program, started by a batch) writing into `out`.
+std::vector<pid_t> workersNow(const fs::path& out) {
   std::vector<pid_t> found;
   for (const auto& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::string cmdline = slurp(e.path() / "cmdline");
     std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    if (cmdline.find(marker) != std::string::npos) found.push_back(std::stoi(name));
+    if (cmdline.find("--batch-worker") != std::string::npos &&
+        cmdline.find(out.string()) != std::string::npos) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+// Waits a while for that many workers.
+std::vector<pid_t> waitForWorkers(const fs::path& out, size_t expected) {
+  std::vector<pid_t> found = workersNow(out);
+  for (int i = 0; i < 1000 && found.size() != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    found = workersNow(out);
   }
   return found;
 }
@@ -146,16 +159,20 @@ TEST_F(CliBatch, PhotosNamedLikeOptionsReachTheirWorkers) {
 
 TEST_F(CliBatch, AStoppedBatchEndsItsWorkersAndLeavesNoFilesBehind) {
   VEXELON_REQUIRE_FILE(LARGE);
+  VEXELON_REQUIRE_FILE(SMALL);
   const fs::path big = photo("big.jpg", LARGE);
+  const fs::path small = photo("small.jpg");
   // A killed earlier batch's error file.
   pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // A batch killed outright cannot clean up after itself; the next batch removes its files.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     const fs::path tmp = _dir / ("tmp-" + std::to_string(signal));
     const fs::path out = _dir / ("out-" + std::to_string(signal));
     fs::create_directories(tmp);
+    fs::create_directories(out);
     const std::string stale = "vexelon-batch.tmp-" + std::to_string(gone) + "-Ab12Cd";
     std::ofstream(tmp / stale) << "old";
     const testing::EnvOverride tmpdir("TMPDIR", tmp.c_str());
@@ -174,27 +191,35 @@ TEST_F(CliBatch, AStoppedBatchEndsItsWorkersAndLeavesNoFilesBehind) {
     ASSERT_EQ(posix_spawn(&batch, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    // Stopped once its workers run, which their error files show.
-    bool working = false;
-    for (int i = 0; i < 2000 && !working; ++i) {
-      for (const std::string& name : entries(tmp)) {
-        if (name.rfind("vexelon-batch", 0) == 0 && name != stale) working = true;
-      }
-      if (!working) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(working);
+    // Held where they are, the workers can only end by being ended, never by finishing.
+    const std::vector<pid_t> workers = waitForWorkers(out, 2);
+    EXPECT_EQ(workers.size(), 2U);
+    for (const pid_t pid : workers) ::kill(pid, SIGSTOP);
+    const std::vector<std::string> before = entries(out);
+
     ::kill(batch, signal);
     int status = 0;
     ASSERT_EQ(::waitpid(batch, &status, 0), batch);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-
-    const std::vector<pid_t> left = processesMentioning(out.string());
-    EXPECT_TRUE(left.empty()) << left.size() << " workers still running";
-    for (const pid_t pid : left) ::kill(pid, SIGKILL);
-    EXPECT_TRUE(fs::is_empty(tmp)) << entries(tmp).front();
-    if (fs::exists(out)) {
-      for (const std::string& name : entries(out)) EXPECT_TRUE(decodes(out / name)) << name;
+    // The others' batch waits for its workers to end before it ends itself.
+    if (signal == SIGKILL) {
+      for (const pid_t pid : workers) ::kill(pid, SIGCONT);
+      (void)waitForWorkers(out, 0);
     }
+    const std::vector<pid_t> left = workersNow(out);
+    EXPECT_TRUE(left.empty()) << left.size() << " workers still running";
+    for (const pid_t pid : left) {
+      ::kill(pid, SIGKILL);
+      ::kill(pid, SIGCONT);
+    }
+    EXPECT_EQ(entries(out), before);
+
+    if (signal == SIGKILL) {
+      const ProcessResult next = runVexelon(
+          {"render", "--out-dir", (_dir / "next").string(), small.string(), small.string()});
+      EXPECT_EQ(next.status, 0) << next.err;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << entries(tmp).front();
   }
 }
 
