@@ -154,11 +154,11 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   uint64_t renderSeed = 0;
   int renderMix = 0;
   int renderOutline = 0;
+  int renderJobs = 0;
   CLI::App* renderCmd = app.add_subcommand(
       "render", "Render photos in a style: the full-size picture, or the screen-size preview");
   renderCmd->add_option("PHOTOS", render.photos, "JPEG or PNG photos")->required();
   renderFrom.add(renderCmd);
-  int renderJobs = 0;
   renderCmd->add_option("--style", render.style, "Style number 1-27 or name (see styles)")
       ->default_str("1");
   CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8");

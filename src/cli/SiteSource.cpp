@@ -68,8 +68,9 @@ std::string lower(std::string s) {
 
 std::string knownNames() {
   std::string names;
-  for (const GeneratorKind& g : GENERATORS)
+  for (const GeneratorKind& g : GENERATORS) {
     names += std::string(names.empty() ? "" : ", ") + g.name;
+  }
   for (const auto& [label, name] : LABELS) names += ", " + std::string(label);
   return names;
 }
