@@ -46,8 +46,9 @@ struct SiteSourceOptions {
   void add(CLI::App* cmd) {
     generator = cmd->add_option(
         "--generator", source.generator,
-        "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h "
-        "(see generators)");
+        "canny, squares, isolines, fractal, slice, circles, random, lines, lines-v or lines-h, "
+        "or the app's labels edges, posterize and slices (see generators); render's default is "
+        "canny");
     sites = cmd->add_option("--sites", source.sitesFile,
                             "Start from these sites (JSON as written by sites -o) instead");
     generator->excludes(sites);
@@ -157,6 +158,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   uint64_t renderSeed = 0;
   int renderMix = 0;
   int renderOutline = 0;
+  int renderJobs = 0;
   CLI::App* renderCmd = app.add_subcommand(
       "render", "Render photos in a style: the full-size picture, or the screen-size preview");
   renderCmd->add_option("PHOTOS", render.photos, "JPEG or PNG photos")->required();
@@ -171,11 +173,20 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   renderCmd->add_flag("--preview", render.preview,
                       "Write the screen-size preview at the style's preview quality");
   renderCmd->add_option("-o,--output", render.output, "Output picture, .png or .jpg");
-  renderCmd->add_option("--out-dir", render.outDir, "Folder for the pictures of several photos");
+  renderCmd->add_option(
+      "--out-dir", render.outDir,
+      "Folder for the pictures of several photos; each gets a name of its own (x.png, x-2.png, "
+      "...), printed at the end");
   renderCmd->add_option("--format", render.format, "png or jpg, with --out-dir")
       ->default_str("png");
-  renderCmd->add_option("-j,--jobs", render.jobs, "Photos rendered at once, with --out-dir")
-      ->default_str("1");
+  renderCmd->add_flag("--overwrite", render.overwrite,
+                      "With --out-dir, replace pictures already there (else new names are taken)");
+  CLI::Option* rJobs =
+      renderCmd
+          ->add_option("-j,--jobs", renderJobs,
+                       "Photos rendered at once, with --out-dir; at most twice the cores")
+          ->default_str("the number of cores");
+  renderCmd->add_option("--batch-worker", render.batchParent)->group("");
   renderCmd->add_option("--pdf", render.pdf,
                         "Export the vectors as a PDF in a ZIP archive, with its mail text: into "
                         "a folder under the export counter's name, or to a FILE.zip");
@@ -223,7 +234,11 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       render.source = renderFrom.finish();
     } else if (renderFrom.modifiersGiven()) {
       return fail("--setting, --border and --density go with --generator or --sites");
+    } else {
+      // A photo without sites would come out as it went in.
+      render.source.emplace().generator = "canny";
     }
+    render.jobs = given(rJobs, renderJobs);
     // As on the panel, only the modifier pressed last shows.
     const auto order = renderCmd->parse_order();
     const auto last = std::find_if(order.rbegin(), order.rend(), [&](const CLI::Option* o) {

@@ -63,8 +63,10 @@ struct RenderOptions {
   std::string output;  // one photo
   std::string outDir;  // several photos
   std::string format = "png";
-  int jobs = 1;
-  std::string pdf;  // a folder (the archive takes the export counter's name) or a .zip file
+  bool overwrite = false;   // with outDir: pictures already there may be replaced
+  std::optional<int> jobs;  // none: one for each core
+  long batchParent = 0;     // a worker of that batch process
+  std::string pdf;          // a folder (the archive takes the export counter's name) or a .zip file
   std::string svg;
 };
 int runRender(const RenderOptions& options);

@@ -52,6 +52,11 @@ int runListGenerators() {
     }
     std::cout << '\n';
   }
+  std::cout << "\nThe app's labels work too:";
+  for (const auto& [label, name] : generatorLabels()) {
+    std::cout << " " << label << " (" << name << ")";
+  }
+  std::cout << ".\nrender uses canny when given neither --generator nor --sites.\n";
   return 0;
 }
 

@@ -1,5 +1,9 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <set>
 
 #include "cli/Batch.h"
 #include "cli/Commands.h"
@@ -62,13 +66,14 @@ Status checkOptions(const RenderOptions& o) {
     if (auto f = formatOf(o.output); !f) return f.error();
   }
   if (o.format != "png" && o.format != "jpg") return makeError("--format must be png or jpg");
-  if (o.jobs < 1) return makeError("-j must be at least 1");
+  if (o.jobs && *o.jobs < 1) return makeError("-j must be at least 1");
   return Ok{};
 }
 
 // One photo, start to end, as the app would: eat, sites, triangulation, the style and its
 // modifier, then the preview or the full-size picture.
-Status renderOne(const RenderOptions& o, const std::string& photoPath, const std::string& out) {
+Status renderOne(const RenderOptions& o, const std::string& photoPath, const std::string& out,
+                 Existing existing) {
   if (o.seed) Random::seed(*o.seed);
   Dizor dizor;
   auto eaten = eatPhotoFile(dizor, photoPath, o.screen);
@@ -110,7 +115,7 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
     if (!format) return format.error();
     auto bytes = *format == "png" ? encodePng(picture) : encodeJpeg(picture);
     if (!bytes) return makeError(out + ": " + bytes.error().message);
-    if (Status written = writeFileAtomically(out, *bytes); !written) return written;
+    if (Status written = writeFileAtomically(out, *bytes, existing); !written) return written;
   }
   if (!exporting(o)) return Ok{};
 
@@ -130,34 +135,62 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
                         o.pdf);
 }
 
+// Values go after '=' and the photo after "--", so that none is taken for an option.
 std::vector<std::string> workerArgs(const RenderOptions& o, const std::string& photo,
                                     const std::string& out) {
   std::vector<std::string> a = {
-      "render",   photo,
-      "-o",       out,
-      "--style",  o.style,
-      "--screen", std::to_string(o.screen.width) + "x" + std::to_string(o.screen.height)};
+      "render", "--output=" + out, "--style=" + o.style,
+      "--screen=" + std::to_string(o.screen.width) + "x" + std::to_string(o.screen.height),
+      "--batch-worker=" + std::to_string(::getpid())};
   if (o.source) {
     const SiteSource& s = *o.source;
-    if (!s.generator.empty()) a.insert(a.end(), {"--generator", s.generator});
-    if (!s.sitesFile.empty()) a.insert(a.end(), {"--sites", s.sitesFile});
-    if (s.setting) a.insert(a.end(), {"--setting", std::to_string(*s.setting)});
-    a.insert(a.end(), {"--border", std::to_string(s.border)});
-    if (s.density) a.insert(a.end(), {"--density", std::to_string(*s.density)});
+    if (!s.generator.empty()) a.push_back("--generator=" + s.generator);
+    if (!s.sitesFile.empty()) a.push_back("--sites=" + s.sitesFile);
+    if (s.setting) a.push_back("--setting=" + std::to_string(*s.setting));
+    a.push_back("--border=" + std::to_string(s.border));
+    if (s.density) a.push_back("--density=" + std::to_string(*s.density));
   }
-  if (o.mix) a.insert(a.end(), {"--mix", std::to_string(*o.mix)});
-  if (o.outline) a.insert(a.end(), {"--outline", std::to_string(*o.outline)});
-  if (o.seed) a.insert(a.end(), {"--seed", std::to_string(*o.seed)});
+  if (o.mix) a.push_back("--mix=" + std::to_string(*o.mix));
+  if (o.outline) a.push_back("--outline=" + std::to_string(*o.outline));
+  if (o.seed) a.push_back("--seed=" + std::to_string(*o.seed));
   if (o.preview) a.emplace_back("--preview");
+  if (o.overwrite) a.emplace_back("--overwrite");
+  a.insert(a.end(), {"--", photo});
   return a;
+}
+
+// Every photo gets its own picture, in the order given: its stem, else the stem with the first
+// free "-2", "-3", ...; a picture already in the folder keeps its name unless it may be replaced.
+std::vector<std::string> outputNames(const RenderOptions& o) {
+  std::set<std::string> taken;
+  std::vector<std::string> names;
+  for (const std::string& photo : o.photos) {
+    std::string stem = fs::path(photo).stem().string();
+    if (stem.empty()) stem = "picture";
+    for (int n = 1;; ++n) {
+      const std::string name = (n == 1 ? stem : stem + "-" + std::to_string(n)) + "." + o.format;
+      const fs::path path = fs::path(o.outDir) / name;
+      std::error_code ec;
+      if (taken.count(name) > 0 || (!o.overwrite && fs::exists(fs::symlink_status(path, ec)))) {
+        continue;
+      }
+      taken.insert(name);
+      names.push_back(path.string());
+      break;
+    }
+  }
+  return names;
 }
 
 }  // namespace
 
 int runRender(const RenderOptions& options) {
   if (Status ok = checkOptions(options); !ok) return fail(ok.error().message);
+  if (options.batchParent != 0 && !followBatchParent(options.batchParent)) return 1;
   if (options.outDir.empty()) {
-    const Status done = renderOne(options, options.photos.front(), options.output);
+    const Existing existing =
+        options.batchParent != 0 && !options.overwrite ? Existing::Keep : Existing::Replace;
+    const Status done = renderOne(options, options.photos.front(), options.output, existing);
     return done ? 0 : fail(done.error().message);
   }
   std::error_code ec;
@@ -165,18 +198,25 @@ int runRender(const RenderOptions& options) {
   if (!fs::is_directory(options.outDir)) {
     return fail(options.outDir, "cannot make the output folder");
   }
+  const std::vector<std::string> outputs = outputNames(options);
+  if (outputs.size() == 1) {
+    const Status done = renderOne(options, options.photos.front(), outputs.front(),
+                                  options.overwrite ? Existing::Replace : Existing::Keep);
+    if (!done) return fail(done.error().message);
+    std::cout << outputs.front() << '\n';
+    return 0;
+  }
   std::vector<BatchJob> jobs;
-  for (const std::string& photo : options.photos) {
-    const std::string out =
-        (fs::path(options.outDir) / fs::path(photo).stem()).string() + "." + options.format;
-    jobs.push_back({photo, workerArgs(options, photo, out)});
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    jobs.push_back(
+        {options.photos[i], outputs[i], workerArgs(options, options.photos[i], outputs[i])});
   }
-  if (jobs.size() == 1 && options.jobs == 1) {
-    const Status done = renderOne(options, options.photos.front(), jobs.front().args[3]);
-    return done ? 0 : fail(done.error().message);
+  const BatchOutcome outcome =
+      runBatch(jobs, batchParallelism(options.jobs, availableCores()), options.outDir);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (outcome.written[i]) std::cout << jobs[i].output << '\n';
   }
-  const int failed = runBatch(jobs, options.jobs);
-  return failed == 0 ? 0 : 1;
+  return outcome.failed == 0 ? 0 : 1;
 }
 
 }  // namespace vexelon::cli

@@ -1,6 +1,10 @@
 #include "cli/SiteSource.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <string_view>
+#include <utility>
 
 #include "cli/SitesJson.h"
 #include "platform/File.h"
@@ -49,15 +53,45 @@ const std::array<GeneratorKind, 10> GENERATORS = {{
      [](Dizor& d, int) { d.generatorCompositionLinesH(LINES_DIV_X, LINES_DIV_Y, 0, 0); }},
 }};
 
+// What the app's panel calls them, where that differs from the name here.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> LABELS = {{
+    {"edges", "canny"},
+    {"posterize", "isolines"},
+    {"slices", "slice"},
+}};
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string knownNames() {
+  std::string names;
+  for (const GeneratorKind& g : GENERATORS) {
+    names += std::string(names.empty() ? "" : ", ") + g.name;
+  }
+  for (const auto& [label, name] : LABELS) names += ", " + std::string(label);
+  return names;
+}
+
 }  // namespace
 
 std::span<const GeneratorKind> generatorKinds() {
   return GENERATORS;
 }
 
+std::span<const std::pair<std::string_view, std::string_view>> generatorLabels() {
+  return LABELS;
+}
+
 const GeneratorKind* findGenerator(const std::string& name) {
+  std::string wanted = lower(name);
+  for (const auto& [label, canonical] : LABELS) {
+    if (wanted == label) wanted = canonical;
+  }
   for (const GeneratorKind& g : GENERATORS) {
-    if (name == g.name) return &g;
+    if (wanted == g.name) return &g;
   }
   return nullptr;
 }
@@ -68,7 +102,10 @@ Status checkSiteSource(const SiteSource& source) {
   }
   if (!source.generator.empty()) {
     const GeneratorKind* g = findGenerator(source.generator);
-    if (g == nullptr) return makeError("--generator: unknown generator " + source.generator);
+    if (g == nullptr) {
+      return makeError("--generator: unknown generator " + source.generator + "; choose one of " +
+                       knownNames());
+    }
     if (source.setting && g->settingMin == 0) {
       return makeError(std::string("the ") + g->name + " generator takes no --setting");
     }

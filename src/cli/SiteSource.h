@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "Dizor.h"
 #include "platform/Result.h"
@@ -22,6 +24,9 @@ struct GeneratorKind {
 };
 
 std::span<const GeneratorKind> generatorKinds();
+// The app's labels that differ from the names here, each with the name it stands for.
+std::span<const std::pair<std::string_view, std::string_view>> generatorLabels();
+// By name or label, in any case.
 const GeneratorKind* findGenerator(const std::string& name);
 
 // Where the sites of a run come from: a generator press, or a sites file; then optionally one

@@ -1,13 +1,18 @@
 #include "platform/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/FileFaults.h"
 
@@ -21,6 +26,46 @@ struct FileCloser {
 
 std::string describeErrno(int err) {
   return std::strerror(err);
+}
+
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+constexpr size_t MKSTEMP_CHARS = 6;
+
+// The process id in a name createTemporaryFile made from a base starting with namePrefix.
+std::optional<pid_t> temporaryOwner(std::string_view name, std::string_view namePrefix) {
+  const size_t mark = name.rfind(TEMPORARY_MARK);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  if (name.substr(0, mark).substr(0, namePrefix.size()) != namePrefix) return std::nullopt;
+  std::string_view rest = name.substr(mark + TEMPORARY_MARK.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9) return std::nullopt;
+  if (rest.size() != dash + 1 + MKSTEMP_CHARS) return std::nullopt;
+  pid_t pid = 0;
+  for (const char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  for (const char c : rest.substr(dash + 1)) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) return std::nullopt;
+  }
+  if (pid <= 0) return std::nullopt;
+  return pid;
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Puts the file in place only if nothing is there yet.
+int renameKeeping(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the flag still refuse a link over an existing name.
+  if (::link(from, to) != 0) return errno;
+  ::unlink(from);
+  return 0;
 }
 
 }  // namespace
@@ -64,17 +109,52 @@ Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes
   return bytes;
 }
 
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+Result<TemporaryFile> createTemporaryFile(const std::string& base) {
+  TemporaryFile file;
+  file.path = base + std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" +
+              std::string(MKSTEMP_CHARS, 'X');
+  if (const int fault = FileFaults::check(FileFaults::Op::Create, file.path); fault != 0) {
+    return makeError(describeErrno(fault));
+  }
+  file.fd = ::mkostemp(file.path.data(), O_CLOEXEC);
+  if (file.fd < 0) return makeError(describeErrno(errno));
+  // Not every file system locks; the process id alone then tells.
+  (void)::flock(file.fd, LOCK_EX | LOCK_NB);
+  return file;
+}
+
+void removeStaleTemporaries(const std::string& folder, std::string_view namePrefix) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir.get());
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::optional<pid_t> owner = temporaryOwner(entry->d_name, namePrefix);
+    if (!owner || *owner == self) continue;
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    // A reused process id elsewhere (another pid namespace) still holds its lock.
+    const int fd =
+        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+}
+
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                           Existing existing) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return makeError("cannot write " + path + ": it is a directory");
   }
-  std::string tmp = path + ".tmp-XXXXXX";
-  if (const int fault = FileFaults::check(FileFaults::Op::Create, tmp); fault != 0) {
-    return makeError("cannot write " + path + ": " + describeErrno(fault));
-  }
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return makeError("cannot write " + path + ": " + describeErrno(errno));
+  removeStaleTemporaries(folderOf(path));
+  auto created = createTemporaryFile(path);
+  if (!created) return makeError("cannot write " + path + ": " + created.error().message);
+  const int fd = created->fd;
+  const std::string tmp = created->path;
   const auto failed = [&](int err) {
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -105,10 +185,17 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
     ::unlink(tmp.c_str());
     return makeError("cannot write " + path + ": " + describeErrno(err));
   }
-  const int renameFault = FileFaults::check(FileFaults::Op::Rename, path);
-  if (renameFault != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = renameFault != 0 ? renameFault : errno;
+  int err = FileFaults::check(FileFaults::Op::Rename, path);
+  if (err == 0) {
+    if (existing == Existing::Keep) {
+      err = renameKeeping(tmp.c_str(), path.c_str());
+    } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
+      err = errno;
+    }
+  }
+  if (err != 0) {
     ::unlink(tmp.c_str());
+    if (err == EEXIST) return makeError("cannot write " + path + ": a file of that name is there");
     return makeError("cannot write " + path + ": " + describeErrno(err));
   }
   return Ok{};

@@ -101,6 +101,47 @@ TEST_F(CliRender, SeveralPhotosRenderInParallelAndFailuresAreReportedOneLineEach
   EXPECT_EQ(std::distance(fs::directory_iterator(outDir), fs::directory_iterator()), 2);
 }
 
+TEST_F(CliRender, WithoutASiteSourceCannyPlacesTheSites) {
+  VEXELON_REQUIRE_FILE(OTHER);
+  const fs::path plain = _dir / "plain.png";
+  const fs::path canny = _dir / "canny.png";
+  ASSERT_EQ(runVexelon({"render", OTHER, "--style", "5", "-o", plain.string()}).status, 0);
+  ASSERT_EQ(
+      runVexelon({"render", OTHER, "--style", "5", "--generator", "canny", "-o", canny.string()})
+          .status,
+      0);
+  EXPECT_EQ(readFile(plain.string()).value(), readFile(canny.string()).value());
+  // So that the equality says something: canny finds more than the four corners here.
+  const ProcessResult sites = runVexelon({"sites", OTHER, "--generator", "canny"});
+  ASSERT_EQ(sites.status, 0) << sites.err;
+  EXPECT_GT(std::count(sites.out.begin(), sites.out.end(), '['), 6) << sites.out;
+  const ProcessResult help = runVexelon({"render", "--help"});
+  EXPECT_NE(help.out.find("default is canny"), std::string::npos) << help.out;
+}
+
+TEST_F(CliRender, GeneratorsAnswerToTheAppsLabelsAndAnUnknownOneListsTheNames) {
+  VEXELON_REQUIRE_FILE(OTHER);
+  const std::vector<std::pair<std::string, std::string>> same = {
+      {"edges", "canny"},     {"posterize", "isolines"}, {"slices", "slice"},
+      {"EDGES", "canny"},     {"Squares", "squares"},    {"fractal", "fractal"},
+      {"circles", "circles"}, {"random", "random"},      {"lines", "lines"},
+  };
+  for (const auto& [label, name] : same) {
+    SCOPED_TRACE(label);
+    const ProcessResult byLabel = runVexelon({"sites", OTHER, "--generator", label, "--seed", "4"});
+    const ProcessResult byName = runVexelon({"sites", OTHER, "--generator", name, "--seed", "4"});
+    ASSERT_EQ(byLabel.status, 0) << byLabel.err;
+    EXPECT_EQ(byLabel.out, byName.out);
+  }
+  const ProcessResult unknown =
+      runVexelon({"render", OTHER, "--generator", "sparkles", "-o", (_dir / "o.png").string()});
+  expectUserError(unknown, "sparkles");
+  for (const char* listed : {"canny", "lines-h", "edges", "posterize", "slices"}) {
+    EXPECT_NE(unknown.err.find(listed), std::string::npos) << listed << ": " << unknown.err;
+  }
+  EXPECT_TRUE(fs::is_empty(_dir));
+}
+
 TEST(CliLists, StylesAndGeneratorsAreListed) {
   const ProcessResult styles = runVexelon({"styles"});
   ASSERT_EQ(styles.status, 0);

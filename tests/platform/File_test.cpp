@@ -1,7 +1,10 @@
 #include "platform/File.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/FileFaults.h"
 
 namespace vexelon {
 namespace {
@@ -119,6 +124,59 @@ TEST_F(FileTest, FailedAtomicWritesNameThePathAndChangeNothing) {
   EXPECT_NE(onDir.error().message.find("directory"), std::string::npos) << onDir.error().message;
   EXPECT_TRUE(fs::is_directory(dirPath));
   EXPECT_EQ(entries(_dir), std::vector<std::string>{"taken"});
+}
+
+TEST_F(FileTest, WritesThatKeepAnExistingFileFailAndChangeNothing) {
+  const std::string path = write("out.png", {'m', 'i', 'n', 'e'});
+  const Status r = writeFileAtomically(path, std::vector<uint8_t>{1, 2}, Existing::Keep);
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().message.find(path), std::string::npos) << r.error().message;
+  EXPECT_EQ(readFile(path).value(), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(entries(_dir), std::vector<std::string>{"out.png"});
+
+  const std::string fresh = (_dir / "new.png").string();
+  ASSERT_TRUE(writeFileAtomically(fresh, std::vector<uint8_t>{3}, Existing::Keep).ok());
+  EXPECT_EQ(readFile(fresh).value(), std::vector<uint8_t>{3});
+}
+
+TEST_F(FileTest, TemporariesOfKilledWritersAreRemovedByTheNextWriteThere) {
+  const std::string target = (_dir / "x.png").string();
+  std::fflush(nullptr);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // Killed in the middle of writing, as a SIGKILL would.
+    const FileFaults dies({FileFaults::Op::Write, _dir.string(), 0, 1, 0,
+                           [](const std::string&) { ::raise(SIGKILL); }});
+    (void)writeFileAtomically(target, std::vector<uint8_t>(1000, 7));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::vector<std::string> left = entries(_dir);
+  ASSERT_EQ(left.size(), 1U);
+  const std::string debris = "x.png.tmp-" + std::to_string(writer) + "-";
+  EXPECT_EQ(left.front().rfind(debris, 0), 0U) << left.front();
+
+  // Not debris: a living process's temporary, a file of another pattern, and a temporary whose
+  // process id is gone but which is still held open (another pid namespace's writer).
+  write("y.png.tmp-1-Ab12Cd", {1});
+  write("notes.tmp-" + std::to_string(writer) + "-short", {1});
+  write("notes.tmp-" + std::to_string(writer) + "-Ab12Cd.bak", {1});
+  auto held = createTemporaryFile((_dir / "z.png").string());
+  ASSERT_TRUE(held.ok());
+  const std::string heldName = "z.png.tmp-" + std::to_string(writer) + "-Zz99Yy";
+  fs::rename(held->path, _dir / heldName);
+
+  ASSERT_TRUE(writeFileAtomically((_dir / "other.png").string(), std::vector<uint8_t>{1}).ok());
+  const std::vector<std::string> kept = {
+      heldName, "notes.tmp-" + std::to_string(writer) + "-Ab12Cd.bak",
+      "notes.tmp-" + std::to_string(writer) + "-short", "other.png", "y.png.tmp-1-Ab12Cd"};
+  std::vector<std::string> sortedKept = kept;
+  std::sort(sortedKept.begin(), sortedKept.end());
+  EXPECT_EQ(entries(_dir), sortedKept);
+  ::close(held->fd);
 }
 
 }  // namespace

@@ -303,8 +303,9 @@ TEST_F(SettingsStoreTest, AWriteInterruptedByACrashLeavesTheLastGoodFileInForce)
         },
         ::testing::ExitedWithCode(0), "");
   }
+  // Each flush removes what the crashed one before it left, so only the last one's is there.
   const std::vector<std::string> left = entries();
-  ASSERT_EQ(left.size(), 4U);
+  ASSERT_EQ(left.size(), 2U);
   for (const std::string& name : left) {
     EXPECT_EQ(name.rfind("Vexelon.json", 0), 0U) << name;
   }
@@ -317,6 +318,7 @@ TEST_F(SettingsStoreTest, AWriteInterruptedByACrashLeavesTheLastGoodFileInForce)
   s.setInt("export_id", 7);
   ASSERT_TRUE(s.flush().ok());
   EXPECT_EQ(openOrFail().getInt("export_id"), 7);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Vexelon.json"});
 
   // A crash during the very first write leaves no store at all: it starts empty.
   fs::remove(storeFile());
