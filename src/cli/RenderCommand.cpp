@@ -3,6 +3,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Commands.h"
+#include "cli/OutputPlaces.h"
 #include "platform/File.h"
 #include "platform/Random.h"
 #include "platform/raster/ImageEncoder.h"
@@ -156,6 +157,9 @@ std::vector<std::string> workerArgs(const RenderOptions& o, const std::string& p
 
 int runRender(const RenderOptions& options) {
   if (Status ok = checkOptions(options); !ok) return fail(ok.error().message);
+  if (Status ok = checkOutputPlaces(renderOutputPlaces(options)); !ok) {
+    return fail(ok.error().message);
+  }
   if (options.outDir.empty()) {
     const Status done = renderOne(options, options.photos.front(), options.output);
     return done ? 0 : fail(done.error().message);

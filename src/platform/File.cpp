@@ -64,7 +64,11 @@ Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes
   return bytes;
 }
 
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+namespace {
+
+// The bytes in a temporary file beside the path, flushed to the disk; its name, or an error
+// naming the path (nothing left behind).
+Result<std::string> writeTemporary(const std::string& path, std::span<const uint8_t> bytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return makeError("cannot write " + path + ": it is a directory");
@@ -105,13 +109,50 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
     ::unlink(tmp.c_str());
     return makeError("cannot write " + path + ": " + describeErrno(err));
   }
+  return tmp;
+}
+
+// 0 or an errno value; EEXIST when the path is taken. Where the file system has no renaming
+// that refuses to replace, a hard link does the same; only where neither works is the name
+// looked at first, which a program taking it in the same instant could defeat.
+int moveToNewName(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+  Result<std::string> tmp = writeTemporary(path, bytes);
+  if (!tmp) return tmp.error();
   const int renameFault = FileFaults::check(FileFaults::Op::Rename, path);
-  if (renameFault != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (renameFault != 0 || ::rename(tmp->c_str(), path.c_str()) != 0) {
     const int err = renameFault != 0 ? renameFault : errno;
-    ::unlink(tmp.c_str());
+    ::unlink(tmp->c_str());
     return makeError("cannot write " + path + ": " + describeErrno(err));
   }
   return Ok{};
+}
+
+Result<bool> writeNewFile(const std::string& path, std::span<const uint8_t> bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  Result<std::string> tmp = writeTemporary(path, bytes);
+  if (!tmp) return tmp.error();
+  const int fault = FileFaults::check(FileFaults::Op::Rename, path);
+  const int err = fault != 0 ? fault : moveToNewName(*tmp, path);
+  if (err == 0) return true;
+  ::unlink(tmp->c_str());
+  if (err == EEXIST) return false;
+  return makeError("cannot write " + path + ": " + describeErrno(err));
 }
 
 }  // namespace vexelon

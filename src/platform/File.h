@@ -19,4 +19,8 @@ Result<std::vector<uint8_t>> readFile(const std::string& path, uint64_t maxBytes
 // the path.
 Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
+// The same, but the file is put in place only under a name nothing has: false (and nothing
+// written) when the path already exists, even when another process takes it at the same moment.
+Result<bool> writeNewFile(const std::string& path, std::span<const uint8_t> bytes);
+
 }  // namespace vexelon

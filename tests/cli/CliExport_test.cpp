@@ -285,11 +285,11 @@ TEST_F(CliExport, RefusalsAndUnwritablePlacesLeaveNoArchive) {
                   "file/sub");
   expectUserError(runVexelon({"render", PHOTO, "--pdf", (_dir / "file" / "a.zip").string()}),
                   "a.zip");
-  // The last one got as far as numbering the export.
-  EXPECT_EQ(runVexelon({"export-counter"}).out, "1\n");
+  // None of them got as far as numbering an export.
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "0\n");
   size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(_dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 2u);  // "file" and the settings store
+  EXPECT_EQ(files, 1u);  // "file"
 }
 
 }  // namespace
