@@ -83,28 +83,24 @@ void report(const std::string& line) {
 }
 
 // The lock is on the folder, not the file: a flush replaces the file, so a lock on it would go
-// with the old one, and a lock file would be one more thing left beside the store.
+// with the old one, and a lock file would be one more thing left beside the store. Where the
+// folder cannot be locked (a network file system without locks, a folder we may not list) the
+// store is written unlocked, as it always could be there.
 class FolderLock {
  public:
-  FolderLock() = default;
+  explicit FolderLock(const std::string& folder)
+      : _fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (_fd >= 0 && ::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock() {
     if (_fd >= 0) ::close(_fd);  // closing lets go
   }
 
-  Status take(const std::string& folder) {
-    _fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (_fd < 0) return makeError("cannot lock folder " + folder + ": " + std::strerror(errno));
-    while (::flock(_fd, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      return makeError("cannot lock folder " + folder + ": " + std::strerror(errno));
-    }
-    return Ok{};
-  }
-
  private:
-  int _fd = -1;
+  int _fd;
 };
 
 template <typename T>
@@ -260,12 +256,8 @@ Status SettingsStore::flush() {
   if (Status made = makeFolders(_folder); !made) {
     return makeError("cannot save settings " + _path + ": " + made.error().message);
   }
-  FolderLock lock;
-  if (!_locked) {
-    if (Status held = lock.take(_folder); !held) {
-      return makeError("cannot save settings " + _path + ": " + held.error().message);
-    }
-  }
+  std::optional<FolderLock> lock;
+  if (!_locked) lock.emplace(_folder);
   // Other processes may have saved since this one read the file: their keys stay as they are.
   OnDisk disk = readDisk();
   SettingsValues merged;
@@ -280,7 +272,7 @@ Status SettingsStore::flush() {
       return makeError("cannot save settings: " + disk.problem + ", so it is left as it is");
     case State::Damaged:
       // What this process holds is the best copy left.
-      setAside(disk.problem, "wrote the settings of this session");
+      setAside(disk.problem, "kept the settings of this session");
       merged = _values;
       break;
   }
@@ -308,15 +300,13 @@ Status SettingsStore::update(const std::function<Status(SettingsStore&)>& change
   using State = OnDisk::State;
   const SettingsValues values = _values;
   const auto changed = _changed;
-  FolderLock lock;
+  std::optional<FolderLock> lock;
   const bool outermost = !_locked && !_memoryOnly;
   if (outermost) {
     if (Status made = makeFolders(_folder); !made) {
       return makeError("cannot save settings " + _path + ": " + made.error().message);
     }
-    if (Status held = lock.take(_folder); !held) {
-      return makeError("cannot save settings " + _path + ": " + held.error().message);
-    }
+    lock.emplace(_folder);
     OnDisk disk = readDisk();
     if (disk.state == State::Unreadable) {
       return makeError("cannot save settings: " + disk.problem + ", so it is left as it is");

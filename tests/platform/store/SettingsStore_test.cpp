@@ -454,6 +454,24 @@ TEST_F(SettingsStoreTest, AFlushKeepsWhatOtherProgramsSavedMeanwhileAndWritesOnl
   EXPECT_EQ(openOrFail().getInt("export_id"), 9);
 }
 
+TEST_F(SettingsStoreTest, AFileDamagedWhileTheStoreIsOpenIsSetAsideAndItsCopyWritten) {
+  SettingsStore s = openOrFail();
+  s.setInt("export_id", 5);
+  ASSERT_TRUE(s.flush().ok());
+  writeRaw(storeFile(), "{\"export_id\": ");
+  s.setBool("COOKIE_TUTORIAL_SEEN", true);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(s.flush().ok());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  SettingsStore reopened = openOrFail();
+  EXPECT_EQ(reopened.getInt("export_id"), 5);
+  EXPECT_TRUE(reopened.getBool("COOKIE_TUTORIAL_SEEN"));
+  const std::vector<std::string> names = entries();
+  ASSERT_EQ(names.size(), 2U);
+  EXPECT_EQ(readRaw(_dir / names[1]), "{\"export_id\": ");
+}
+
 TEST_F(SettingsStoreTest, AnUpdateSeesTheLatestValuesAndAFailedOneChangesNothing) {
   SettingsStore s = openOrFail();
   s.setString("pending", "unsaved");
