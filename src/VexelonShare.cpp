@@ -1,6 +1,7 @@
 // The share flow: the final render, the share panel, the gallery save and the PDF mail.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "Dizor.h"
@@ -182,30 +183,31 @@ void Vexelon::exportPDF(const BitmapData& bitmapData) {
   namespace fs = std::filesystem;
   fs::path folder = cookie.getString(SETTING_EXPORT_FOLDER, "");
   if (folder.empty()) folder = fs::path(_services.documentsFolder()) / EXPORT_SUBFOLDER;
-  // An archive of an earlier installation, or of a reset counter, is never replaced.
-  const auto taken = [&folder](const std::string& base) {
-    std::error_code ec;
-    return fs::exists(folder / (base + ".zip"), ec);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // An archive of an earlier installation, of a reset counter or of another Vexelon saving at
+  // the same moment is never replaced.
+  std::string path;
+  std::optional<Error> placeError;
+  const auto place = [&](const PDFExport::Archive& a) -> Result<bool> {
+    const std::string to = (folder / (a.baseName + ".zip")).string();
+    Result<bool> landed = writeNewFile(to, a.zip);
+    if (!landed) placeError = landed.error();
+    if (landed && *landed) path = to;
+    return landed;
   };
   const ExportStyle style{renderStyleName, renderMixMod, renderOutlineMod};
   Result<PDFExport::Archive> archive = PDFExport::run(
-      *_dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style, cookie, taken);
+      *_dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style, cookie, place);
   if (!archive) {
     Console::log(archive.error().message);
-    showErrorMessage("ERROR #" + std::to_string(GalleryErrorCode::IO_ERROR));
-    return;
-  }
-  const MailDraft draft = archive->mail();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  const std::string path = (folder / draft.attachmentFileName).string();
-  if (const Status written = writeFileAtomically(path, draft.attachment); !written) {
-    Console::log(written.error().message);
-    const int code = GalleryErrorCode::fromFileError(written.error());
+    const int code =
+        placeError ? GalleryErrorCode::fromFileError(*placeError) : GalleryErrorCode::IO_ERROR;
     showErrorMessage(code == GalleryErrorCode::NO_SPACE ? std::string(NOT_ENOUGH_SPACE)
                                                         : "ERROR #" + std::to_string(code));
     return;
   }
+  const MailDraft draft = archive->mail();
   MailComposer& composer = _services.mailComposer();
   if (composer.isSupported()) {
     MailMessage message;

@@ -6,6 +6,7 @@
 #include "platform/File.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "renderers/PDFExport.h"
 #include "support/RunProcess.h"
 #include "support/ShellHarness.h"
 #include "ui/ActivityIndicator.h"
@@ -245,6 +246,25 @@ TEST_F(VexelonShareTest, WithoutAMailProgramThePdfStaysInTheDocumentsFolder) {
   EXPECT_TRUE(tooltipShown());
   EXPECT_EQ(tooltipText().rfind("PDF SAVED IN\n", 0), 0U) << tooltipText();
   EXPECT_NE(tooltipText().find("Vexelon"), std::string::npos);
+}
+
+TEST_F(VexelonShareTest, APdfAfterOtherProgramsExportedTakesTheNextNumberAndKeepsTheirSettings) {
+  launchEditor();  // the app holds the store from here on
+  // Three command-line exports, and another setting, while the app is open.
+  storeSetting([](SettingsStore& s) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(PDFExport::advanceCounter(s).ok());
+    s.setString("elsewhere", "kept");
+  });
+  openPanel();
+  click(button("b_export_pdf"));
+  const std::filesystem::path folder = _dir / "Documents" / "Vexelon";
+  EXPECT_TRUE(std::filesystem::exists(folder / "Vexelon_EXPORT_4.zip"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "Vexelon_EXPORT_1.zip"));
+  EXPECT_EQ(_app->cookie.getInt("export_id"), 4);
+  Result<SettingsStore> onDisk = SettingsStore::open(Vexelon::COOKIE_NAME);
+  ASSERT_TRUE(onDisk.ok());
+  EXPECT_EQ(onDisk->getInt("export_id"), 4);
+  EXPECT_EQ(onDisk->getString("elsewhere"), "kept");
 }
 
 TEST_F(VexelonShareTest, APdfThatCannotBeWrittenSaysSo) {

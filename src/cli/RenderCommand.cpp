@@ -7,6 +7,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Commands.h"
+#include "cli/OutputPlaces.h"
 #include "platform/File.h"
 #include "platform/Random.h"
 #include "platform/raster/ImageEncoder.h"
@@ -187,6 +188,9 @@ std::vector<std::string> outputNames(const RenderOptions& o) {
 int runRender(const RenderOptions& options) {
   if (Status ok = checkOptions(options); !ok) return fail(ok.error().message);
   if (options.batchParent != 0 && !followBatchParent(options.batchParent)) return 1;
+  if (Status ok = checkOutputPlaces(renderOutputPlaces(options)); !ok) {
+    return fail(ok.error().message);
+  }
   if (options.outDir.empty()) {
     const Existing existing =
         options.batchParent != 0 && !options.overwrite ? Existing::Keep : Existing::Replace;

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "cli/Commands.h"
 #include "platform/File.h"
@@ -40,25 +41,40 @@ Status writePdfExport(const Dizor& dizor, int width, int height, double scaleToO
   auto store = SettingsStore::open(STORE_NAME);
   if (!store) return makeError("the settings store: " + store.error().message);
 
-  // In a folder, earlier exports keep their names: a number already used there is skipped.
-  auto taken = [&](const std::string& base) {
-    std::error_code ec;
-    return fs::exists(folder / (base + ".zip"), ec) || fs::exists(folder / (base + ".txt"), ec);
+  // In a folder, earlier exports keep their names: a number already used there is skipped, and
+  // the archive only ever takes a free name, whatever else writes there at the same time.
+  fs::path zipPath;
+  std::optional<Error> placeError;
+  const auto place = [&](const PDFExport::Archive& a) -> Result<bool> {
+    const fs::path to = toFile ? fs::path(destination) : folder / (a.baseName + ".zip");
+    Result<bool> landed = true;
+    if (toFile) {
+      if (Status s = writeFileAtomically(to.string(), a.zip); !s) landed = s.error();
+    } else {
+      std::error_code ec;
+      landed = fs::exists(folder / (a.baseName + ".txt"), ec) ? Result<bool>(false)
+                                                              : writeNewFile(to.string(), a.zip);
+    }
+    if (!landed) placeError = landed.error();
+    if (landed && *landed) zipPath = to;
+    return landed;
   };
   const ExportStyle style{renderStyleName, state.renderMixMod, state.renderOutlineMod};
-  auto archive = PDFExport::run(dizor, width, height, scaleToOriginal, style, *store,
-                                toFile ? std::function<bool(const std::string&)>{} : taken);
-  if (!archive) return makeError(destination + ": " + archive.error().message);
+  auto archive = PDFExport::run(dizor, width, height, scaleToOriginal, style, *store, place);
+  if (!archive) {
+    if (placeError) return *placeError;  // it names its file
+    std::string message = destination + ": " + archive.error().message;
+    if (!zipPath.empty()) message += " (the archive " + zipPath.string() + " was written)";
+    return makeError(message);
+  }
 
-  const fs::path zipPath = toFile ? fs::path(destination) : folder / (archive->baseName + ".zip");
   fs::path textPath = zipPath;
   textPath.replace_extension(".txt");
-  if (Status s = writeFileAtomically(zipPath.string(), archive->zip); !s) return s;
   // The archive is whole by now and worth keeping even when its text cannot follow.
   if (Status s = writeFileAtomically(textPath.string(), bytesOf(archive->mailBody)); !s) {
     // A text left from an export this archive replaced would describe the wrong pictures.
     std::error_code ec;
-    if (fs::is_regular_file(textPath, ec)) fs::remove(textPath, ec);
+    if (toFile && fs::is_regular_file(textPath, ec)) fs::remove(textPath, ec);
     return makeError(s.error().message + " (the archive " + zipPath.string() + " was written)");
   }
   return Ok{};

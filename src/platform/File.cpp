@@ -58,14 +58,20 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Puts the file in place only if nothing is there yet.
-int renameKeeping(const char* from, const char* to) {
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // File systems without the flag still refuse a link over an existing name.
-  if (::link(from, to) != 0) return errno;
-  ::unlink(from);
-  return 0;
+// 0 or an errno value; EEXIST when the path is taken. Where the file system has no renaming
+// that refuses to replace, a hard link does the same; only where neither works is the name
+// looked at first, which a program taking it in the same instant could defeat.
+int moveToNewName(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -144,8 +150,11 @@ void removeStaleTemporaries(const std::string& folder, std::string_view namePref
   }
 }
 
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                           Existing existing) {
+namespace {
+
+// The bytes in a temporary file beside the path, flushed to the disk; its name, or an error
+// naming the path (nothing left behind).
+Result<std::string> writeTemporary(const std::string& path, std::span<const uint8_t> bytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return makeError("cannot write " + path + ": it is a directory");
@@ -185,20 +194,45 @@ Status writeFileAtomically(const std::string& path, std::span<const uint8_t> byt
     ::unlink(tmp.c_str());
     return makeError("cannot write " + path + ": " + describeErrno(err));
   }
+  return tmp;
+}
+
+// Moves the temporary to the path (removing it on failure): 0 or an errno value, EEXIST when
+// the path is taken and is to be kept.
+int putInPlace(const std::string& tmp, const std::string& path, Existing existing) {
   int err = FileFaults::check(FileFaults::Op::Rename, path);
   if (err == 0) {
     if (existing == Existing::Keep) {
-      err = renameKeeping(tmp.c_str(), path.c_str());
+      err = moveToNewName(tmp, path);
     } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
       err = errno;
     }
   }
-  if (err != 0) {
-    ::unlink(tmp.c_str());
-    if (err == EEXIST) return makeError("cannot write " + path + ": a file of that name is there");
-    return makeError("cannot write " + path + ": " + describeErrno(err));
-  }
+  if (err != 0) ::unlink(tmp.c_str());
+  return err;
+}
+
+}  // namespace
+
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                           Existing existing) {
+  Result<std::string> tmp = writeTemporary(path, bytes);
+  if (!tmp) return tmp.error();
+  const int err = putInPlace(*tmp, path, existing);
+  if (err == EEXIST) return makeError("cannot write " + path + ": a file of that name is there");
+  if (err != 0) return makeError("cannot write " + path + ": " + describeErrno(err));
   return Ok{};
+}
+
+Result<bool> writeNewFile(const std::string& path, std::span<const uint8_t> bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  Result<std::string> tmp = writeTemporary(path, bytes);
+  if (!tmp) return tmp.error();
+  const int err = putInPlace(*tmp, path, Existing::Keep);
+  if (err == EEXIST) return false;
+  if (err != 0) return makeError("cannot write " + path + ": " + describeErrno(err));
+  return true;
 }
 
 }  // namespace vexelon

@@ -27,6 +27,11 @@ enum class Existing {
 Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                            Existing existing = Existing::Replace);
 
+// Like a write that keeps an existing file, but a name that is taken is an answer, not an
+// error: false (and nothing written) when the path already exists, even when another process
+// takes it at the same moment.
+Result<bool> writeNewFile(const std::string& path, std::span<const uint8_t> bytes);
+
 // A new empty file "<base>.tmp-<pid>-XXXXXX", open (close-on-exec) and locked while open, so
 // that once its writer is gone anyone can tell it is debris.
 struct TemporaryFile {

@@ -64,32 +64,59 @@ std::string PDFExport::mailBody(const Dizor& dizor, const ExportStyle& style) {
   return body;
 }
 
-Result<int64_t> PDFExport::advanceCounter(
-    SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken) {
-  const bool had = store.has(COUNTER_KEY);
-  const int64_t stored = store.getInt(COUNTER_KEY, 0);
-  // A value below zero can only come from a damaged file; the counter restarts like a new one.
-  int64_t counter = std::max<int64_t>(0, stored);
-  for (int skipped = 0;; ++skipped) {
-    if (counter == std::numeric_limits<int64_t>::max()) {
-      return makeError("the export counter has no numbers left");
-    }
-    ++counter;
-    if (!taken || !taken(baseName(counter))) break;
-    if (skipped == MAX_SKIPPED_NAMES) {
-      return makeError("every export name up to " + baseName(counter) + " is taken");
-    }
+namespace {
+
+// The number after `stored`; a value below zero can only come from a damaged file, and the
+// counter restarts like a new one.
+Result<int64_t> nextCounter(int64_t stored) {
+  const int64_t counter = std::max<int64_t>(0, stored);
+  if (counter == std::numeric_limits<int64_t>::max()) {
+    return makeError("the export counter has no numbers left");
   }
-  store.setInt(COUNTER_KEY, counter);
+  return counter + 1;
+}
+
+// The counter in the store, which is saved; nothing of the store is changed when it cannot be.
+Status saveCounter(SettingsStore& store, int64_t counter) {
+  store.setInt(PDFExport::COUNTER_KEY, counter);
   if (Status saved = store.flush(); !saved) {
-    // Nothing goes out under this number: the store is left as it was, so the next try has it.
-    if (had) {
-      store.setInt(COUNTER_KEY, stored);
-    } else {
-      store.remove(COUNTER_KEY);
-    }
     return makeError("the export counter could not be saved: " + saved.error().message);
   }
+  return Ok{};
+}
+
+// The store's own failures (its folder, its lock) come before the change runs.
+Status updateCounter(SettingsStore& store, const std::function<Status(SettingsStore&)>& change) {
+  bool ran = false;
+  Status done = store.update([&](SettingsStore& s) {
+    ran = true;
+    return change(s);
+  });
+  if (!done && !ran) {
+    return makeError("the export counter could not be saved: " + done.error().message);
+  }
+  return done;
+}
+
+}  // namespace
+
+Result<int64_t> PDFExport::advanceCounter(
+    SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken) {
+  int64_t counter = 0;
+  const Status done = updateCounter(store, [&](SettingsStore& s) -> Status {
+    counter = s.getInt(COUNTER_KEY, 0);
+    for (int skipped = 0;; ++skipped) {
+      auto next = nextCounter(counter);
+      if (!next) return next.error();
+      counter = *next;
+      if (!taken || !taken(baseName(counter))) break;
+      if (skipped == MAX_SKIPPED_NAMES) {
+        return makeError("every export name up to " + baseName(counter) + " is taken");
+      }
+    }
+    return saveCounter(s, counter);
+  });
+  if (!done) return done.error();
   return counter;
 }
 
@@ -97,22 +124,40 @@ std::string PDFExport::baseName(int64_t counter) {
   return std::string(BASE_NAME_PREFIX) + std::to_string(counter);
 }
 
-Result<PDFExport::Archive> PDFExport::run(
-    const Dizor& dizor, int width, int height, double scaleToOriginal, const ExportStyle& style,
-    SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken) {
+Result<PDFExport::Archive> PDFExport::run(const Dizor& dizor, int width, int height,
+                                          double scaleToOriginal, const ExportStyle& style,
+                                          SettingsStore& store, const Place& place) {
   auto page = drawPage(dizor, width, height, scaleToOriginal);
   if (!page) return makeError("the PDF page could not be made: " + page.error().message);
   Archive archive;
   archive.mailBody = mailBody(dizor, style);
-  auto counter = advanceCounter(store, taken);
-  if (!counter) return counter.error();
-  archive.counter = *counter;
-  archive.baseName = baseName(*counter);
   auto pdfBytes = page->save();
   if (!pdfBytes) return makeError("the PDF could not be written: " + pdfBytes.error().message);
-  auto zip = makeZip(archive.baseName + ".pdf", *pdfBytes);
-  if (!zip) return makeError("the archive could not be made: " + zip.error().message);
-  archive.zip = std::move(zip).value();
+
+  const Status done = updateCounter(store, [&](SettingsStore& s) -> Status {
+    int64_t counter = s.getInt(COUNTER_KEY, 0);
+    for (int skipped = 0;; ++skipped) {
+      auto next = nextCounter(counter);
+      if (!next) return next.error();
+      counter = *next;
+      archive.counter = counter;
+      archive.baseName = baseName(counter);
+      auto zip = makeZip(archive.baseName + ".pdf", *pdfBytes);
+      if (!zip) return makeError("the archive could not be made: " + zip.error().message);
+      archive.zip = std::move(zip).value();
+      if (!place) break;
+      // Placed before the counter is saved: should the save fail, the archive's name is taken
+      // and the next export, finding it so, moves past it.
+      Result<bool> landed = place(archive);
+      if (!landed) return landed.error();
+      if (*landed) break;
+      if (skipped == MAX_SKIPPED_NAMES) {
+        return makeError("every export name up to " + archive.baseName + " is taken");
+      }
+    }
+    return saveCounter(s, counter);
+  });
+  if (!done) return done.error();
   return archive;
 }
 

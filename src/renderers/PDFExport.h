@@ -59,20 +59,26 @@ class PDFExport {
 
   static std::string mailBody(const Dizor& dizor, const ExportStyle& style);
 
-  // Advances the store's counter and writes the store at once; the counter only grows. Names
-  // for which `taken` says yes are skipped, each skip advancing it again. When the store cannot
-  // be written its counter is left as it was.
+  // Where an archive goes: true when it landed under its name, false when that name is taken
+  // (nothing is written and the next number is tried), an error when it cannot land at all.
+  using Place = std::function<Result<bool>(const Archive& archive)>;
+
+  // Advances the store's counter from the value on disk and writes the store at once; the
+  // counter only grows. Names for which `taken` says yes are skipped, each skip advancing it
+  // again. When the store cannot be written its counter is left as it was.
   static Result<int64_t> advanceCounter(
       SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken = {});
 
   static std::string baseName(int64_t counter);
 
-  // The whole export, in this order: page, mail text, counter, archive. A counter that cannot
-  // be saved fails the export, since the next one would reuse its name; a failure after that
-  // leaves the counter advanced.
+  // The whole export: page, mail text, then, holding the store's lock so that no other process
+  // can take the same number, the counter advanced from the value on disk, the archive made and
+  // handed to `place`, and the counter saved once the archive has landed: a failure before
+  // that leaves the counter as it was. Without `place` the archive lands in the returned value.
+  // A counter that cannot be saved fails the export (an archive placed stays where it is).
   static Result<Archive> run(const Dizor& dizor, int width, int height, double scaleToOriginal,
                              const ExportStyle& style, SettingsStore& store,
-                             const std::function<bool(const std::string& baseName)>& taken = {});
+                             const Place& place = {});
 };
 
 }  // namespace vexelon

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/Cli.h"
@@ -44,6 +45,28 @@ BitmapData load(const fs::path& path) {
   return picture ? std::move(picture).value() : BitmapData{};
 }
 
+// A small photo of noise: every pixel differs, so the generators find plenty to draw.
+void writeNoisePhoto(const fs::path& path) {
+  BitmapData photo = testing::makePicture(96, 64, false);
+  uint32_t s = 99;
+  for (uint32_t& p : photo.pixels()) {
+    s = s * 1664525u + 1013904223u;
+    p = 0xFF000000u | (s >> 8);
+  }
+  auto png = encodePng(photo);
+  ASSERT_TRUE(png.ok());
+  ASSERT_TRUE(writeFileAtomically(path.string(), *png).ok());
+}
+
+std::vector<std::string> filesUnder(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(e.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 using CliExport = testing::ScratchDirTest;
 
 // Failures of the disk are made in this process, so these exports run here too.
@@ -51,16 +74,7 @@ class CliExportFaults : public testing::ScratchDirTest {
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
-    // A small photo of noise: every pixel differs, so the generators find plenty to draw.
-    BitmapData photo = testing::makePicture(96, 64, false);
-    uint32_t s = 99;
-    for (uint32_t& p : photo.pixels()) {
-      s = s * 1664525u + 1013904223u;
-      p = 0xFF000000u | (s >> 8);
-    }
-    auto png = encodePng(photo);
-    ASSERT_TRUE(png.ok());
-    ASSERT_TRUE(writeFileAtomically(photoPath(), *png).ok());
+    writeNoisePhoto(photoPath());
   }
   std::string photoPath() const { return (_dir / "photo.png").string(); }
 
@@ -285,11 +299,89 @@ TEST_F(CliExport, RefusalsAndUnwritablePlacesLeaveNoArchive) {
                   "file/sub");
   expectUserError(runVexelon({"render", PHOTO, "--pdf", (_dir / "file" / "a.zip").string()}),
                   "a.zip");
-  // The last one got as far as numbering the export.
-  EXPECT_EQ(runVexelon({"export-counter"}).out, "1\n");
+  // None of them got as far as numbering an export.
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "0\n");
   size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(_dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 2u);  // "file" and the settings store
+  EXPECT_EQ(files, 1u);  // "file"
+}
+
+TEST_F(CliExport, ExportsRunAtOnceWithOneStoreEachLandUnderTheirOwnNumber) {
+  const fs::path photo = _dir / "photo.png";
+  writeNoisePhoto(photo);
+  const fs::path out = _dir / "exports";
+  constexpr int RUNS = 20;
+  std::vector<ProcessResult> results(RUNS);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < RUNS; ++i) {
+    runs.emplace_back([&, i] {
+      results[i] = runVexelon({"render", photo.string(), "--generator", "random", "--seed",
+                               std::to_string(i), "--pdf", out.string()});
+    });
+  }
+  for (std::thread& t : runs) t.join();
+  for (const ProcessResult& r : results) EXPECT_EQ(r.status, 0) << r.err;
+
+  std::vector<std::string> expected;
+  for (int n = 1; n <= RUNS; ++n) {
+    const std::string base = "Vexelon_EXPORT_" + std::to_string(n);
+    expected.push_back(base + ".txt");
+    expected.push_back(base + ".zip");
+    const ProcessResult list =
+        runProcess({"/usr/bin/unzip", "-l", (out / (base + ".zip")).string()});
+    EXPECT_EQ(list.status, 0) << base;
+    EXPECT_NE(list.out.find(base + ".pdf"), std::string::npos) << list.out;
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(filesUnder(out), expected);
+  EXPECT_EQ(runVexelon({"export-counter"}).out, std::to_string(RUNS) + "\n");
+}
+
+// Every place is looked at before the photo is even read, so a refused command writes nothing
+// and numbers no export.
+TEST_F(CliExport, OutputsThatCannotAllLandAreRefusedBeforeAnyIsWritten) {
+  const fs::path photo = _dir / "photo.png";
+  writeNoisePhoto(photo);
+  fs::create_directories(_dir / "folder.svg");
+  std::ofstream(_dir / "file") << "x";
+  const auto at = [&](const char* name) { return (_dir / name).string(); };
+  struct Case {
+    const char* what;
+    std::vector<std::string> outputs;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"the SVG and the PDF folder at one place",
+       {"--svg", at("a.svg"), "--pdf", at("a.svg")},
+       "a.svg"},
+      {"the same place spelt two ways", {"--svg", at("b.svg"), "--pdf", at("./b.svg/")}, "b.svg"},
+      {"the picture and the PDF folder at one place",
+       {"-o", at("a.png"), "--pdf", at("a.png")},
+       "a.png"},
+      {"an archive in a missing folder", {"-o", at("b.png"), "--pdf", at("nodir/e.zip")}, "e.zip"},
+      {"an archive under a file", {"--svg", at("c.svg"), "--pdf", at("file/x.zip")}, "x.zip"},
+      {"a PDF folder under a file", {"--svg", at("d.svg"), "--pdf", at("file/sub")}, "file/sub"},
+      {"an SVG that is a folder", {"-o", at("c.png"), "--svg", at("folder.svg")}, "folder.svg"},
+      {"a picture in a missing folder", {"--svg", at("e.svg"), "-o", at("nodir/x.png")}, "x.png"},
+  };
+  const std::vector<std::string> before = filesUnder(_dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"render", photo.string(), "--generator", "fractal"};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    expectUserError(runVexelon(args), c.named);
+    EXPECT_EQ(filesUnder(_dir), before);
+  }
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "0\n");
+
+  // The places the refusals named, given properly, take the outputs.
+  const ProcessResult ok = runVexelon({"render", photo.string(), "--generator", "fractal", "-o",
+                                       at("a.png"), "--svg", at("a.svg"), "--pdf", at("out")});
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(fs::is_regular_file(_dir / "a.png"));
+  EXPECT_TRUE(fs::is_regular_file(_dir / "a.svg"));
+  EXPECT_TRUE(fs::is_regular_file(_dir / "out" / "Vexelon_EXPORT_1.zip"));
+  EXPECT_EQ(runVexelon({"export-counter"}).out, "1\n");
 }
 
 }  // namespace

@@ -179,5 +179,59 @@ TEST_F(FileTest, TemporariesOfKilledWritersAreRemovedByTheNextWriteThere) {
   ::close(held->fd);
 }
 
+TEST_F(FileTest, NewFilesTakeOnlyAFreeNameAndNeverReplaceAnything) {
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  const std::string fresh = (_dir / "fresh.zip").string();
+  Result<bool> landed = writeNewFile(fresh, bytes);
+  ASSERT_TRUE(landed.ok()) << landed.error().message;
+  EXPECT_TRUE(*landed);
+  EXPECT_EQ(readFile(fresh).value(), bytes);
+
+  // Whatever holds the name keeps it: a file, a folder, a link to nowhere.
+  const std::string file = write("file.zip", {'o', 'l', 'd'});
+  fs::create_directory(_dir / "folder.zip");
+  fs::create_symlink(_dir / "nowhere", _dir / "link.zip");
+  for (const std::string name : {"fresh.zip", "file.zip", "folder.zip", "link.zip"}) {
+    SCOPED_TRACE(name);
+    Result<bool> again = writeNewFile((_dir / name).string(), std::vector<uint8_t>{'x'});
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_FALSE(*again);
+  }
+  EXPECT_EQ(readFile(fresh).value(), bytes);
+  EXPECT_EQ(readFile(file).value(), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_TRUE(fs::is_directory(_dir / "folder.zip"));
+  EXPECT_FALSE(fs::exists(_dir / "nowhere"));
+  EXPECT_EQ(entries(_dir),
+            (std::vector<std::string>{"file.zip", "folder.zip", "fresh.zip", "link.zip"}));
+}
+
+TEST_F(FileTest, ANewFileTakenByAnotherWriterInTheLastInstantIsLeftToIt) {
+  const std::string path = (_dir / "raced.zip").string();
+  using Op = FileFaults::Op;
+  // The other writer puts its file in place just before ours would land.
+  const FileFaults race(
+      {.op = Op::Rename, .pathPrefix = path, .error = 0, .action = [](const std::string& to) {
+         std::ofstream(to, std::ios::binary) << "theirs";
+       }});
+  Result<bool> landed = writeNewFile(path, std::vector<uint8_t>{'o', 'u', 'r', 's'});
+  ASSERT_TRUE(landed.ok()) << landed.error().message;
+  EXPECT_FALSE(*landed);
+  EXPECT_EQ(race.fired(), 1);
+  const std::vector<uint8_t> theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+  EXPECT_EQ(readFile(path).value(), theirs);
+  EXPECT_EQ(entries(_dir), std::vector<std::string>{"raced.zip"});
+
+  // A failure at any step is an error naming the path, and leaves nothing behind.
+  for (const Op op : {Op::Create, Op::Write, Op::Sync, Op::Rename}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    const std::string other = (_dir / "other.zip").string();
+    const FileFaults fault({.op = op, .pathPrefix = other, .error = ENOSPC});
+    Result<bool> failed = writeNewFile(other, std::vector<uint8_t>{1, 2, 3});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().message.find(other), std::string::npos) << failed.error().message;
+    EXPECT_EQ(entries(_dir), std::vector<std::string>{"raced.zip"});
+  }
+}
+
 }  // namespace
 }  // namespace vexelon

@@ -1,13 +1,17 @@
 #include "renderers/PDFExport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +107,90 @@ TEST_F(PDFExportTest, CounterStartsAtOneGrowsAndSurvivesARestart) {
     s.setInt("export_id", stored);
     EXPECT_EQ(PDFExport::advanceCounter(s).value(), 1) << stored;
   }
+}
+
+TEST_F(PDFExportTest, CountersAdvancedByManyProcessesAtOnceNeverRepeatANumber) {
+  constexpr int PROCESSES = 8;
+  constexpr int EXPORTS = 10;
+  int numbers[2];
+  ASSERT_EQ(::pipe(numbers), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < PROCESSES; ++p) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(numbers[0]);
+      SettingsStore s = store();  // opened once, as the app does
+      for (int i = 0; i < EXPORTS; ++i) {
+        Result<int64_t> n = PDFExport::advanceCounter(s);
+        if (!n) ::_exit(2);
+        const std::string line = std::to_string(*n) + "\n";
+        if (::write(numbers[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+          ::_exit(3);
+        }
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  ::close(numbers[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(numbers[0], buf, sizeof buf)) > 0;) text.append(buf, buf + n);
+  ::close(numbers[0]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::vector<int64_t> got;
+  std::istringstream lines(text);
+  for (int64_t n = 0; lines >> n;) got.push_back(n);
+  std::sort(got.begin(), got.end());
+  std::vector<int64_t> expected(PROCESSES * EXPORTS);
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(store().getInt("export_id"), PROCESSES * EXPORTS);
+}
+
+TEST_F(PDFExportTest, TheCounterAdvancesOnlyForAnArchiveThatLands) {
+  eat(NINE_SITES);
+  SettingsStore s = store();
+  s.setInt("export_id", 4);
+  ASSERT_TRUE(s.flush().ok());
+
+  std::vector<std::string> offered;
+  auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s, [&](const PDFExport::Archive& a) {
+    offered.push_back(a.baseName);
+    return Result<bool>(makeError("cannot write " + a.baseName + ".zip: No space left on device"));
+  });
+  ASSERT_FALSE(archive.ok());
+  EXPECT_EQ(archive.error().message, "cannot write Vexelon_EXPORT_5.zip: No space left on device");
+  EXPECT_EQ(offered, std::vector<std::string>{"Vexelon_EXPORT_5"});
+  EXPECT_EQ(s.getInt("export_id"), 4);
+  EXPECT_EQ(store().getInt("export_id"), 4);
+
+  // Names another writer holds are passed over; the archive is made for the one that lands.
+  offered.clear();
+  std::vector<uint8_t> placed;
+  archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s, [&](const PDFExport::Archive& a) {
+    offered.push_back(a.baseName);
+    placed = a.zip;
+    return Result<bool>(offered.size() == 3);
+  });
+  ASSERT_TRUE(archive.ok()) << archive.error().message;
+  EXPECT_EQ(offered,
+            (std::vector<std::string>{"Vexelon_EXPORT_5", "Vexelon_EXPORT_6", "Vexelon_EXPORT_7"}));
+  EXPECT_EQ(archive->counter, 7);
+  EXPECT_EQ(archive->zip, placed);
+  EXPECT_EQ(store().getInt("export_id"), 7);
+  const fs::path zip = _dir / "placed.zip";
+  std::ofstream(zip, std::ios::binary)
+      .write(reinterpret_cast<const char*>(placed.data()),
+             static_cast<std::streamsize>(placed.size()));
+  const auto list = testing::runProcess({"/usr/bin/unzip", "-l", zip.string()});
+  EXPECT_NE(list.out.find("Vexelon_EXPORT_7.pdf"), std::string::npos) << list.out;
 }
 
 TEST_F(PDFExportTest, ACounterThatCannotBeSavedFailsTheExport) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -409,6 +411,192 @@ TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
   EXPECT_NE(failed.error().message.find(storeFile().string()), std::string::npos);
   EXPECT_TRUE(fs::is_directory(storeFile() / "inside"));
   EXPECT_EQ(entries(), std::vector<std::string>{"Vexelon.json"});
+}
+
+TEST_F(SettingsStoreTest, AFlushKeepsWhatOtherProgramsSavedMeanwhileAndWritesOnlyItsOwnChanges) {
+  {
+    SettingsStore first = openOrFail();
+    first.setInt("export_id", 1);
+    first.setString("gone", "soon");
+    first.setString("kept", "as it was");
+    ASSERT_TRUE(first.flush().ok());
+  }
+  SettingsStore stale = openOrFail();  // the app, open all along
+  {
+    SettingsStore other = openOrFail();  // command-line runs meanwhile
+    other.setInt("export_id", 3);
+    other.setBool("other_flag", true);
+    other.setString("kept", "changed elsewhere");
+    ASSERT_TRUE(other.flush().ok());
+  }
+  stale.setBool("COOKIE_TUTORIAL_SEEN", true);
+  EXPECT_TRUE(stale.remove("gone"));
+  ASSERT_TRUE(stale.flush().ok());
+  // What was flushed is what the file holds now.
+  EXPECT_EQ(stale.getInt("export_id"), 3);
+  EXPECT_EQ(stale.getString("kept"), "changed elsewhere");
+
+  SettingsStore reopened = openOrFail();
+  EXPECT_EQ(reopened.getInt("export_id"), 3);
+  EXPECT_TRUE(reopened.getBool("other_flag"));
+  EXPECT_TRUE(reopened.getBool("COOKIE_TUTORIAL_SEEN"));
+  EXPECT_EQ(reopened.getString("kept"), "changed elsewhere");
+  EXPECT_FALSE(reopened.has("gone"));
+
+  // A key this store set again is its own; a flush with nothing changed writes nothing of it.
+  stale.setString("kept", "mine");
+  ASSERT_TRUE(stale.flush().ok());
+  {
+    SettingsStore other = openOrFail();
+    other.setInt("export_id", 9);
+    ASSERT_TRUE(other.flush().ok());
+  }
+  ASSERT_TRUE(stale.flush().ok());
+  EXPECT_EQ(openOrFail().getString("kept"), "mine");
+  EXPECT_EQ(openOrFail().getInt("export_id"), 9);
+}
+
+TEST_F(SettingsStoreTest, AFileDamagedWhileTheStoreIsOpenIsSetAsideAndItsCopyWritten) {
+  SettingsStore s = openOrFail();
+  s.setInt("export_id", 5);
+  ASSERT_TRUE(s.flush().ok());
+  writeRaw(storeFile(), "{\"export_id\": ");
+  s.setBool("COOKIE_TUTORIAL_SEEN", true);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(s.flush().ok());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  SettingsStore reopened = openOrFail();
+  EXPECT_EQ(reopened.getInt("export_id"), 5);
+  EXPECT_TRUE(reopened.getBool("COOKIE_TUTORIAL_SEEN"));
+  const std::vector<std::string> names = entries();
+  ASSERT_EQ(names.size(), 2U);
+  EXPECT_EQ(readRaw(_dir / names[1]), "{\"export_id\": ");
+}
+
+TEST_F(SettingsStoreTest, AnUpdateSeesTheLatestValuesAndAFailedOneChangesNothing) {
+  SettingsStore s = openOrFail();
+  s.setString("pending", "unsaved");
+  {
+    SettingsStore other = openOrFail();
+    other.setInt("export_id", 7);
+    ASSERT_TRUE(other.flush().ok());
+  }
+  const Status failed = s.update([](SettingsStore& in) -> Status {
+    EXPECT_EQ(in.getInt("export_id"), 7);
+    EXPECT_EQ(in.getString("pending"), "unsaved");
+    in.setInt("export_id", 8);
+    return makeError("refused");
+  });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, "refused");
+  EXPECT_FALSE(s.has("export_id"));
+  ASSERT_TRUE(s.flush().ok());
+  EXPECT_EQ(openOrFail().getInt("export_id"), 7);
+  EXPECT_EQ(openOrFail().getString("pending"), "unsaved");
+
+  ASSERT_TRUE(s.update([](SettingsStore& in) {
+                 in.setInt("export_id", in.getInt("export_id") + 1);
+                 return in.flush();
+               }).ok());
+  EXPECT_EQ(openOrFail().getInt("export_id"), 8);
+}
+
+TEST_F(SettingsStoreTest, ProcessesUpdatingAtOnceLoseNoneOfEachOthersChanges) {
+  constexpr int PROCESSES = 8;
+  constexpr int ROUNDS = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < PROCESSES; ++p) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Result<SettingsStore> s = SettingsStore::open("Vexelon");
+      if (!s) ::_exit(2);
+      for (int i = 0; i < ROUNDS; ++i) {
+        const Status done = s->update([p, i](SettingsStore& in) {
+          in.setInt("count", in.getInt("count") + 1);
+          in.setInt("last_of_" + std::to_string(p), i);
+          return in.flush();
+        });
+        if (!done) ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  SettingsStore s = openOrFail();
+  EXPECT_EQ(s.getInt("count"), PROCESSES * ROUNDS);
+  for (int p = 0; p < PROCESSES; ++p)
+    EXPECT_EQ(s.getInt("last_of_" + std::to_string(p)), ROUNDS - 1);
+  EXPECT_EQ(entries(), std::vector<std::string>{"Vexelon.json"});
+}
+
+// Tests run as root, whom file rights do not bind: a child that has given up root meets the
+// files as their owner would.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsLeftAloneAndTheSessionRunsInMemory) {
+  const std::string locked = R"({"export_id": 4})";
+  writeRaw(storeFile(), locked);
+  writeRaw(_dir / "Later.json", R"({"export_id": 2})");
+  for (const fs::path& p : {_dir, storeFile(), _dir / "Later.json"}) {
+    ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0) << p;
+  }
+  ASSERT_EQ(::chmod(storeFile().c_str(), 0), 0);
+  ASSERT_EQ(::chmod((_dir / "Later.json").c_str(), 0600), 0);
+
+  int errPipe[2];
+  ASSERT_EQ(::pipe(errPipe), 0);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(errPipe[0]);
+    ::dup2(errPipe[1], STDERR_FILENO);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    if (::geteuid() == 0) ::_exit(100);
+    int failed = 0;
+    Result<SettingsStore> s = SettingsStore::open("Vexelon");
+    if (!s || s->has("export_id")) failed |= 1;
+    // The session goes on with its values in memory; the file is never written.
+    for (int64_t n = 1; n <= 2; ++n) {
+      s->setInt("export_id", s->getInt("export_id") + 1);
+      if (!s->flush() || s->getInt("export_id") != n) failed |= 2;
+    }
+    // Readable when opened, not by the time of the flush: left alone, and the flush says so.
+    Result<SettingsStore> later = SettingsStore::open("Later");
+    if (!later || later->getInt("export_id") != 2) failed |= 8;
+    ::chmod((_dir / "Later.json").c_str(), 0);
+    later->setInt("export_id", 3);
+    const Status refused = later->flush();
+    if (refused || refused.error().message.find("Later.json") == std::string::npos) failed |= 16;
+    ::_exit(failed);
+  }
+  ::close(errPipe[1]);
+  std::string err;
+  char buf[512];
+  for (ssize_t n; (n = ::read(errPipe[0], buf, sizeof buf)) > 0;) err.append(buf, buf + n);
+  ::close(errPipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opening, 2: flushing, 8, 16: the later one";
+
+  EXPECT_EQ(readRaw(storeFile()), locked);
+  EXPECT_EQ(readRaw(_dir / "Later.json"), R"({"export_id": 2})");
+  struct stat st {};
+  ASSERT_EQ(::stat(storeFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0U);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"Later.json", "Vexelon.json"}));
+  // Said once, naming the file and what happens instead.
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(storeFile().string()), std::string::npos) << err;
+  EXPECT_NE(err.find("in memory"), std::string::npos) << err;
 }
 
 TEST_F(SettingsStoreTest, TheFolderFollowsTheXdgRules) {
