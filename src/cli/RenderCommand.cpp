@@ -3,6 +3,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Commands.h"
+#include "cli/StandardStreams.h"
 #include "platform/File.h"
 #include "platform/Random.h"
 #include "platform/raster/ImageEncoder.h"
@@ -21,7 +22,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-Result<std::string> formatOf(const std::string& path) {
+Result<std::string> formatOf(const std::string& path, const std::string& streamFormat) {
+  if (isStandardStream(path)) return streamFormat;
   const std::string ext = lower(fs::path(path).extension().string());
   if (ext == ".png") return std::string("png");
   if (ext == ".jpg" || ext == ".jpeg") return std::string("jpg");
@@ -30,6 +32,25 @@ Result<std::string> formatOf(const std::string& path) {
 
 bool exporting(const RenderOptions& o) {
   return !o.pdf.empty() || !o.svg.empty();
+}
+
+// Standard input holds one photo, and a batch's workers cannot share it.
+Status checkStandardStreams(const RenderOptions& o) {
+  const bool fromStdin = std::any_of(o.photos.begin(), o.photos.end(), isStandardStream);
+  if (fromStdin && (o.photos.size() > 1 || !o.outDir.empty())) {
+    return makeError("a photo from standard input (-) goes alone, with -o");
+  }
+  return Ok{};
+}
+
+Status checkQuality(const RenderOptions& o) {
+  if (!o.quality) return Ok{};
+  if (*o.quality < 1 || *o.quality > 100) return makeError("--quality must be 1 to 100");
+  auto format = o.output.empty() ? Result<std::string>(o.format) : formatOf(o.output, o.format);
+  if (!format || *format != "jpg") {
+    return makeError("--quality goes with JPEG output (.jpg, or --format jpg)");
+  }
+  return Ok{};
 }
 
 Status checkOptions(const RenderOptions& o) {
@@ -59,11 +80,25 @@ Status checkOptions(const RenderOptions& o) {
     return makeError("give -o OUT.png, --out-dir DIR, --pdf DIR or --svg OUT.svg");
   }
   if (!o.output.empty()) {
-    if (auto f = formatOf(o.output); !f) return f.error();
+    if (auto f = formatOf(o.output, o.format); !f) return f.error();
   }
   if (o.format != "png" && o.format != "jpg") return makeError("--format must be png or jpg");
+  if (Status s = checkStandardStreams(o); !s) return s;
+  if (Status s = checkQuality(o); !s) return s;
   if (o.jobs < 1) return makeError("-j must be at least 1");
   return Ok{};
+}
+
+Status writePicture(const RenderOptions& o, const BitmapData& picture, const std::string& out) {
+  auto format = formatOf(out, o.format);
+  if (!format) return format.error();
+  auto bytes = *format == "png" ? encodePng(picture)
+               : o.quality      ? encodeJpeg(picture, *o.quality)
+                                : encodeJpeg(picture);
+  const std::string name = isStandardStream(out) ? "standard output" : out;
+  if (!bytes) return makeError(name + ": " + bytes.error().message);
+  if (isStandardStream(out)) return writeStandardOutput(*bytes);
+  return writeFileAtomically(out, *bytes);
 }
 
 // One photo, start to end, as the app would: eat, sites, triangulation, the style and its
@@ -106,11 +141,7 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
       picture = std::move(full).value();
       finalRendered = true;
     }
-    auto format = formatOf(out);
-    if (!format) return format.error();
-    auto bytes = *format == "png" ? encodePng(picture) : encodeJpeg(picture);
-    if (!bytes) return makeError(out + ": " + bytes.error().message);
-    if (Status written = writeFileAtomically(out, *bytes); !written) return written;
+    if (Status written = writePicture(o, picture, out); !written) return written;
   }
   if (!exporting(o)) return Ok{};
 
@@ -148,6 +179,7 @@ std::vector<std::string> workerArgs(const RenderOptions& o, const std::string& p
   if (o.mix) a.insert(a.end(), {"--mix", std::to_string(*o.mix)});
   if (o.outline) a.insert(a.end(), {"--outline", std::to_string(*o.outline)});
   if (o.seed) a.insert(a.end(), {"--seed", std::to_string(*o.seed)});
+  if (o.quality) a.insert(a.end(), {"--quality", std::to_string(*o.quality)});
   if (o.preview) a.emplace_back("--preview");
   return a;
 }

@@ -70,7 +70,7 @@ run() {
   env -u VEXELON_ASSET_DIR -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$exe" "$@" 2>&1
 }
-[[ $(run --version) == "$version" ]] || fail "vexelon --version does not print $version"
+[[ $(run --version | head -n 1) == "vexelon $version" ]] || fail "vexelon --version does not print $version"
 styles=$(run styles) || fail "vexelon styles failed"
 [[ $styles == *"STAINED GLASS WHITE"* ]] || fail "vexelon styles does not list the styles"
 
