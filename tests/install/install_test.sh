@@ -64,6 +64,14 @@ grep -q '^\.TH VEXELON 1 ' <<<"$page" || fail "$man has no title"
 for command in $("$exe" --help | awk '/^Subcommands:$/ { on = 1; next } /^$/ { on = 0 } on { print $1 }'); do
   grep -qx "\.SS $command" <<<"$page" || fail "$man does not describe $command"
 done
+for section in KEYS FILES EXAMPLES; do
+  grep -qx "\.SH $section" <<<"$page" || fail "$man has no $section"
+done
+for named in Vexelon.json '<pictures>/Vexelon/' '<documents>/Vexelon/' F11 'vexelon render'; do
+  grep -qF -- "$named" <<<"$page" || fail "$man does not name $named"
+done
+warnings=$(groff -man -Tutf8 -ww -z <<<"$page" 2>&1)
+[[ -z $warnings ]] || fail "$man has groff warnings: $warnings"
 
 # From here the program runs as a user would start it: no artwork folder named, no display.
 run() {
