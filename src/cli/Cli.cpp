@@ -18,7 +18,7 @@ std::string photoHelp(const std::string& what) {
   return what + ": " + PHOTO_FORMATS + "; - reads it from standard input";
 }
 
-// The subcommand the parse had reached, for pointing at its help; empty for the main one.
+// The command line up to the subcommand the parse had reached, for pointing at its help.
 std::string commandPath(const CLI::App& app) {
   std::string path = app.get_name();
   for (const CLI::App* cmd : app.get_subcommands()) {
