@@ -18,13 +18,35 @@ std::string photoHelp(const std::string& what) {
   return what + ": " + PHOTO_FORMATS + "; - reads it from standard input";
 }
 
-// The command line up to the subcommand the parse had reached, for pointing at its help.
-std::string commandPath(const CLI::App& app) {
-  std::string path = app.get_name();
+// The subcommand the parse had reached, for pointing at its help.
+const CLI::App& reachedCommand(const CLI::App& app) {
   for (const CLI::App* cmd : app.get_subcommands()) {
-    if (cmd->parsed()) return path + " " + commandPath(*cmd);
+    if (cmd->parsed()) return reachedCommand(*cmd);
   }
-  return path;
+  return app;
+}
+
+std::string commandPath(const CLI::App& cmd) {
+  const CLI::App* parent = cmd.get_parent();
+  return parent == nullptr ? cmd.get_name() : commandPath(*parent) + " " + cmd.get_name();
+}
+
+// The option an unknown long option was likely meant to be, among those of the command it was
+// given to.
+std::string optionHint(const CLI::App& cmd, int argc, char** argv) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : cmd.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() <= 2 || arg.rfind("--", 0) != 0) continue;
+    arg = arg.substr(0, arg.find('='));
+    if (std::find(names.begin(), names.end(), arg) != names.end()) continue;
+    const auto meant = nearestName(arg, names);
+    return meant ? "; did you mean " + *meant + "?" : std::string();
+  }
+  return {};
 }
 
 // A first word that is neither a subcommand nor a file, but one typo away from a subcommand.
@@ -237,7 +259,10 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vexelon: " << e.what() << " (see " << commandPath(app) << " --help)\n";
+    const CLI::App& reached = reachedCommand(app);
+    const bool extra = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
+    std::cerr << "vexelon: " << e.what() << (extra ? optionHint(reached, argc, argv) : "")
+              << " (see " << commandPath(reached) << " --help)\n";
     return EXIT_USAGE;
   }
 
