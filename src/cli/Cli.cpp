@@ -15,7 +15,7 @@ namespace {
 constexpr const char* PHOTO_FORMATS = "JPEG, PNG, HEIF / HEIC / AVIF or WebP";
 
 std::string photoHelp(const std::string& what) {
-  return what + ": " + PHOTO_FORMATS + "; - reads it from standard input";
+  return what + ": " + PHOTO_FORMATS + "; - reads one from standard input";
 }
 
 // The subcommand the parse had reached, for pointing at its help.
