@@ -197,7 +197,9 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       "--setting", analyzeSetting,
       "threshold: 1-16 sixteenths of the Otsu threshold (9); isolines: levels 2-6 (3)");
   addScreenOption(analyzeCmd, analyzeScreen);
-  analyzeCmd->add_option("-o,--output", analyze.output, "The map's low bytes as a gray PNG")
+  analyzeCmd
+      ->add_option("-o,--output", analyze.output,
+                   "The map's low bytes as a gray PNG; - writes it to standard output")
       ->required();
   analyzeCmd->add_option("--raw", analyze.raw,
                          "Also the full 32-bit values, little-endian, row by row");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -61,6 +62,13 @@ TEST(CliStandardStreams, ADashReadsThePhotoFromStandardInputAndWritesThePicture)
     EXPECT_EQ(picture.height(), 70);
   }
 
+  const std::string mapFile = ::testing::TempDir() + "vexelon-streams-map.png";
+  ASSERT_EQ(runVexelon({"analyze", PHOTO, "--map", "canny", "-o", mapFile}).status, 0);
+  const ProcessResult map = runVexelon({"analyze", "-", "--map", "canny", "-o", "-"}, photo);
+  ASSERT_EQ(map.status, 0) << map.err;
+  EXPECT_EQ(map.out, fileText(mapFile));
+  std::filesystem::remove(mapFile);
+
   const ProcessResult sites = runVexelon({"sites", "-", "--generator", "random", "-o", "-"}, photo);
   ASSERT_EQ(sites.status, 0) << sites.err;
   EXPECT_FALSE(json::parse(sites.out)["sites"].empty());
@@ -74,6 +82,8 @@ TEST(CliStandardStreams, BadInputOnStandardInputIsNamedAndDashesDoNotMix) {
   expectUserError(runVexelon({"render", "-", PHOTO, "--out-dir", dir}), "standard input");
   expectUserError(runVexelon({"render", "-", "--out-dir", dir}), "standard input");
   expectUserError(runVexelon({"triangulate", "--photo", "-"}, "{}"), "--photo -");
+  expectUserError(runVexelon({"analyze", PHOTO, "--map", "canny", "-o", "-", "--raw", "-"}),
+                  "--raw -");
 }
 
 TEST(CliRenderQuality, QualitySetsTheJpegsCompressionAndGoesWithJpegOnly) {
