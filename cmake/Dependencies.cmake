@@ -20,3 +20,10 @@ endif()
 if(VEXELON_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# What --version names: the libraries as this build found them.
+file(STRINGS ${HPDF_INCLUDE_DIR}/hpdf_version.h HPDF_VERSION_LINE
+     REGEX "^#define HPDF_VERSION_TEXT \"[^\"]+\"")
+string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" HPDF_VERSION "${HPDF_VERSION_LINE}")
+set(VEXELON_LIBRARY_VERSIONS
+    "libjpeg-turbo ${TURBOJPEG_VERSION}, libpng ${PNG_VERSION_STRING}, libheif ${LIBHEIF_VERSION}, libwebp ${LIBWEBP_libwebp_VERSION}, cairo ${CAIRO_VERSION}, pango ${PANGOCAIRO_VERSION}, librsvg ${RSVG_VERSION}, SDL2 ${SDL2_VERSION}, libharu ${HPDF_VERSION}, libzip ${LIBZIP_VERSION}, CLI11 ${CLI11_VERSION}, nlohmann-json ${nlohmann_json_VERSION}")

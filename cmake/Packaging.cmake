@@ -25,4 +25,36 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 
+# The licence and the release history, where a Debian system looks for them: the copyright file
+# in the machine-readable format, with LICENSE as its text, and the changelog gzipped.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE VEXELON_LICENSE_TEXT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${VEXELON_LICENSE_TEXT}")
+set(VEXELON_COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
+# A copyright file's licence text is indented by one space, its empty lines made " .".
+string(REGEX REPLACE "^MIT License\n\n" "" VEXELON_LICENSE_BODY "${VEXELON_LICENSE_TEXT}")
+string(REGEX REPLACE "\n$" "" VEXELON_LICENSE_BODY "${VEXELON_LICENSE_BODY}")
+string(REPLACE "\n\n" "\n.\n" VEXELON_LICENSE_BODY "${VEXELON_LICENSE_BODY}")
+string(REPLACE "\n" "\n " VEXELON_LICENSE_BODY "${VEXELON_LICENSE_BODY}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: vexelon\n"
+     "Source: ${CPACK_PACKAGE_HOMEPAGE_URL}\n"
+     "\n"
+     "Files: *\n"
+     "Copyright: ${VEXELON_COPYRIGHT_HOLDER}\n"
+     "License: Expat\n"
+     " ${VEXELON_LICENSE_BODY}\n")
+install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(changelog ${PROJECT_BINARY_DIR}/changelog)
+add_custom_command(
+  OUTPUT ${changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/changelog ${changelog}
+  COMMAND gzip -n -9 -f ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(vexelon-changelog ALL DEPENDS ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 include(CPack)

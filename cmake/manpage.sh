@@ -117,6 +117,81 @@ The folder of the settings store, instead of \fI$XDG_CONFIG_HOME/vexelon\fR
 .TP
 .B SDL_VIDEODRIVER
 Set to \fBoffscreen\fR to run the app without a display, with \fB\-\-exit\-after\-frames\fR.
+.SH KEYS
+In the app, each key acts like a press on its control, and is refused when that press would be.
+.TP
+.B G
+The generator panel; then \fB1\fR to \fB9\fR its buttons, in reading order.
+.TP
+.B S
+The rendering-style panel.
+.TP
+.BR Right " / " Left
+The next / previous style.
+.TP
+.B M
+The mix modifier.
+.TP
+.B O
+The outline modifier.
+.TP
+.B P
+Pen or gum.
+.TP
+.B C
+Clear all points (twice within 4 seconds when there are more than 8).
+.TP
+.B L
+Load a photo.
+.TP
+.B T
+Take a photo with the camera.
+.TP
+.B Escape
+Close the open panel.
+.TP
+.BR F1 " or " ?
+Show the keys.
+.TP
+.B F11
+Full screen on and off.
+.PP
+In the picker the arrows, \fBPage Up\fR / \fBPage Down\fR, \fBHome\fR and \fBEnd\fR move,
+\fBReturn\fR picks and \fBEscape\fR closes; in the camera screen \fBSpace\fR takes the photo.
+.SH FILES
+.TP
+.I $XDG_CONFIG_HOME/vexelon/Vexelon.json
+The settings store (\fI~/.config/vexelon/Vexelon.json\fR; \fBVEXELON_CONFIG_DIR\fR moves it): the
+setting \fBexport_folder\fR, and the state kept between runs, the PDF export counter and whether
+the guided tour was seen. A damaged one is set aside as \fIVexelon.json.corrupt\-\fRtime and
+Vexelon starts afresh.
+.TP
+.I <pictures>/Vexelon/Vexelon_<date>_<time>.jpg
+Pictures the app saves, in the pictures folder (\fBxdg\-user\-dir PICTURES\fR, else
+\fI~/Pictures\fR); never over an existing file.
+.TP
+.I <documents>/Vexelon/Vexelon_EXPORT_<n>.zip
+The app's PDF exports, in the documents folder (\fBxdg\-user\-dir DOCUMENTS\fR, else
+\fI~/Documents\fR), unless \fBexport_folder\fR names another.
+.SH EXAMPLES
+.TP
+.B vexelon photo.jpg
+Open the app with a photo.
+.TP
+.B vexelon render photo.jpg \-\-generator canny \-\-style \(dqSTAINED GLASS WHITE\(dq \-o art.png
+The full-size picture of a photo in one style.
+.TP
+.B vexelon render *.jpg \-\-generator fractal \-\-out\-dir art \-\-format jpg \-\-quality 85 \-j 4
+A folder of JPEG pictures, four photos at a time.
+.TP
+.B vexelon render \- \-\-generator random \-o \- < photo.heic > art.png
+From standard input to standard output.
+.TP
+.B vexelon render photo.webp \-\-generator slice \-\-setting 7 \-\-pdf ~/Documents
+The vector PDF, zipped, under the export counter's name.
+.TP
+.B vexelon sites photo.jpg \-\-generator squares \-\-seed 1 | vexelon triangulate
+The sites a generator places, then their triangles and colours, as JSON.
 .SH EXIT STATUS
 0 on success; 1 when the app cannot start or a photo of a batch failed; 2 for an error in the
 input, with one line naming the file and the problem.

@@ -61,6 +61,9 @@ int runAnalyze(const AnalyzeOptions& options) {
     setting = *options.setting;
   }
 
+  if (options.output == "-" && options.raw == "-") {
+    return fail("-o - and --raw - cannot both write to standard output");
+  }
   Dizor dizor;
   auto eaten = eatPhotoFile(dizor, options.photo, options.screen);
   if (!eaten) return fail(eaten.error().message);
@@ -80,9 +83,9 @@ int runAnalyze(const AnalyzeOptions& options) {
       for (int shift = 0; shift < 32; shift += 8) raw.push_back(static_cast<uint8_t>(v >> shift));
     }
   }
-  if (Status s = writeFileAtomically(options.output, *png); !s) return fail(s.error().message);
+  if (Status s = writeOutput(options.output, *png); !s) return fail(s.error().message);
   if (!options.raw.empty()) {
-    if (Status s = writeFileAtomically(options.raw, raw); !s) return fail(s.error().message);
+    if (Status s = writeOutput(options.raw, raw); !s) return fail(s.error().message);
   }
   return 0;
 }

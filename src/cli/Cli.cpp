@@ -6,10 +6,61 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "cli/NearestName.h"
 
 namespace vexelon::cli {
 
 namespace {
+// Every photo format the decoders read, as the help texts name them.
+constexpr const char* PHOTO_FORMATS = "JPEG, PNG, HEIF / HEIC / AVIF or WebP";
+
+std::string photoHelp(const std::string& what) {
+  return what + ": " + PHOTO_FORMATS + "; - reads one from standard input";
+}
+
+// The subcommand the parse had reached, for pointing at its help.
+const CLI::App& reachedCommand(const CLI::App& app) {
+  for (const CLI::App* cmd : app.get_subcommands()) {
+    if (cmd->parsed()) return reachedCommand(*cmd);
+  }
+  return app;
+}
+
+std::string commandPath(const CLI::App& cmd) {
+  const CLI::App* parent = cmd.get_parent();
+  return parent == nullptr ? cmd.get_name() : commandPath(*parent) + " " + cmd.get_name();
+}
+
+// The option an unknown long option was likely meant to be, among those of the command it was
+// given to.
+std::string optionHint(const CLI::App& cmd, int argc, char** argv) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : cmd.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() <= 2 || arg.rfind("--", 0) != 0) continue;
+    arg = arg.substr(0, arg.find('='));
+    if (std::find(names.begin(), names.end(), arg) != names.end()) continue;
+    const auto meant = nearestName(arg, names);
+    return meant ? "; did you mean " + *meant + "?" : std::string();
+  }
+  return {};
+}
+
+// A first word that is neither a subcommand nor a file, but one typo away from a subcommand.
+std::optional<std::string> mistypedSubcommand(const CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-' || argv[1][0] == '\0') return std::nullopt;
+  const std::string word = argv[1];
+  std::vector<std::string> names;
+  for (const CLI::App* cmd : app.get_subcommands({})) names.push_back(cmd->get_name());
+  if (std::find(names.begin(), names.end(), word) != names.end()) return std::nullopt;
+  std::error_code ec;
+  if (std::filesystem::exists(word, ec)) return std::nullopt;
+  return nearestName(word, names);
+}
+
 // CLI11 validator for "WxH".
 struct ScreenValidator : CLI::Validator {
   ScreenValidator() {
@@ -83,17 +134,19 @@ std::optional<T> given(const CLI::Option* option, const T& value) {
 int run(int argc, char** argv, const AppRunner& runApp) {
   CLI::App app{
       "Vexelon turns photos into triangle art: it scatters sites over a picture, joins them into "
-      "a Delaunay triangulation and paints the triangles.\n\nWithout a subcommand it opens the "
-      "app, with PHOTO loaded if given.",
+      "a Delaunay triangulation and paints the triangles. It reads JPEG, PNG, HEIF / HEIC / "
+      "AVIF and WebP photos.\n\nWithout a subcommand it opens the app, with PHOTO loaded if "
+      "given.",
       "vexelon"};
   app.require_subcommand(0, 1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
-  app.set_version_flag("--version", VEXELON_VERSION);
+  app.set_version_flag(
+      "--version", std::string("vexelon ") + VEXELON_VERSION + "\nBuilt with " + VEXELON_LIBRARIES);
 
   AppOptions appOptions;
   std::string appPhoto;
   std::string appSize;
-  app.add_option("PHOTO", appPhoto, "A photo to open the app with");
+  app.add_option("PHOTO", appPhoto, std::string("A photo to open the app with: ") + PHOTO_FORMATS);
   app.add_flag("--fullscreen", appOptions.fullScreen, "Open the app full screen (F11 toggles)");
   CLI::Option* appSizeOpt =
       app.add_option("--window", appSize, "The app window's size, WxH")->check(ScreenValidator());
@@ -107,7 +160,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   std::string inspectScreen = "1024x768";
   CLI::App* inspectCmd =
       app.add_subcommand("inspect", "Print a photo's size, EXIF orientation and fit as JSON");
-  inspectCmd->add_option("PHOTO", inspect.photo, "A JPEG or PNG photo")->required();
+  inspectCmd->add_option("PHOTO", inspect.photo, photoHelp("A photo"))->required();
   addScreenOption(inspectCmd, inspectScreen);
 
   TriangulateOptions tri;
@@ -117,9 +170,10 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       "triangulate", "Triangulate sites given as JSON and print the triangles and their colours");
   triCmd->add_option("SITES", tri.sitesFile,
                      "{\"width\": W, \"height\": H, \"sites\": [[x, y], ...]} with W, H at most " +
-                         std::to_string(MAX_SCREEN_SIDE) + "; standard input when left out");
+                         std::to_string(MAX_SCREEN_SIDE) + "; standard input when left out or -");
   triCmd->add_option("--photo", triPhoto,
-                     "Take the colours from this photo (W and H must be its screen size)");
+                     photoHelp("Take the colours from this photo (W and H must be its screen "
+                               "size)"));
   addScreenOption(triCmd, triScreen);
 
   SitesOptions sites;
@@ -128,12 +182,13 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   SiteSourceOptions sitesFrom;
   CLI::App* sitesCmd = app.add_subcommand(
       "sites", "Run a site generator on a photo, as the generator panel does, and print the sites");
-  sitesCmd->add_option("PHOTO", sites.photo, "A JPEG or PNG photo")->required();
+  sitesCmd->add_option("PHOTO", sites.photo, photoHelp("A photo"))->required();
   sitesFrom.add(sitesCmd);
   addScreenOption(sitesCmd, sitesScreen);
   CLI::Option* seedOpt =
       sitesCmd->add_option("--seed", sitesSeed, "Seed the random draws for a reproducible run");
-  sitesCmd->add_option("-o,--output", sites.output, "Write the sites here (standard output)");
+  sitesCmd->add_option("-o,--output", sites.output,
+                       "Write the sites here (standard output when left out or -)");
   sitesCmd->add_option("--overlay", sites.overlay, "Write a PNG of the photo with the sites");
 
   AnalyzeOptions analyze;
@@ -141,13 +196,15 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   int analyzeSetting = 0;
   CLI::App* analyzeCmd =
       app.add_subcommand("analyze", "Write the edge buffer a map generator would place sites on");
-  analyzeCmd->add_option("PHOTO", analyze.photo, "A JPEG or PNG photo")->required();
+  analyzeCmd->add_option("PHOTO", analyze.photo, photoHelp("A photo"))->required();
   analyzeCmd->add_option("--map", analyze.map, "canny, threshold, isolines or fractal")->required();
   CLI::Option* analyzeSettingOpt = analyzeCmd->add_option(
       "--setting", analyzeSetting,
       "threshold: 1-16 sixteenths of the Otsu threshold (9); isolines: levels 2-6 (3)");
   addScreenOption(analyzeCmd, analyzeScreen);
-  analyzeCmd->add_option("-o,--output", analyze.output, "The map's low bytes as a gray PNG")
+  analyzeCmd
+      ->add_option("-o,--output", analyze.output,
+                   "The map's low bytes as a gray PNG; - writes it to standard output")
       ->required();
   analyzeCmd->add_option("--raw", analyze.raw,
                          "Also the full 32-bit values, little-endian, row by row");
@@ -161,7 +218,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   int renderJobs = 0;
   CLI::App* renderCmd = app.add_subcommand(
       "render", "Render photos in a style: the full-size picture, or the screen-size preview");
-  renderCmd->add_option("PHOTOS", render.photos, "JPEG or PNG photos")->required();
+  renderCmd->add_option("PHOTOS", render.photos, photoHelp("Photos"))->required();
   renderFrom.add(renderCmd);
   renderCmd->add_option("--style", render.style, "Style number 1-27 or name (see styles)")
       ->default_str("1");
@@ -172,13 +229,20 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   CLI::Option* rSeed = renderCmd->add_option("--seed", renderSeed, "Seed the random draws");
   renderCmd->add_flag("--preview", render.preview,
                       "Write the screen-size preview at the style's preview quality");
-  renderCmd->add_option("-o,--output", render.output, "Output picture, .png or .jpg");
+  renderCmd->add_option("-o,--output", render.output,
+                        "Output picture, .png or .jpg; - writes it to standard output in the "
+                        "--format");
   renderCmd->add_option(
       "--out-dir", render.outDir,
       "Folder for the pictures of several photos; each gets a name of its own (x.png, x-2.png, "
       "...), printed at the end");
-  renderCmd->add_option("--format", render.format, "png or jpg, with --out-dir")
+  renderCmd->add_option("--format", render.format, "png or jpg, with --out-dir or -o -")
       ->default_str("png");
+  int renderQuality = 0;
+  CLI::Option* rQuality =
+      renderCmd
+          ->add_option("--quality", renderQuality, "JPEG quality 1-100, for .jpg or --format jpg")
+          ->default_str("92");
   renderCmd->add_flag("--overwrite", render.overwrite,
                       "With --out-dir, replace pictures already there (else new names are taken)");
   CLI::Option* rJobs =
@@ -200,6 +264,9 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   CLI::App* generatorsCmd =
       app.add_subcommand("generators", "List the generators and their settings");
 
+  if (const auto meant = mistypedSubcommand(app, argc, argv)) {
+    return fail(argv[1], "no such subcommand; did you mean " + *meant + "? (see vexelon --help)");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -209,7 +276,10 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vexelon: " << e.what() << " (see vexelon --help)\n";
+    const CLI::App& reached = reachedCommand(app);
+    const bool extra = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
+    std::cerr << "vexelon: " << e.what() << (extra ? optionHint(reached, argc, argv) : "")
+              << " (see " << commandPath(reached) << " --help)\n";
     return EXIT_USAGE;
   }
 
@@ -252,6 +322,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       }
     }
     render.seed = given(rSeed, renderSeed);
+    render.quality = given(rQuality, renderQuality);
     return runRender(render);
   }
   if (counterCmd->parsed()) return runExportCounter();

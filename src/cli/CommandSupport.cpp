@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "cli/StandardStreams.h"
 #include "platform/File.h"
 
 namespace vexelon::cli {
@@ -14,22 +15,28 @@ int fail(const std::string& what, const std::string& problem) {
   return fail(what + ": " + problem);
 }
 
+Result<Photo> readPhotoArgument(const std::string& path) {
+  if (!isStandardStream(path)) return readPhotoFile(path);
+  auto bytes = readStandardInput();
+  if (!bytes) return bytes.error();
+  auto photo = readPhoto(*bytes);
+  if (!photo) return makeError(std::string(STANDARD_INPUT_NAME) + ": " + photo.error().message);
+  return photo;
+}
+
 Result<EatenPhoto> eatPhotoFile(Dizor& dizor, const std::string& path, ScreenSize screen) {
-  auto photo = readPhotoFile(path);
+  auto photo = readPhotoArgument(path);
   if (!photo) return photo.error();
   const auto scale = dizor.eat(photo->picture, screen.width, screen.height);
-  if (!scale) return makeError(path + ": " + scale.error().message);
+  if (!scale) {
+    const std::string name = isStandardStream(path) ? STANDARD_INPUT_NAME : path;
+    return makeError(name + ": " + scale.error().message);
+  }
   return EatenPhoto{std::move(photo).value(), scale.value()};
 }
 
 Status writeOutput(const std::string& path, std::span<const uint8_t> bytes) {
-  if (path.empty()) {
-    std::cout.write(reinterpret_cast<const char*>(bytes.data()),
-                    static_cast<std::streamsize>(bytes.size()));
-    std::cout.flush();
-    if (!std::cout) return makeError("cannot write to standard output");
-    return Ok{};
-  }
+  if (path.empty() || isStandardStream(path)) return writeStandardOutput(bytes);
   return writeFileAtomically(path, bytes);
 }
 

@@ -60,9 +60,10 @@ struct RenderOptions {
   ScreenSize screen;
   std::optional<uint64_t> seed;
   bool preview = false;
-  std::string output;  // one photo
+  std::string output;  // one photo; "-" is standard output, in the --format
   std::string outDir;  // several photos
   std::string format = "png";
+  std::optional<int> quality;  // JPEG only
   bool overwrite = false;   // with outDir: pictures already there may be replaced
   std::optional<int> jobs;  // none: one for each core
   long batchParent = 0;     // a worker of that batch process
@@ -89,15 +90,18 @@ int fail(const std::string& what, const std::string& problem);
 // The same for a message that already names its file.
 int fail(const std::string& message);
 
+// A photo file read and turned upright; "-" reads it from standard input.
+Result<Photo> readPhotoArgument(const std::string& path);
+
 // A photo read, turned upright and fitted to the screen by the engine.
 struct EatenPhoto {
   Photo photo;
   double scale = 1;
 };
-// Errors name the file.
+// Errors name the file; "-" is standard input.
 Result<EatenPhoto> eatPhotoFile(Dizor& dizor, const std::string& path, ScreenSize screen);
 
-// Writes text to the file (whole or not at all), or to standard output when path is empty.
+// Writes text to the file (whole or not at all), or to standard output when path is empty or "-".
 Status writeOutput(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace vexelon::cli

@@ -8,6 +8,7 @@
 #include "cli/Batch.h"
 #include "cli/Commands.h"
 #include "cli/OutputPlaces.h"
+#include "cli/StandardStreams.h"
 #include "platform/File.h"
 #include "platform/Random.h"
 #include "platform/raster/ImageEncoder.h"
@@ -26,7 +27,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-Result<std::string> formatOf(const std::string& path) {
+Result<std::string> formatOf(const std::string& path, const std::string& streamFormat) {
+  if (isStandardStream(path)) return streamFormat;
   const std::string ext = lower(fs::path(path).extension().string());
   if (ext == ".png") return std::string("png");
   if (ext == ".jpg" || ext == ".jpeg") return std::string("jpg");
@@ -35,6 +37,25 @@ Result<std::string> formatOf(const std::string& path) {
 
 bool exporting(const RenderOptions& o) {
   return !o.pdf.empty() || !o.svg.empty();
+}
+
+// Standard input holds one photo, and a batch's workers cannot share it.
+Status checkStandardStreams(const RenderOptions& o) {
+  const bool fromStdin = std::any_of(o.photos.begin(), o.photos.end(), isStandardStream);
+  if (fromStdin && (o.photos.size() > 1 || !o.outDir.empty())) {
+    return makeError("a photo from standard input (-) goes alone, with -o");
+  }
+  return Ok{};
+}
+
+Status checkQuality(const RenderOptions& o) {
+  if (!o.quality) return Ok{};
+  if (*o.quality < 1 || *o.quality > 100) return makeError("--quality must be 1 to 100");
+  auto format = o.output.empty() ? Result<std::string>(o.format) : formatOf(o.output, o.format);
+  if (!format || *format != "jpg") {
+    return makeError("--quality goes with JPEG output (.jpg, or --format jpg)");
+  }
+  return Ok{};
 }
 
 Status checkOptions(const RenderOptions& o) {
@@ -64,11 +85,26 @@ Status checkOptions(const RenderOptions& o) {
     return makeError("give -o OUT.png, --out-dir DIR, --pdf DIR or --svg OUT.svg");
   }
   if (!o.output.empty()) {
-    if (auto f = formatOf(o.output); !f) return f.error();
+    if (auto f = formatOf(o.output, o.format); !f) return f.error();
   }
   if (o.format != "png" && o.format != "jpg") return makeError("--format must be png or jpg");
+  if (Status s = checkStandardStreams(o); !s) return s;
+  if (Status s = checkQuality(o); !s) return s;
   if (o.jobs && *o.jobs < 1) return makeError("-j must be at least 1");
   return Ok{};
+}
+
+Status writePicture(const RenderOptions& o, const BitmapData& picture, const std::string& out,
+                    Existing existing) {
+  auto format = formatOf(out, o.format);
+  if (!format) return format.error();
+  auto bytes = *format == "png" ? encodePng(picture)
+               : o.quality      ? encodeJpeg(picture, *o.quality)
+                                : encodeJpeg(picture);
+  const std::string name = isStandardStream(out) ? "standard output" : out;
+  if (!bytes) return makeError(name + ": " + bytes.error().message);
+  if (isStandardStream(out)) return writeStandardOutput(*bytes);
+  return writeFileAtomically(out, *bytes, existing);
 }
 
 // One photo, start to end, as the app would: eat, sites, triangulation, the style and its
@@ -112,11 +148,7 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
       picture = std::move(full).value();
       finalRendered = true;
     }
-    auto format = formatOf(out);
-    if (!format) return format.error();
-    auto bytes = *format == "png" ? encodePng(picture) : encodeJpeg(picture);
-    if (!bytes) return makeError(out + ": " + bytes.error().message);
-    if (Status written = writeFileAtomically(out, *bytes, existing); !written) return written;
+    if (Status written = writePicture(o, picture, out, existing); !written) return written;
   }
   if (!exporting(o)) return Ok{};
 
@@ -154,6 +186,7 @@ std::vector<std::string> workerArgs(const RenderOptions& o, const std::string& p
   if (o.mix) a.push_back("--mix=" + std::to_string(*o.mix));
   if (o.outline) a.push_back("--outline=" + std::to_string(*o.outline));
   if (o.seed) a.push_back("--seed=" + std::to_string(*o.seed));
+  if (o.quality) a.push_back("--quality=" + std::to_string(*o.quality));
   if (o.preview) a.emplace_back("--preview");
   if (o.overwrite) a.emplace_back("--overwrite");
   a.insert(a.end(), {"--", photo});

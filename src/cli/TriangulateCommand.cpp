@@ -7,6 +7,7 @@
 #include "camera/PhotoReader.h"
 #include "cli/Commands.h"
 #include "cli/SitesJson.h"
+#include "cli/StandardStreams.h"
 #include "platform/File.h"
 
 namespace vexelon::cli {
@@ -19,7 +20,7 @@ std::string hexColor(uint32_t c) {
 }
 
 Result<std::string> readSitesText(const std::string& file) {
-  if (file.empty()) {
+  if (file.empty() || isStandardStream(file)) {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
   auto bytes = readFile(file);
@@ -29,7 +30,11 @@ Result<std::string> readSitesText(const std::string& file) {
 }  // namespace
 
 int runTriangulate(const TriangulateOptions& options) {
-  const std::string source = options.sitesFile.empty() ? "<stdin>" : options.sitesFile;
+  const bool sitesFromStdin = options.sitesFile.empty() || isStandardStream(options.sitesFile);
+  if (sitesFromStdin && options.photo && isStandardStream(*options.photo)) {
+    return fail("standard input holds the sites, so --photo - cannot read it too");
+  }
+  const std::string source = sitesFromStdin ? STANDARD_INPUT_NAME : options.sitesFile;
   auto text = readSitesText(options.sitesFile);
   if (!text) return fail(text.error().message);  // names the file
   auto doc = parseSitesJson(*text);

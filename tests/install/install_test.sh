@@ -55,8 +55,27 @@ for size in "${sizes[@]}"; do
     fail "$png is not $size x $size"
 done
 
-appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >/dev/null ||
-  fail "the metainfo file does not validate"
+metainfo=$prefix/share/metainfo/$app.metainfo.xml
+status=0
+validation=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || status=$?
+[[ $status -eq 0 ]] && ! grep -qE '^[EW]: ' <<<"$validation" ||
+  fail "the metainfo file does not validate: $validation"
+for element in '<release version="'"$version"'"' '<content_rating type="oars-1.1"' \
+  '<developer id="' '<launchable type="desktop-id">'"$app"'.desktop<' '<screenshot type="default"' \
+  '<project_license>MIT<'; do
+  grep -qF "$element" "$metainfo" || fail "the metainfo file lacks $element"
+done
+grep -qx 'Keywords=.*photo;.*' "$desktop" || fail "$desktop has no search keywords"
+
+# The licence and the release history, as Debian keeps them.
+copyright=$prefix/share/doc/vexelon/copyright
+[[ -f "$copyright" ]] || fail "no copyright file at $copyright"
+grep -qx 'License: Expat' "$copyright" || fail "$copyright does not name the MIT (Expat) licence"
+grep -qF "$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$copyright" ||
+  fail "$copyright does not name the holder in LICENSE"
+changelog=$prefix/share/doc/vexelon/changelog.gz
+[[ $(gzip -dc "$changelog" | head -n 1) == "vexelon ($version) "* ]] ||
+  fail "$changelog does not begin with version $version"
 
 gzip -t "$man" || fail "$man is not a gzip file"
 page=$(gzip -dc "$man")
@@ -64,13 +83,21 @@ grep -q '^\.TH VEXELON 1 ' <<<"$page" || fail "$man has no title"
 for command in $("$exe" --help | awk '/^Subcommands:$/ { on = 1; next } /^$/ { on = 0 } on { print $1 }'); do
   grep -qx "\.SS $command" <<<"$page" || fail "$man does not describe $command"
 done
+for section in KEYS FILES EXAMPLES; do
+  grep -qx "\.SH $section" <<<"$page" || fail "$man has no $section"
+done
+for named in Vexelon.json '<pictures>/Vexelon/' '<documents>/Vexelon/' F11 'vexelon render'; do
+  grep -qF -- "$named" <<<"$page" || fail "$man does not name $named"
+done
+warnings=$(groff -man -Tutf8 -ww -z <<<"$page" 2>&1)
+[[ -z $warnings ]] || fail "$man has groff warnings: $warnings"
 
 # From here the program runs as a user would start it: no artwork folder named, no display.
 run() {
   env -u VEXELON_ASSET_DIR -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$exe" "$@" 2>&1
 }
-[[ $(run --version) == "$version" ]] || fail "vexelon --version does not print $version"
+[[ $(run --version | head -n 1) == "vexelon $version" ]] || fail "vexelon --version does not print $version"
 styles=$(run styles) || fail "vexelon styles failed"
 [[ $styles == *"STAINED GLASS WHITE"* ]] || fail "vexelon styles does not list the styles"
 
