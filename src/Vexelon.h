@@ -323,6 +323,8 @@ class Vexelon : public DisplayObjectContainer {
   void onTransformGestureChanged(const TransformGestureEvent& e);
   void onTransformGestureEnded(const TransformGestureEvent& e);
   void keepScreenCentreOnCanvas();
+  // The canvas's scale at rest: 1 on the screen size the photo was taken in at.
+  double canvasFit() const;
   void fadeCursorOut(DisplayObject& cursor);
 
   // generator selection
@@ -472,6 +474,8 @@ class Vexelon : public DisplayObjectContainer {
   double _marginY = 0;
   double _marginExtraX = 0;
   double _marginExtraY = 0;
+  // The photo-to-screen scale the engine took the photo in at; 0 before the first photo.
+  double _photoScale = 0;
 
   // Photo acquisition.
   PhotoGallery* _cameraRoll = nullptr;
