@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "support/ConsoleOn.h"
 #include "support/ShellHarness.h"
 #include "ui/ActivityIndicator.h"
-#include "ui/Console.h"
 
 namespace vexelon::testing {
 namespace {
@@ -143,15 +143,13 @@ TEST_F(VexelonShell, MissingArtworkIsReportedYetTheShellRuns) {
   ASSERT_FALSE(checked.ok());
   EXPECT_NE(checked.error().message.find("Title"), std::string::npos);
 
-  // The log is what --verbose turns on.
-  Console::setEnabled(true);
+  const ConsoleOn on;
   ::testing::internal::CaptureStderr();
   launch();
   runTo(INTERACTIVE_FRAME + 100);
   takePhoto();
   frames(64);
   const std::string log = ::testing::internal::GetCapturedStderr();
-  Console::setEnabled(false);
   EXPECT_NE(log.find("BClear"), std::string::npos);
   EXPECT_EQ(_app->uiState(), 0);
   EXPECT_EQ(_app->canvas().width(), 640);
