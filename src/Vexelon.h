@@ -28,6 +28,7 @@ class CameraCapture;
 class CameraPreviewUI;
 class Dizor;
 class GumCursor;
+class HoverTip;
 class ImageLoader;
 class IntroHelperModule;
 class KeyHelpPanel;
@@ -332,6 +333,10 @@ class Vexelon : public DisplayObjectContainer {
   void onClickGenerator(Event& e);
   void onDelayGenerator();
 
+  // the names shown for a resting mouse
+  void initHoverTips();
+  std::string controlName(const DisplayObject& control) const;
+
   // keyboard
   void pressByKey(DisplayObject& control);
   void closePanelByKey();
@@ -466,6 +471,8 @@ class Vexelon : public DisplayObjectContainer {
 
   // The keyboard's help, while it is shown.
   std::shared_ptr<KeyHelpPanel> _keyHelp;
+  // Names the control the mouse rests on.
+  std::unique_ptr<HoverTip> _hoverTip;
 
   // Layout.
   int _fsw0 = 0;
