@@ -94,6 +94,9 @@ class Vexelon : public DisplayObjectContainer {
   static constexpr const char* SETTING_WEB_PAGE = "web_page";
   // Where PDF exports are written for the mail; the temporary folder's "Vexelon" when unset.
   static constexpr const char* SETTING_EXPORT_FOLDER = "export_folder";
+  // Set once the first start with a photo has said where the tour and the keys are.
+  static constexpr const char* SETTING_START_HINT_SHOWN = "start_hint_shown";
+  static constexpr const char* START_HINT = "F1 OR ? : THE KEYS\nTOUR : START WITH NO PHOTO";
   static constexpr const char* DEFAULT_APP_ID = "app.vexelon.Vexelon";
   static constexpr const char* DEFAULT_SUPPORT_ADDRESS = "support@vexelon.app";
   static constexpr const char* DEFAULT_WEB_PAGE = "https://vexelon.app";
@@ -335,6 +338,7 @@ class Vexelon : public DisplayObjectContainer {
 
   // the names shown for a resting mouse
   void initHoverTips();
+  void showStartHint();
   std::string controlName(const DisplayObject& control) const;
 
   // keyboard

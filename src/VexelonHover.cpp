@@ -1,10 +1,12 @@
-// The names of the controls, whose icons carry no words: the tooltip shows one when the mouse
-// rests on its control.
+// What the shell says about its controls, whose icons carry no words: a control's name when
+// the mouse rests on it, and, the first time a photo skips the start screen, where the tour
+// and the keys are.
 #include <string_view>
 
 #include "Vexelon.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "ui/Console.h"
 #include "ui/HoverTip.h"
 #include "ui/ToolTipModule.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int HOVER_TOOLTIP_STYLE = 1;
 constexpr double HOVER_TOOLTIP_SECONDS = 1;
+constexpr int START_HINT_STYLE = 2;  // two lines
+constexpr double START_HINT_SECONDS = 4;
 
 struct PartName {
   std::string_view part;
@@ -45,6 +49,14 @@ void Vexelon::initHoverTips() {
   _hoverTip->onRest = [this](const std::string& name) {
     _toolTipModule->show(name, HOVER_TOOLTIP_STYLE, HOVER_TOOLTIP_SECONDS);
   };
+}
+
+void Vexelon::showStartHint() {
+  // Once ever: the store remembers it across runs.
+  if (cookie.getBool(SETTING_START_HINT_SHOWN, false)) return;
+  cookie.setBool(SETTING_START_HINT_SHOWN, true);
+  if (const Status flushed = cookie.flush(); !flushed) Console::log(flushed.error().message);
+  _toolTipModule->show(START_HINT, START_HINT_STYLE, START_HINT_SECONDS);
 }
 
 std::string Vexelon::controlName(const DisplayObject& control) const {

@@ -72,5 +72,39 @@ TEST_F(VexelonHover, RestingOnAControlShowsItsName) {
   EXPECT_EQ(tooltipText(), "GUM");  // the toggle's own word, not the rest's name
 }
 
+// A photo given at start skips the start screen, and with it the tour's button: the first
+// time, the tooltip says where the tour and the keys are, for a few seconds.
+TEST_F(VexelonHover, AFirstStartWithAPhotoSaysOnceWhereTheTourAndTheKeysAre) {
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first start" : "second start");
+    launch();
+    frames(8);
+    takePhoto();
+    runTo(INTERACTIVE_FRAME + 8);
+    if (first) {
+      EXPECT_TRUE(tooltipShown());
+      EXPECT_EQ(tooltipText(), Vexelon::START_HINT);
+      EXPECT_EQ(tooltipStyle(), 2);
+      frames(3 * Vexelon::FPS);
+      EXPECT_EQ(tooltipText(), Vexelon::START_HINT);
+      EXPECT_TRUE(tooltipShown());
+      frames(2 * Vexelon::FPS);
+      EXPECT_FALSE(tooltipShown());
+    } else {
+      frames(Vexelon::FPS);
+      EXPECT_NE(tooltipText(), Vexelon::START_HINT);
+    }
+    _app.reset();
+    _stage.reset();
+  }
+}
+
+TEST_F(VexelonHover, AStartWithoutAPhotoNeedsNoHint) {
+  launch();
+  runTo(INTERACTIVE_FRAME + Vexelon::FPS);
+  EXPECT_NE(tooltipText(), Vexelon::START_HINT);
+  EXPECT_FALSE(_app->cookie.getBool(Vexelon::SETTING_START_HINT_SHOWN, false));
+}
+
 }  // namespace
 }  // namespace vexelon::testing
