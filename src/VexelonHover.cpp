@@ -44,7 +44,17 @@ constexpr PartName PANEL_PARTS[] = {
 }  // namespace
 
 void Vexelon::initHoverTips() {
-  _hoverTip = std::make_unique<HoverTip>(*stage());
+  Stage& s = *stage();
+  _hoverTip = std::make_unique<HoverTip>(s);
+  _stageListeners.push_back(s.addEventListener(Event::ENTER_FRAME, [this](Event&) {
+    if (_hoverTip) _hoverTip->frame();
+  }));
+  _stageListeners.push_back(s.addEventListener(
+      Event::MOUSE_DOWN,
+      [this](Event&) {
+        if (_hoverTip) _hoverTip->pressed();
+      },
+      true));
   _hoverTip->nameOf = [this](const DisplayObject& o) { return controlName(o); };
   _hoverTip->onRest = [this](const std::string& name) {
     _toolTipModule->show(name, HOVER_TOOLTIP_STYLE, HOVER_TOOLTIP_SECONDS);

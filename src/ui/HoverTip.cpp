@@ -6,25 +6,15 @@
 
 namespace vexelon {
 
-HoverTip::HoverTip(Stage& stage) : _stage(stage), _x(stage.mouseX()), _y(stage.mouseY()) {
-  _listeners.follow(&stage);
-  _listeners.add(Event::ENTER_FRAME, [this](Event&) { onFrame(); });
-  // In the capture phase: a control that stops the press still counts as pressed.
-  _listeners.add(
-      Event::MOUSE_DOWN, [this](Event&) { onPress(); }, true);
-}
+HoverTip::HoverTip(Stage& stage) : _stage(stage), _x(stage.mouseX()), _y(stage.mouseY()) {}
 
-HoverTip::~HoverTip() {
-  _listeners.release();
-}
-
-void HoverTip::onPress() {
+void HoverTip::pressed() {
   _x = _stage.mouseX();
   _y = _stage.mouseY();
   _moved = false;
 }
 
-void HoverTip::onFrame() {
+void HoverTip::frame() {
   const double x = _stage.mouseX();
   const double y = _stage.mouseY();
   if (x != _x || y != _y) {

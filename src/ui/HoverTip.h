@@ -3,8 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/display/StageListeners.h"
-
 namespace vexelon {
 
 class DisplayObject;
@@ -15,26 +13,26 @@ class Stage;
 // the object a press there would go to, or for one of its parents), onRest gets the name, once
 // for that rest. After a press the wait starts only when the pointer moves again, so a click
 // does not bring the name up, nor does a finger on a touch screen.
+//
+// The owner calls frame() on every frame of the stage and pressed() on every press (in the
+// capture phase, so that a control that stops the press still counts), while the stage lives.
 class HoverTip {
  public:
   // 0.5 s at 64 frames a second.
   static constexpr int REST_FRAMES = 32;
 
   explicit HoverTip(Stage& stage);
-  ~HoverTip();
-  HoverTip(const HoverTip&) = delete;
-  HoverTip& operator=(const HoverTip&) = delete;
+
+  void frame();
+  void pressed();
 
   std::function<std::string(const DisplayObject& object)> nameOf;
   std::function<void(const std::string& name)> onRest;
 
  private:
-  void onFrame();
-  void onPress();
   std::string nameAt(double x, double y) const;
 
   Stage& _stage;
-  StageListeners _listeners;
   double _x = 0;
   double _y = 0;
   int _still = 0;

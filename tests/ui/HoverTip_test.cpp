@@ -14,7 +14,8 @@ namespace {
 
 using testing::filledRect;
 
-// A button (with a part inside) and a bare box on a stage; the tip names the button only.
+// A button (with a part inside) that stops its presses, and a bare box on a stage; the tip names
+// the button only.
 struct Scene {
   Stage stage{400, 300};
   std::shared_ptr<DisplayObjectContainer> button = std::make_shared<DisplayObjectContainer>();
@@ -27,6 +28,7 @@ struct Scene {
     button->addChild(filledRect(0, 0, 100, 100));
     part->addChild(filledRect(40, 40, 20, 20));
     button->addChild(part);
+    button->addEventListener(Event::MOUSE_DOWN, [](Event& e) { e.stopPropagation(); });
     box->addChild(filledRect(200, 0, 100, 100));
     stage.addChild(button);
     stage.addChild(box);
@@ -34,6 +36,10 @@ struct Scene {
       return &o == button.get() ? std::string("BUTTON") : std::string();
     };
     tip.onRest = [this](const std::string& name) { shown.push_back(name); };
+    // Wired as the shell wires it.
+    stage.addEventListener(Event::ENTER_FRAME, [this](Event&) { tip.frame(); });
+    stage.addEventListener(
+        Event::MOUSE_DOWN, [this](Event&) { tip.pressed(); }, true);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) stage.tick();
