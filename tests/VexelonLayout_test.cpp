@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "support/ShellHarness.h"
 
@@ -147,6 +149,13 @@ TEST_F(VexelonLayout, AResizeRefitsThePictureAsAStartAtThatSizeDoes) {
     const double my = (cy - refit.y) / refit.height * 480;
     EXPECT_NEAR(s.x, mx, 1.5);
     EXPECT_NEAR(s.y, my, 1.5);
+
+    // The zoom's limits are those of that start: 1.1^-8 and 1.1^15 of the fitted size.
+    const double fit = refit.width / 640;
+    _app->transformGesture().wheel(cx, cy, -40);
+    EXPECT_NEAR(_app->canvas().scaleX() / fit, std::pow(1.1, -8), 1e-9);
+    _app->transformGesture().wheel(cx, cy, 60);
+    EXPECT_NEAR(_app->canvas().scaleX() / fit, std::pow(1.1, 15), 1e-9);
     _app.reset();
     _stage.reset();
   }

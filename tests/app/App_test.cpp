@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "Vexelon.h"
 #include "platform/File.h"
 #include "platform/raster/ImageDecoder.h"
+#include "platform/store/SettingsStore.h"
 #include "support/BackgroundProcess.h"
 #include "support/CliRunner.h"
 #include "support/EnvOverride.h"
@@ -63,6 +65,13 @@ TEST_F(AppEndToEnd, OpensWithThePhotoAndTheControls) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
   Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
+  // Not the first start: the hint of where the tour is would cover the middle.
+  {
+    auto store = SettingsStore::open(Vexelon::COOKIE_NAME);
+    ASSERT_TRUE(store.ok());
+    store->setBool(Vexelon::SETTING_START_HINT_SHOWN, true);
+    ASSERT_TRUE(store->flush().ok());
+  }
   const fs::path shot = _dir / "shot.png";
   // 5.5 s: the title's fade and the controls' slide-in are over.
   const ProcessResult r = runVexelon(
