@@ -336,7 +336,7 @@ class Vexelon : public DisplayObjectContainer {
   void onClickGenerator(Event& e);
   void onDelayGenerator();
 
-  // the names shown for a resting mouse
+  // what the shell says about its wordless controls
   void initHoverTips();
   void showStartHint();
   std::string controlName(const DisplayObject& control) const;
