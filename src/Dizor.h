@@ -33,6 +33,8 @@ class Dizor {
   // Fits the photo to a sw × sh screen and rebuilds every buffer; returns the photo-to-screen
   // scale. Fails, changing nothing, when a buffer cannot be made.
   Result<double> eat(const BitmapData& food, int sw, int sh);
+  // The photo-to-screen scale eat uses for a w × h photo on a sw × sh screen (all at least 1).
+  static double fitScale(int w, int h, int sw, int sh);
   void clearSites();
   void addBounds();
   int drawSite(int px, int py);

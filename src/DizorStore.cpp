@@ -37,6 +37,12 @@ Dizor::~Dizor() {
   if (instance == this) instance = nullptr;
 }
 
+double Dizor::fitScale(int w, int h, int sw, int sh) {
+  if ((sw >= sh && w < h) || (sw <= sh && w > h)) std::swap(sw, sh);
+  return static_cast<double>(w) / h >= static_cast<double>(sw) / sh ? static_cast<double>(sw) / w
+                                                                    : static_cast<double>(sh) / h;
+}
+
 Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
   const int w = food.width();
   const int h = food.height();
@@ -45,10 +51,7 @@ Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
                      " picture to a " + std::to_string(sw) + " x " + std::to_string(sh) +
                      " screen");
   }
-  if ((sw >= sh && w < h) || (sw <= sh && w > h)) std::swap(sw, sh);
-  const double s = static_cast<double>(w) / h >= static_cast<double>(sw) / sh
-                       ? static_cast<double>(sw) / w
-                       : static_cast<double>(sh) / h;
+  const double s = fitScale(w, h, sw, sh);
   const auto nw = static_cast<int64_t>(std::floor(w * s + 0.5));
   const auto nh = static_cast<int64_t>(std::floor(h * s + 0.5));
   // Every buffer below is derived from these sizes; refuse before touching any of them. A

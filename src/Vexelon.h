@@ -28,6 +28,7 @@ class CameraCapture;
 class CameraPreviewUI;
 class Dizor;
 class GumCursor;
+class HoverTip;
 class ImageLoader;
 class IntroHelperModule;
 class KeyHelpPanel;
@@ -95,6 +96,9 @@ class Vexelon : public DisplayObjectContainer {
   static constexpr const char* SETTING_WEB_PAGE = "web_page";
   // Where PDF exports are written for the mail; the temporary folder's "Vexelon" when unset.
   static constexpr const char* SETTING_EXPORT_FOLDER = "export_folder";
+  // Set once the first start with a photo has said where the tour and the keys are.
+  static constexpr const char* SETTING_START_HINT_SHOWN = "start_hint_shown";
+  static constexpr const char* START_HINT = "F1 OR ? : THE KEYS\nTOUR : START WITH NO PHOTO";
   static constexpr const char* DEFAULT_APP_ID = "app.vexelon.Vexelon";
   static constexpr const char* DEFAULT_SUPPORT_ADDRESS = "support@vexelon.app";
   static constexpr const char* DEFAULT_WEB_PAGE = "https://vexelon.app";
@@ -334,12 +338,19 @@ class Vexelon : public DisplayObjectContainer {
   void onTransformGestureChanged(const TransformGestureEvent& e);
   void onTransformGestureEnded(const TransformGestureEvent& e);
   void keepScreenCentreOnCanvas();
+  // The canvas's scale at rest: 1 on the screen size the photo was taken in at.
+  double canvasFit() const;
   void fadeCursorOut(DisplayObject& cursor);
 
   // generator selection
   void setupGeneratorButton(MovieClip& target);
   void onClickGenerator(Event& e);
   void onDelayGenerator();
+
+  // what the shell says about its wordless controls
+  void initHoverTips();
+  void showStartHint();
+  std::string controlName(const DisplayObject& control) const;
 
   // keyboard
   void pressByKey(DisplayObject& control);
@@ -489,6 +500,8 @@ class Vexelon : public DisplayObjectContainer {
 
   // The keyboard's help, while it is shown.
   std::shared_ptr<KeyHelpPanel> _keyHelp;
+  // Names the control the mouse rests on.
+  std::unique_ptr<HoverTip> _hoverTip;
 
   // Layout.
   int _fsw0 = 0;
@@ -497,6 +510,8 @@ class Vexelon : public DisplayObjectContainer {
   double _marginY = 0;
   double _marginExtraX = 0;
   double _marginExtraY = 0;
+  // The photo-to-screen scale the engine took the photo in at; 0 before the first photo.
+  double _photoScale = 0;
 
   // Photo acquisition.
   PhotoGallery* _cameraRoll = nullptr;

@@ -251,8 +251,9 @@ void Vexelon::onTransformGestureChanged(const TransformGestureEvent& e) {
   const Point p = globalToLocal({e.locationX, e.locationY});
   // 3. The limits are tested before the step, so one step may pass them.
   double s = e.scale;
-  if (s < 1 && _canvas->scaleX() < MIN_ZOOM) s = 1;
-  if (s > 1 && _canvas->scaleX() > MAX_ZOOM) s = 1;
+  const double zoom = _canvas->scaleX() / canvasFit();
+  if (s < 1 && zoom < MIN_ZOOM) s = 1;
+  if (s > 1 && zoom > MAX_ZOOM) s = 1;
   // 4. About the point between the fingers.
   if (s != 1) {
     m.translate(-p.x, -p.y);
@@ -282,11 +283,21 @@ void Vexelon::onTransformGestureEnded(const TransformGestureEvent& /*e*/) {
   _penPressed = 0;
 }
 
+double Vexelon::canvasFit() const {
+  // The picture keeps the size it was made at (its sites are its pixels); on a screen of
+  // another size it is shown at the size a start there would have made it.
+  if (_photoScale <= 0 || _original0.empty() || fsw < 1 || fsh < 1) return 1;
+  const double s = Dizor::fitScale(_original0.width(), _original0.height(), static_cast<int>(fsw),
+                                   static_cast<int>(fsh));
+  return s / _photoScale;
+}
+
 void Vexelon::resetCanvasTransform() {
   // A picture larger than the screen overhangs equally on both sides.
-  _canvas->setScale(1);
+  const double fit = canvasFit();
+  _canvas->setScale(fit);
   _canvas->setPosition((fsw - _canvas->width()) / 2, (fsh - _canvas->height()) / 2);
-  _gumCursor->setScale(1);
+  _gumCursor->setScale(fit);
 }
 
 // --- pen/gum toggle ---

@@ -60,8 +60,12 @@ void Vexelon::startUIIntro() {
 
 void Vexelon::startFirstUserInteraction() {
   // The start screen waits for the first photo; one taken in during the intro (from the
-  // command line, or dropped on the window) has already started the editor.
-  if (_uiInited != 0) return;
+  // command line, or dropped on the window) has already started the editor, and skipped the
+  // start screen's way to the tour.
+  if (_uiInited != 0) {
+    showStartHint();
+    return;
+  }
   _uiState = UI_STATE_SHOW_ALL_COLLAPSED;
   startLoadCaptureImageButtonsYoyo();
   if (cookie.getBool(COOKIE_TUTORIAL_SEEN, false)) {

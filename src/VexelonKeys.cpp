@@ -7,6 +7,7 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "ui/KeyHelpPanel.h"
+#include "ui/SharePanelUI.h"
 
 namespace vexelon {
 
@@ -63,6 +64,11 @@ void Vexelon::onKey(const std::string& keyName) {
     return;
   }
   const std::string key = upper(keyName);
+  // The share panel refuses the editing keys; Escape closes it as its close button does.
+  if (key == "ESCAPE" && _sharePanelOpen != 0) {
+    _sharePanelUI->close();
+    return;
+  }
   if (key == "F1" || key == "?" || key == "/") {
     showKeyHelp();
   } else if (key == "ESCAPE") {

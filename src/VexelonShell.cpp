@@ -15,6 +15,7 @@
 #include "ui/ActivityIndicator.h"
 #include "ui/Console.h"
 #include "ui/GumCursor.h"
+#include "ui/HoverTip.h"
 #include "ui/IntroHelperModule.h"
 #include "ui/KeyHelpPanel.h"
 #include "ui/PenCursor.h"
@@ -91,6 +92,7 @@ void Vexelon::leaveStage() {
   if (s == nullptr) return;
   for (const ListenerId id : _stageListeners) s->removeEventListener(id);
   _stageListeners.clear();
+  _hoverTip.reset();
   const auto takeOff = [s](DisplayObject* widget) {
     if (widget != nullptr && widget->parent() == s) s->removeChild(*widget);
   };
@@ -140,6 +142,7 @@ void Vexelon::init() {
   s.addChild(activityIndicator);
   _toolTipModule = std::make_shared<ToolTipModule>(createAsset("ToolTip"), _engine);
   s.addChild(_toolTipModule);
+  initHoverTips();
 
   // 4. The stroke record starts empty.
   _gumCursor = std::make_shared<GumCursor>(GUM_CURSOR_SIZE);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Random.h"
+#include "support/ConsoleOn.h"
 #include "support/ShellHarness.h"
 #include "ui/ActivityIndicator.h"
 
@@ -161,6 +162,7 @@ TEST_F(VexelonGenerators, AnUnknownTargetOnlyWritesTheDebugLine) {
   auto stray = std::make_shared<MovieClip>();
   stray->setName("stray");
   button("bm_canny_edges").addChild(stray);
+  const ConsoleOn on;
   ::testing::internal::CaptureStderr();
   stray->dispatchEvent(Event::pointer(Event::MOUSE_DOWN, 0, 0));
   const std::string log = ::testing::internal::GetCapturedStderr();

@@ -83,7 +83,7 @@ TEST_F(VexelonKeys, HelpListsTheKeysAndAnyKeyOrPressClosesIt) {
     EXPECT_EQ(_stage->getChildIndex(*help), _stage->numChildren() - 1);
     for (const char* key :
          {"G ", "S ", "P ", "C ", "Right / Left", "M ", "O ", "1 - 9", "Escape"}) {
-      EXPECT_NE(help->text().text().find(key), std::string::npos) << key;
+      EXPECT_NE(help->text().find(key), std::string::npos) << key;
     }
     // The key that closes it does nothing else.
     _app->onKey("G");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "platform/gesture/TransformGestureRecognizer.h"
 #include "support/ShellHarness.h"
 
 namespace vexelon::testing {
@@ -102,6 +105,60 @@ TEST_F(VexelonLayout, SameSizeChangesNothingARealResizeJumpsEveryMoveToItsEnd) {
   _stage->resize(0, 640);
   EXPECT_EQ(Vexelon::fsw, 0);
   expectAt(*_app->bRenderStylePanel, 480.0 / 80, 640 - 640.0 / 80);
+}
+
+// The picture on a resized window lies where, and as large as, a start at that size puts it;
+// its sites stay, and a tap still lands on the picture pixel under it.
+TEST_F(VexelonLayout, AResizeRefitsThePictureAsAStartAtThatSizeDoes) {
+  const struct {
+    int w, h;
+  } sizes[] = {{320, 240}, {1280, 960}, {800, 480}, {480, 800}, {960, 1280}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+    launchEditor(size.w, size.h);
+    const Bounds fresh = _app->canvas().getBounds(_stage.get());
+    _app.reset();
+    _stage.reset();
+
+    launchEditor(640, 480);
+    _app->canvas().setScale(2);  // zoomed in before the resize
+    const uint32_t sites = _app->dizor().numSites();
+    _stage->resize(size.w, size.h);
+    const Bounds refit = _app->canvas().getBounds(_stage.get());
+    EXPECT_NEAR(refit.x, fresh.x, 0.5);
+    EXPECT_NEAR(refit.y, fresh.y, 0.5);
+    EXPECT_NEAR(refit.width, fresh.width, 0.5);
+    EXPECT_NEAR(refit.height, fresh.height, 0.5);
+    EXPECT_EQ(_app->dizor().numSites(), sites);
+
+    // A pen tap at the screen's middle adds the site at the picture's middle.
+    frames(16);
+    _app->dizor().clearSites();
+    const double cx = size.w / 2.0;
+    const double cy = size.h / 2.0;
+    ASSERT_EQ(&_stage->pressTargetAt(cx, cy), _stage.get());
+    _stage->pointerDown(cx, cy);
+    _app->transformGesture().touch(1, cx, cy, TouchPhase::Down);
+    frames(1);
+    _stage->pointerUp(cx, cy);
+    _app->transformGesture().touch(1, cx, cy, TouchPhase::Up);
+    frames(8);
+    ASSERT_EQ(_app->dizor().numSites(), 1u);
+    const Site& s = *_app->dizor().sites().front();
+    const double mx = (cx - refit.x) / refit.width * 640;
+    const double my = (cy - refit.y) / refit.height * 480;
+    EXPECT_NEAR(s.x, mx, 1.5);
+    EXPECT_NEAR(s.y, my, 1.5);
+
+    // The zoom's limits are those of that start: 1.1^-8 and 1.1^15 of the fitted size.
+    const double fit = refit.width / 640;
+    _app->transformGesture().wheel(cx, cy, -40);
+    EXPECT_NEAR(_app->canvas().scaleX() / fit, std::pow(1.1, -8), 1e-9);
+    _app->transformGesture().wheel(cx, cy, 60);
+    EXPECT_NEAR(_app->canvas().scaleX() / fit, std::pow(1.1, 15), 1e-9);
+    _app.reset();
+    _stage.reset();
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/services/DesktopGallery.h"
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/MemoryMediaHandle.h"
+#include "support/ConsoleOn.h"
 #include "support/EnvOverride.h"
 #include "support/PhotoSegments.h"
 #include "support/PhotoTools.h"
@@ -263,6 +264,7 @@ TEST_F(VexelonPhotoAccess, APhotoThatCannotBeReadLeavesTheWorkAsItWas) {
     MediaByteSource* open() override { return nullptr; }
     void close() override {}
   };
+  const ConsoleOn on;
   ::testing::internal::CaptureStderr();
   _services.gallery.select(std::make_shared<Closed>());
   frames(1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Vexelon.h"
+#include "support/ConsoleOn.h"
 
 namespace vexelon {
 namespace {
@@ -127,10 +128,11 @@ TEST(VexelonFormat, SizeUnderOneIsLoggedAndGivesNoPicture) {
                {0, 2, "invalid bmd w:0, h:2\n"},
                {2, 0, "invalid bmd w:2, h:0\n"},
                {-3, 2, "invalid bmd w:-3, h:2\n"}};
+  const ::vexelon::testing::ConsoleOn on;
   for (const auto& c : cases) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     auto upright = Vexelon::getFormattedOriginalBmd(stored, c.w, c.h, 6);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
     EXPECT_FALSE(upright.ok());
   }
 }

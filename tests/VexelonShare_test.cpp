@@ -79,6 +79,30 @@ TEST_F(VexelonShareTest, OpensHalfASecondAfterThePressAndClosesBackToTheControls
   EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
 }
 
+TEST_F(VexelonShareTest, EscapeClosesThePanelAsItsCloseButtonDoes) {
+  launchEditor();
+  openPanel();
+  int closed = 0;
+  panel().addEventListener(SharePanelUI::CLOSE, [&closed](Event&) { ++closed; });
+  press(button("b_export_pdf"));  // held down when the key comes
+  _app->onKey("Escape");
+  EXPECT_FALSE(panelShown());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(access().sharePanelOpen(), 0);
+  EXPECT_EQ(_app->bShare->currentFrame(), 1);
+  EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
+  EXPECT_EQ(button("b_export_pdf").currentFrame(), 1);
+  _stage->pointerUp(1, 1);
+  // Opened again, it works as before: a second Escape closes it again, and nothing else.
+  frames(32);
+  openPanel();
+  _app->onKey("Escape");
+  EXPECT_FALSE(panelShown());
+  EXPECT_EQ(closed, 2);
+  _app->onKey("Escape");
+  EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
+}
+
 TEST_F(VexelonShareTest, RendersTheFullSizePictureOnlyWhenOutOfDate) {
   launchEditor();
   access().setFinalRenderDirty(1);

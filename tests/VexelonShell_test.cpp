@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "support/ConsoleOn.h"
 #include "support/ShellHarness.h"
 #include "ui/ActivityIndicator.h"
 
@@ -142,6 +143,7 @@ TEST_F(VexelonShell, MissingArtworkIsReportedYetTheShellRuns) {
   ASSERT_FALSE(checked.ok());
   EXPECT_NE(checked.error().message.find("Title"), std::string::npos);
 
+  const ConsoleOn on;
   ::testing::internal::CaptureStderr();
   launch();
   runTo(INTERACTIVE_FRAME + 100);

@@ -1,13 +1,17 @@
 #include "app/AppRunner.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "Vexelon.h"
 #include "ass/AssetLibrary.h"
+#include "platform/ExecutablePath.h"
+#include "platform/File.h"
 #include "platform/display/Stage.h"
+#include "platform/display/SvgDocument.h"
 #include "platform/gesture/MouseFinger.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/sdl/Window.h"
@@ -26,8 +30,42 @@ int startFailure(const std::string& message) {
   return 1;
 }
 
+// The menu entry's icon: installed beside the program, else the source tree's for builds run in
+// place.
+std::string iconFile() {
+  if (Result<std::string> program = executablePath()) {
+    const std::filesystem::path installed =
+        std::filesystem::path(*program).parent_path() / VEXELON_INSTALLED_ICON;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(installed, ec)) return installed.lexically_normal();
+  }
+  return VEXELON_SOURCE_ICON;
+}
+
+// Without its icon the window still works; the desktop shows its default one.
+std::shared_ptr<const BitmapData> loadIcon() {
+  constexpr int ICON_PIXELS = 128;
+  const std::string path = iconFile();
+  Result<std::vector<uint8_t>> svg = readFile(path);
+  if (!svg) {
+    Console::log("the window's icon: " + svg.error().message);
+    return nullptr;
+  }
+  auto doc = SvgDocument::fromData(
+      std::string_view(reinterpret_cast<const char*>(svg->data()), svg->size()), path);
+  Result<BitmapData> icon = BitmapData::create(ICON_PIXELS, ICON_PIXELS, true, 0);
+  if (!doc || !icon) return nullptr;
+  if (Status painted = (*doc)->paintFitted(*icon); !painted) {
+    Console::log("the window's icon: " + painted.error().message);
+    return nullptr;
+  }
+  return std::make_shared<const BitmapData>(std::move(icon).value());
+}
+
 WindowConfig windowConfig(const cli::AppOptions& options) {
   WindowConfig config;
+  config.wmClass = Vexelon::DEFAULT_APP_ID;
+  config.icon = loadIcon();
   config.fullScreen = options.fullScreen;
   if (options.windowSize) {
     config.width = options.windowSize->width;
@@ -58,6 +96,7 @@ int64_t fingerId(const TouchInput& t) {
 }  // namespace
 
 int runApp(const cli::AppOptions& options) {
+  Console::setEnabled(options.verbose || Console::requestedByEnvironment());
   AssetLibrary assets;
   if (Status art = Vexelon::checkArtwork(assets); !art) return startFailure(art.error().message);
   auto cookie = SettingsStore::open(Vexelon::COOKIE_NAME);

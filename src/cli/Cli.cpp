@@ -155,6 +155,8 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       ->check(CLI::NonNegativeNumber);
   app.add_option("--screenshot", appOptions.screenshot,
                  "With --exit-after-frames: save the last frame as this PNG");
+  app.add_flag("--verbose", appOptions.verbose,
+               "Write the app's debug lines to standard error (as VEXELON_DEBUG=1 does)");
 
   InspectOptions inspect;
   std::string inspectScreen = "1024x768";

@@ -16,6 +16,8 @@ struct AppOptions {
   // For scripted runs: quit after this many frames (0: never), saving the last frame there.
   int exitAfterFrames = 0;
   std::string screenshot;
+  // The shell's debug lines on standard error (VEXELON_DEBUG=1 does the same).
+  bool verbose = false;
 };
 using AppRunner = std::function<int(const AppOptions&)>;
 

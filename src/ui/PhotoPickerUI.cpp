@@ -28,6 +28,14 @@ constexpr double THUMB_INSET = 10;
 // Between the end of the title and the close button.
 constexpr double TITLE_GAP = 20;
 constexpr const char* ELLIPSIS = "\u2026";
+// The name strip along a cell's foot, in the artwork's units: the text's size, the strip's
+// height and the text's distance from the strip's ends.
+constexpr double NAME_SIZE = 15;
+constexpr double NAME_STRIP = 26;
+constexpr double NAME_PAD = 8;
+constexpr double NAME_MIN_PIXELS = 8;
+constexpr double NAME_STRIP_ALPHA = 0.7;
+constexpr uint32_t NAME_COLOR = 0xFFFFFF;
 
 MovieClip& childOrStandIn(MovieClip& art, std::string_view name, int frames) {
   if (auto* c = art.getChild<MovieClip>(name)) return *c;
@@ -79,6 +87,30 @@ std::string oneLine(std::string s) {
   return s;
 }
 
+// The text set in the field, shortened in the middle until it fits `room` pixels.
+void setFitted(TextField& field, const std::string& text, double room) {
+  field.setText(text);
+  if (field.textWidth() <= room) return;
+  const std::vector<size_t> starts = characterStarts(text);
+  size_t lo = 0;
+  size_t hi = starts.size() - 1;  // hi characters do not fit
+  while (hi - lo > 1) {
+    const size_t mid = (lo + hi) / 2;
+    field.setText(middleShortened(text, starts, mid));
+    if (field.textWidth() <= room) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  field.setText(middleShortened(text, starts, lo));
+}
+
+std::string fileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return oneLine(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 }  // namespace
 
 PhotoPickerUI::PhotoPickerUI(std::shared_ptr<MovieClip> art, std::vector<std::string> paths,
@@ -124,11 +156,15 @@ PhotoPickerUI::PhotoPickerUI(std::shared_ptr<MovieClip> art, std::vector<std::st
   _cells.resize(_paths.size());
   for (size_t i = 0; i < _cells.size(); ++i) {
     Cell& c = _cells[i];
-    c.clip = std::make_shared<MovieClip>(2);
+    c.clip = std::make_shared<MovieClip>(4);
     c.idle = std::make_shared<Bitmap>(nullptr, false);
     c.pressed = std::make_shared<Bitmap>(nullptr, false);
+    c.brokenIdle = std::make_shared<Bitmap>(nullptr, false);
+    c.brokenPressed = std::make_shared<Bitmap>(nullptr, false);
     c.clip->addTimelineChild(c.idle, 1, 1);
     c.clip->addTimelineChild(c.pressed, 2, 2);
+    c.clip->addTimelineChild(c.brokenIdle, 3, 3);
+    c.clip->addTimelineChild(c.brokenPressed, 4, 4);
     c.clip->setMouseChildren(false);
     c.clip->setVisible(false);
     _grid->addChild(c.clip);
@@ -184,6 +220,14 @@ const Bitmap* PhotoPickerUI::thumbnail(size_t index) const {
   return index < _cells.size() ? _cells[index].thumb.get() : nullptr;
 }
 
+bool PhotoPickerUI::broken(size_t index) const {
+  return index < _cells.size() && _cells[index].failed;
+}
+
+const TextField* PhotoPickerUI::nameField(size_t index) const {
+  return index < _cells.size() ? _cells[index].name.get() : nullptr;
+}
+
 double PhotoPickerUI::maxScroll() const {
   if (_cells.empty()) return 0;
   const int rows = static_cast<int>((_cells.size() + static_cast<size_t>(_columns) - 1) /
@@ -235,8 +279,9 @@ void PhotoPickerUI::layout(double width, double height) {
 }
 
 void PhotoPickerUI::renderCellArt() {
-  for (int frame = 1; frame <= 2; ++frame) {
-    _cellArt->gotoAndStop(frame);
+  for (int frame = 1; frame <= 4; ++frame) {
+    // Artwork without the broken-picture frames shows the placeholder for a broken file.
+    _cellArt->gotoAndStop(frame <= _cellArt->totalFrames() ? frame : frame - 2);
     const Bounds b = _cellArt->getBounds(_cellArt);
     std::shared_ptr<BitmapData> picture;
     int ox = 0;
@@ -258,12 +303,50 @@ void PhotoPickerUI::renderCellArt() {
       }
     }
     for (Cell& c : _cells) {
-      Bitmap& face = frame == 1 ? *c.idle : *c.pressed;
+      Bitmap* faces[] = {c.idle.get(), c.pressed.get(), c.brokenIdle.get(), c.brokenPressed.get()};
+      Bitmap& face = *faces[frame - 1];
       face.setBitmapData(picture);
       face.setPosition(ox, oy);
     }
   }
   _cellArt->gotoAndStop(1);
+}
+
+void PhotoPickerUI::nameCell(size_t index) {
+  Cell& c = _cells[index];
+  if (c.namedFor == _cellSide || _scale <= 0) return;
+  c.namedFor = _cellSide;
+  if (!c.label) {
+    c.label = std::make_shared<DisplayObjectContainer>();
+    c.label->setMouseEnabled(false);
+    c.label->setMouseChildren(false);
+    c.name = std::make_shared<TextField>();
+    c.name->setColor(NAME_COLOR);
+    c.name->setBold(false);
+    c.name->setAlign(TextAlign::Left);
+    c.clip->addChild(c.label);
+  }
+  c.label->removeChildren();
+  const double inset = std::round(THUMB_INSET * _scale);
+  const double stripHeight = std::round(NAME_STRIP * _scale);
+  const double stripWidth = _cellSide - 2 * inset;
+  auto strip = std::make_shared<Shape>();
+  Graphics& g = strip->graphics();
+  g.beginFill(0x000000, NAME_STRIP_ALPHA);
+  g.moveTo(0, 0);
+  g.lineTo(stripWidth, 0);
+  g.lineTo(stripWidth, stripHeight);
+  g.lineTo(0, stripHeight);
+  g.endFill();
+  c.label->addChild(strip);
+  c.label->addChild(c.name);
+  c.label->setPosition(inset, _cellSide - inset - stripHeight);
+  c.name->setSize(std::max(NAME_MIN_PIXELS, std::round(NAME_SIZE * _scale)));
+  const double room = stripWidth - 2 * NAME_PAD * _scale;
+  setFitted(*c.name, fileName(_paths[index]), std::max(1.0, room));
+  // The field's origin is on its baseline; the line is centred on the strip.
+  c.name->setPosition(std::round((stripWidth - c.name->textWidth()) / 2),
+                      std::round((stripHeight - c.name->textHeight()) / 2 + c.name->size()));
 }
 
 void PhotoPickerUI::layoutCells() {
@@ -313,6 +396,7 @@ void PhotoPickerUI::updateVisibleRows() {
     for (size_t i = static_cast<size_t>(from) * cols;
          i < std::min(_cells.size(), static_cast<size_t>(to) * cols); ++i) {
       _cells[i].clip->setVisible(shown);
+      if (shown) nameCell(i);
     }
   };
   if (first != _firstRow || last != _lastRow) {
@@ -377,7 +461,10 @@ void PhotoPickerUI::takeThumbnails() {
     Cell& c = _cells[t.index];
     if (!t.picture || t.picture->empty()) {
       // A thumbnail that worked before stays, only larger than its cell wants.
-      if (!c.thumb) c.failed = true;
+      if (!c.thumb) {
+        c.failed = true;
+        refreshFrame(static_cast<int>(t.index));
+      }
       continue;
     }
     auto picture = std::make_shared<BitmapData>(std::move(*t.picture));
@@ -385,7 +472,9 @@ void PhotoPickerUI::takeThumbnails() {
       c.thumb->setBitmapData(std::move(picture));
     } else {
       c.thumb = std::make_shared<Bitmap>(std::move(picture), true);
-      c.clip->addChild(c.thumb);
+      // Under the name.
+      c.clip->addChildAt(c.thumb,
+                         c.label ? c.clip->getChildIndex(*c.label) : c.clip->numChildren());
     }
     c.madeFor = t.maxWidth;
     placeThumbnail(c);
@@ -460,7 +549,8 @@ void PhotoPickerUI::onClick(Event& e) {
 void PhotoPickerUI::refreshFrame(int index) {
   if (index < 0 || static_cast<size_t>(index) >= _cells.size()) return;
   const bool pressed = _pressing && !_dragged && index == _pressedCell;
-  _cells[static_cast<size_t>(index)].clip->gotoAndStop(pressed || index == _focus ? 2 : 1);
+  const Cell& c = _cells[static_cast<size_t>(index)];
+  c.clip->gotoAndStop((pressed || index == _focus ? 2 : 1) + (c.failed ? 2 : 0));
 }
 
 int PhotoPickerUI::cellIndexOf(const DisplayObject* target) const {

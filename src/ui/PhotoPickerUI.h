@@ -30,8 +30,10 @@ class ThumbnailLoader;
 //
 // Thumbnails are made on one worker thread, the visible cells first and then the next page,
 // and shown on the app thread from the frames; at most MAX_THUMBNAILS are kept, the ones
-// farthest from the view dropped first and made again when scrolled back to. A file that
-// cannot be read keeps the cell's own placeholder.
+// farthest from the view dropped first and made again when scrolled back to. Until its
+// thumbnail comes a cell shows the artwork's placeholder (frames 1 and 2 of "cell"); a file
+// that cannot be read shows the broken-picture mark (frames 3 and 4). Every cell carries its
+// file's name on a strip along its foot, shortened in the middle when it is too long.
 class PhotoPickerUI : public DisplayObjectContainer {
  public:
   static constexpr const char* TITLE = "CHOOSE A PHOTO";
@@ -64,6 +66,10 @@ class PhotoPickerUI : public DisplayObjectContainer {
   DisplayObject& cell(size_t index);
   // The thumbnail shown in a cell, or nullptr.
   const Bitmap* thumbnail(size_t index) const;
+  // Whether the cell's file could not be read.
+  bool broken(size_t index) const;
+  // The name on the cell, as shown; set once the cell has been in view.
+  const TextField* nameField(size_t index) const;
 
   int columns() const { return _columns; }
   // Stage pixels scrolled from the top, 0 … maxScroll().
@@ -79,8 +85,14 @@ class PhotoPickerUI : public DisplayObjectContainer {
     std::shared_ptr<MovieClip> clip;
     std::shared_ptr<Bitmap> idle;
     std::shared_ptr<Bitmap> pressed;
+    std::shared_ptr<Bitmap> brokenIdle;
+    std::shared_ptr<Bitmap> brokenPressed;
     std::shared_ptr<Bitmap> thumb;
-    int madeFor = 0;  // the box side the thumbnail was made for
+    // Over the thumbnail: the strip and the file's name.
+    std::shared_ptr<DisplayObjectContainer> label;
+    std::shared_ptr<TextField> name;
+    int madeFor = 0;   // the box side the thumbnail was made for
+    int namedFor = 0;  // the cell side the name was laid out for
     bool failed = false;
   };
 
@@ -93,6 +105,7 @@ class PhotoPickerUI : public DisplayObjectContainer {
   void renderCellArt();
   void layoutCells();
   void placeThumbnail(Cell& c) const;
+  void nameCell(size_t index);
   void setScroll(double scroll);
   void updateVisibleRows();
   void updateRequests();

@@ -149,6 +149,14 @@ void SharePanelUI::onExportPDFMouseUp(Event& e) {
   button("b_export_pdf").gotoAndStop(1);
 }
 
+void SharePanelUI::close() {
+  // A button held down when the panel goes must not come back pressed.
+  for (const std::string_view name : BUTTONS) {
+    if (name != "b_save_gallery") button(name).gotoAndStop(1);
+  }
+  onClose();
+}
+
 void SharePanelUI::onClose() {
   Event closed(CLOSE);
   dispatchEvent(closed);

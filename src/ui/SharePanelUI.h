@@ -45,6 +45,8 @@ class SharePanelUI : public DisplayObjectContainer {
   std::function<void(const BitmapData& bitmapData, PhotoGallery& cameraRoll)> saveToGallery;
   std::function<void(const BitmapData& bitmapData)> exportPDF;
 
+  // What the close button does: tells the owner (CLOSE) and leaves the display.
+  void close();
   void unlockSave();
   // The gallery answered a save (completed, failed or cancelled): the save button locks.
   void onSaveToGalleryFinished();

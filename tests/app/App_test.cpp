@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "Vexelon.h"
 #include "platform/File.h"
 #include "platform/raster/ImageDecoder.h"
+#include "platform/store/SettingsStore.h"
 #include "support/BackgroundProcess.h"
 #include "support/CliRunner.h"
 #include "support/EnvOverride.h"
@@ -63,6 +65,13 @@ TEST_F(AppEndToEnd, OpensWithThePhotoAndTheControls) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
   Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
+  // Not the first start: the hint of where the tour is would cover the middle.
+  {
+    auto store = SettingsStore::open(Vexelon::COOKIE_NAME);
+    ASSERT_TRUE(store.ok());
+    store->setBool(Vexelon::SETTING_START_HINT_SHOWN, true);
+    ASSERT_TRUE(store->flush().ok());
+  }
   const fs::path shot = _dir / "shot.png";
   // 5.5 s: the title's fade and the controls' slide-in are over.
   const ProcessResult r = runVexelon(
@@ -115,7 +124,7 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   const fs::path shot = _dir / "shot.png";
   // Long enough for a slow (sanitizer) build on a busy machine; the app quits by itself at the
   // end.
-  testing::BackgroundProcess app({VEXELON_BINARY, PHOTO, "--window", "1280x800",
+  testing::BackgroundProcess app({VEXELON_BINARY, PHOTO, "--verbose", "--window", "1280x800",
                                   "--exit-after-frames", "1280", "--screenshot", shot.string()},
                                  true);
   auto xdotool = [](std::vector<std::string> args) {
@@ -156,6 +165,74 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   EXPECT_GT(screen.getPixel32(233, 252) & 0xFF, 0xF0u);
   // Zoomed in about the middle, the picture now covers the margin.
   EXPECT_NE(screen.getPixel32(60, 400) & 0xFFFFFF, 0u);
+}
+
+// The desktop matches the window to the menu entry by its class, and shows its icon.
+TEST_F(AppEndToEnd, TheWindowCarriesTheMenuEntrysClassAndIcon) {
+  VEXELON_REQUIRE_FILE("/usr/bin/Xvfb");
+  VEXELON_REQUIRE_FILE("/usr/bin/xdotool");
+  VEXELON_REQUIRE_FILE("/usr/bin/xprop");
+  testing::BackgroundProcess server(
+      {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  const std::string number = server.readLine(20);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  Env display("DISPLAY", (":" + number).c_str());
+  Env driver("SDL_VIDEODRIVER", nullptr);
+  Env wmClass("SDL_VIDEO_X11_WMCLASS", nullptr);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
+  testing::BackgroundProcess app({VEXELON_BINARY, "--exit-after-frames", "640"});
+
+  std::string id;
+  for (int i = 0; i < 100 && id.empty(); ++i) {
+    const ProcessResult found =
+        testing::runProcess({"/usr/bin/xdotool", "search", "--class", "^app\\.vexelon\\.Vexelon$"});
+    if (found.status == 0) id = found.out.substr(0, found.out.find('\n'));
+    if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(id.empty()) << "no window of the class app.vexelon.Vexelon";
+  const ProcessResult props =
+      testing::runProcess({"/usr/bin/xprop", "-id", id, "WM_CLASS", "_NET_WM_ICON"});
+  ASSERT_EQ(props.status, 0) << props.err;
+  EXPECT_NE(props.out.find("WM_CLASS(STRING) = \"app.vexelon.Vexelon\", \"app.vexelon.Vexelon\""),
+            std::string::npos)
+      << props.out.substr(0, 200);
+  EXPECT_NE(props.out.find("Icon (128 x 128)"), std::string::npos) << props.out.substr(0, 400);
+  EXPECT_EQ(app.wait(60), 0);
+}
+
+// The shell's debug lines are for whoever asks for them.
+TEST_F(AppEndToEnd, DebugLinesOnlyWhenAskedFor) {
+  const std::string photo = testdata::ORIENTATION + "/orientation_0.jpg";
+  VEXELON_REQUIRE_FILE(photo);
+  Env driver("SDL_VIDEODRIVER", "offscreen");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
+  struct Case {
+    const char* flag;
+    const char* debug;  // VEXELON_DEBUG
+    bool lines;
+  };
+  const Case cases[] = {{nullptr, nullptr, false},
+                        {nullptr, "0", false},
+                        {"--verbose", nullptr, true},
+                        {nullptr, "1", true}};
+  for (const Case& c : cases) {
+    Env debug("VEXELON_DEBUG", c.debug);
+    std::vector<std::string> args = {photo, "--exit-after-frames", "128"};
+    if (c.flag != nullptr) args.emplace_back(c.flag);
+    const ProcessResult r = runVexelon(args);
+    const std::string label =
+        std::string(c.flag ? c.flag : "-") + " VEXELON_DEBUG=" + (c.debug ? c.debug : "unset");
+    ASSERT_EQ(r.status, 0) << label << ": " << r.err;
+    if (c.lines) {
+      EXPECT_NE(r.err.find("photo in: "), std::string::npos) << label << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << label;
+    }
+  }
 }
 
 TEST_F(AppEndToEnd, WithoutADisplayItSaysSoAndEnds) {

@@ -100,7 +100,7 @@ const std::vector<Art>& catalogue() {
        {{"finger_anim", 256, nullptr, 3}, {"zoompan_anim", 128, nullptr, 4}}},
       {"Zone", 1, Anchor::Centre, {}},
       {"Clock", 1, Anchor::Free, {{"pointer", 1}}},
-      {"PhotoPicker", 1, Anchor::TopLeft, {{"bg", 1}, {"tf", 0}, {"b_close", 2}, {"cell", 2}}},
+      {"PhotoPicker", 1, Anchor::TopLeft, {{"bg", 1}, {"tf", 0}, {"b_close", 2}, {"cell", 4}}},
       {"CameraPreview", 1, Anchor::TopLeft, {{"tf", 0}, {"b_capture", 2}, {"b_cancel", 2}}},
   };
   return all;

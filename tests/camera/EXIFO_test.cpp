@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "support/ConsoleOn.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -269,14 +270,15 @@ TEST(EXIFO, WrongTiffHeaderIsLoggedAndGives0) {
   offset10[16] = 10;
   Bytes magic43 = MINIMAL_BE;
   magic43[15] = 43;
+  const ::vexelon::testing::ConsoleOn log;
   for (const Bytes& bytes : {offset10, magic43}) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(orientationOf(bytes), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tiff header : error\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tiff header : error\n");
   }
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(orientationOf(MINIMAL_LE), 6);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(EXIFO, EveryTruncationBeforeTheValueGives0) {

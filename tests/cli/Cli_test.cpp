@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/File.h"
 #include "support/CliRunner.h"
+#include "support/ExifJpeg.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -67,6 +69,32 @@ TEST(CliInspect, UserErrorsNameTheFile) {
     EXPECT_EQ(badScreen.status, 2);
     EXPECT_NE(badScreen.err.find("--screen"), std::string::npos) << badScreen.err;
     EXPECT_NE(badScreen.err.find("8192"), std::string::npos) << badScreen.err;
+  }
+}
+
+// The EXIF reader's notes on a damaged block are debug lines: a photo that is read all the same
+// leaves standard error empty.
+TEST(CliInspect, ADamagedExifBlockSaysNothingOnSuccess) {
+  const std::string source = testdata::ORIENTATION + "/orientation_0.jpg";
+  VEXELON_REQUIRE_FILE(source);
+  auto jpeg = readFile(source);
+  ASSERT_TRUE(jpeg.ok());
+  struct Case {
+    const char* what;
+    size_t offset;  // into the inserted APP1 segment
+    uint8_t value;
+  };
+  // After SOI: marker 2, length 2, "Exif\0\0" 6, byte order 2, then the TIFF magic and offset.
+  const Case cases[] = {{"bad TIFF magic", 13, 0x2B}, {"bad first IFD offset", 17, 0x09}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = testing::withExifOrientation(*jpeg, 6);
+    bytes[2 + c.offset] = c.value;
+    const std::string path = ::testing::TempDir() + "vexelon-damaged-exif.jpg";
+    ASSERT_TRUE(writeFileAtomically(path, bytes).ok());
+    const ProcessResult r = vexelon({"inspect", path});
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(json::parse(r.out)["orientation"], 0) << c.what;
   }
 }
 

@@ -38,7 +38,7 @@ diff <(cd "$source/src/ass/art" && ls ./*.svg) <(cd "$art" && ls ./*.svg) >&2 ||
 
 [[ -f "$desktop" ]] || fail "no menu entry at $desktop"
 desktop-file-validate "$desktop" || fail "$desktop does not validate"
-for key in "Exec=vexelon %f" "Terminal=false" "Icon=$app" "Categories=Graphics;2DGraphics;RasterGraphics;"; do
+for key in "Exec=vexelon %f" "Terminal=false" "Icon=$app" "StartupWMClass=$app" "Categories=Graphics;2DGraphics;RasterGraphics;"; do
   grep -qxF "$key" "$desktop" || fail "$desktop lacks $key"
 done
 grep -qx 'MimeType=.*image/jpeg;.*' "$desktop" || fail "$desktop does not offer to open JPEGs"

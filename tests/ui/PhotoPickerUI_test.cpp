@@ -13,6 +13,7 @@
 #include "camera/PhotoReader.h"
 #include "platform/File.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/DisplayRenderer.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
@@ -175,12 +176,14 @@ TEST_F(PhotoPickerUITest, TapPicksTheCellAndNothingBehindSeesIt) {
     stage->addEventListener(type, [&behind](Event&) { ++behind; });
   }
   const Point p = centreOf(picker->cell(7));
+  // No file: once the worker has said so, the cell shows the broken mark's frames.
+  const auto frame = [&](int plain) { return plain + (picker->broken(7) ? 2 : 0); };
   stage->pointerDown(p.x, p.y);
-  EXPECT_EQ(cellClip(7).currentFrame(), 2);
+  EXPECT_EQ(cellClip(7).currentFrame(), frame(2));
   stage->pointerMove(p.x + 3, p.y - 3);  // a finger's wobble is still a tap
   stage->tick();
   stage->pointerUp(p.x + 3, p.y - 3);
-  EXPECT_EQ(cellClip(7).currentFrame(), 1);
+  EXPECT_EQ(cellClip(7).currentFrame(), frame(1));
   EXPECT_EQ(picked, std::vector<std::string>{"/nonexistent/photo7"});
 
   // Between cells and on the title bar: the backdrop and the bar keep the press.
@@ -236,7 +239,8 @@ TEST_F(PhotoPickerUITest, DragScrollsWithTheFingerAndPicksNothing) {
     stage->tick();
   }
   EXPECT_NEAR(picker->scroll(), 300, 0.5);
-  EXPECT_EQ(cellClip(12).currentFrame(), 1);  // no longer pressed once it is a drag
+  // No longer pressed once it is a drag (a file that is not there shows the broken mark).
+  EXPECT_EQ(cellClip(12).currentFrame(), picker->broken(12) ? 3 : 1);
   stage->pointerUp(p.x, p.y - 300);
   EXPECT_TRUE(picked.empty());
   EXPECT_NEAR(centreOf(picker->cell(12)).y, p.y - 300, 1.0);
@@ -316,7 +320,7 @@ TEST_F(PhotoPickerUITest, EscapeAndTheCloseButtonCancel) {
   EXPECT_TRUE(picked.empty());
 }
 
-TEST_F(PhotoPickerUITest, ThumbnailsArriveFittedUprightAndBrokenFilesKeepThePlaceholder) {
+TEST_F(PhotoPickerUITest, ThumbnailsArriveFittedUprightAndBrokenFilesShowTheBrokenMark) {
   std::vector<uint8_t> corrupt = encodeJpeg(halves(64, 64)).value();
   corrupt.resize(corrupt.size() / 2);
   std::vector<std::string> paths = {
@@ -335,8 +339,22 @@ TEST_F(PhotoPickerUITest, ThumbnailsArriveFittedUprightAndBrokenFilesKeepThePlac
   for (const size_t i : {size_t{0}, size_t{4}}) {
     SCOPED_TRACE(paths[i]);
     EXPECT_EQ(picker->thumbnail(i), nullptr);
-    EXPECT_EQ(cellClip(i).numChildren(), 1);  // the placeholder art alone
+    EXPECT_TRUE(picker->broken(i));
+    EXPECT_EQ(cellClip(i).currentFrame(), 3);  // the broken mark, not the placeholder
+    tap(centreOf(picker->cell(i)));            // still pickable: the app says why it fails
   }
+  EXPECT_EQ(picked, (std::vector<std::string>{paths[0], paths[4]}));
+  for (const size_t i : {size_t{1}, size_t{2}, size_t{3}}) EXPECT_FALSE(picker->broken(i));
+  // The mark looks unlike the placeholder, pressed or not.
+  const auto look = [&](int frame) {
+    cellClip(0).gotoAndStop(frame);
+    BitmapData b = makePicture(300, 300, false, 0xFF000000);
+    EXPECT_TRUE(DisplayRenderer::render(cellClip(0), b).ok());
+    return std::vector<uint32_t>(b.pixels().begin(), b.pixels().end());
+  };
+  EXPECT_NE(look(1), look(3));
+  EXPECT_NE(look(2), look(4));
+  cellClip(0).gotoAndStop(3);
   const Bounds cellBox = boundsOf(picker->cell(1));
   const double inset = 10;  // at scale 1
   for (const size_t i : {size_t{1}, size_t{2}, size_t{3}}) {
@@ -367,6 +385,73 @@ TEST_F(PhotoPickerUITest, ThumbnailsArriveFittedUprightAndBrokenFilesKeepThePlac
   EXPECT_LT(turned.width(), turned.height());
   EXPECT_TRUE(near(turned.getPixel32(turned.width() / 2, 2), RED));
   EXPECT_TRUE(near(turned.getPixel32(turned.width() / 2, turned.height() - 3), BLUE));
+}
+
+// The grid scrolls under the title bar and the close button; nothing of it shows through them.
+TEST_F(PhotoPickerUITest, TheBarAndTheCloseButtonHideTheCellsScrolledUnderThem) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 25; ++i) {
+    paths.push_back(writeJpeg(std::to_string(i) + ".jpg", halves(240, 240)));
+  }
+  show(paths);
+  ASSERT_TRUE(waitForThumbnails(10));
+  picker->scrollBy(100);  // the first row now lies under the bar, its last cell under b_close
+  const Bounds close = boundsOf(picker->art().getChildByName("b_close") != nullptr
+                                    ? *picker->art().getChildByName("b_close")
+                                    : *picker);
+  ASSERT_LT(boundsOf(picker->cell(4)).x, close.right());
+  ASSERT_LT(boundsOf(picker->cell(0)).y, 111 - 60);
+  BitmapData screen = makePicture(1280, 800, false, 0xFF000000);
+  ASSERT_TRUE(DisplayRenderer::render(*stage, screen).ok());
+  // The bar's artwork is grey throughout; red or blue there is a photo showing through.
+  int tinted = 0;
+  for (int y = 0; y < 111; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      const uint32_t c = screen.getPixel32(x, y);
+      const int r = static_cast<int>(c >> 16 & 0xFF);
+      const int b = static_cast<int>(c & 0xFF);
+      if (std::abs(r - b) > 4) ++tinted;
+    }
+  }
+  EXPECT_EQ(tinted, 0);
+  // Below the bar the photos do show.
+  const Point below{boundsOf(picker->cell(0)).x + 40, 150};
+  EXPECT_TRUE(near(screen.getPixel32(static_cast<int>(below.x), static_cast<int>(below.y)), RED));
+}
+
+TEST_F(PhotoPickerUITest, EveryCellShowsItsFileNameShortenedToFit) {
+  const std::string longName =
+      "a_very_long_file_name_straight_from_the_camera_summer_holiday_0001.jpg";
+  const std::vector<std::string> paths = {"/nonexistent/beach.jpg", "/nonexistent/" + longName,
+                                          "/nonexistent/\u00E9t\u00E9 \u00E0 la plage.png",
+                                          "/nonexistent/two\nlines.jpg", "plain.jpg"};
+  const std::vector<std::string> shown = {
+      "beach.jpg", longName, "\u00E9t\u00E9 \u00E0 la plage.png", "two lines.jpg", "plain.jpg"};
+  for (const auto& [w, h] : {std::pair{1280, 800}, std::pair{640, 400}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    show(paths, w, h);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(shown[i]);
+      const TextField* name = picker->nameField(i);
+      ASSERT_NE(name, nullptr);
+      const Bounds cell = boundsOf(picker->cell(i));
+      const Bounds text = boundsOf(*name);
+      EXPECT_GE(text.x, cell.x);
+      EXPECT_LE(text.right(), cell.right());
+      EXPECT_GE(text.y, cell.y + cell.height / 2);  // along the foot
+      EXPECT_LE(text.bottom(), cell.bottom());
+      if (i == 1) {
+        // Shortened in the middle: both ends stay.
+        const std::string& t = name->text();
+        EXPECT_NE(t, longName);
+        EXPECT_NE(t.find("\u2026"), std::string::npos) << t;
+        EXPECT_TRUE(t.starts_with(longName.substr(0, 6))) << t;
+        EXPECT_TRUE(t.ends_with(longName.substr(longName.size() - 6))) << t;
+      } else {
+        EXPECT_EQ(name->text(), shown[i]);
+      }
+    }
+  }
 }
 
 TEST_F(PhotoPickerUITest, KeepsABoundedNumberOfThumbnailsAndRemakesDroppedOnes) {

@@ -109,6 +109,22 @@ Status SvgDocument::paint(std::span<const std::string> ids, BitmapData& target,
   });
 }
 
+Status SvgDocument::paintFitted(BitmapData& target) const {
+  const Bounds area{0, 0, static_cast<double>(target.width()),
+                    static_cast<double>(target.height())};
+  Status drawn = Ok{};
+  Status painted = paintWithCairo(target, area, 1, [&](cairo_t* cr) {
+    const RsvgRectangle viewport{0, 0, area.width, area.height};
+    GError* error = nullptr;
+    if (!rsvg_handle_render_document(_impl->handle, cr, &viewport, &error)) {
+      drawn = makeError(std::string("cannot draw the SVG: ") +
+                        (error != nullptr ? error->message : "unknown error"));
+      g_clear_error(&error);
+    }
+  });
+  return painted ? drawn : painted;
+}
+
 bool SvgDocument::covers(std::span<const std::string> ids, const Matrix& docToStage,
                          Point stagePoint) const {
   Bounds area;

@@ -31,6 +31,8 @@ class SvgDocument {
   // Lays the elements over the target through docToTarget, with an opacity.
   Status paint(std::span<const std::string> ids, BitmapData& target, const Matrix& docToTarget,
                double alpha) const;
+  // Lays the whole document over the target, its viewBox fitted to the target's size.
+  Status paintFitted(BitmapData& target) const;
   // Whether the elements, drawn through docToStage, cover the stage point.
   bool covers(std::span<const std::string> ids, const Matrix& docToStage, Point stagePoint) const;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -41,6 +42,16 @@ bool namesDriver(std::string_view list, const char* driver) {
 bool isHeadlessDriver(const char* driver) {
   return driver != nullptr &&
          (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
+
+void setIcon(SDL_Window* window, const BitmapData& icon) {
+  // SDL copies the pixels; the surface only lends them for the call.
+  auto* pixels = const_cast<uint32_t*>(icon.pixels().data());
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels, icon.width(), icon.height(), 32, icon.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point t0) {
@@ -142,6 +153,11 @@ Result<std::unique_ptr<Window>> Window::open(Stage& stage, const WindowConfig& c
   if (!config.videoDriver.empty()) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, config.videoDriver.c_str(), SDL_HINT_OVERRIDE);
   }
+  // SDL 2 reads the class from the environment when the video subsystem starts.
+  if (!config.wmClass.empty()) {
+    ::setenv("SDL_VIDEO_X11_WMCLASS", config.wmClass.c_str(), 1);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.wmClass.c_str(), 1);
+  }
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   const std::string askedDrivers = asked != nullptr ? asked : "";
 
@@ -168,6 +184,7 @@ Result<std::unique_ptr<Window>> Window::open(Stage& stage, const WindowConfig& c
                                config.width, config.height, flags);
   if (im.window == nullptr) return openError(SDL_GetError());
   im.wantFullScreen = config.fullScreen;
+  if (config.icon && !config.icon->empty()) setIcon(im.window, *config.icon);
 
   if (!config.softwareRenderer) {
     im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/raster/BitmapData.h"
 
 namespace vexelon {
 
@@ -8,6 +11,12 @@ namespace vexelon {
 // window has more pixels than that, and the stage gets all of them.
 struct WindowConfig {
   std::string title = "Vexelon";
+  // The desktop matches the window to its menu entry by this class (X11 WM_CLASS, Wayland
+  // app id); empty: SDL's guess from the program's name.
+  std::string wmClass;
+  // The picture the desktop shows for the window in its task bar and switcher; none: the
+  // desktop's default.
+  std::shared_ptr<const BitmapData> icon;
   int width = 1280;
   int height = 800;
   // Full screen from the start, as `--fullscreen` asks; F11 switches either way later.
