@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Dizor.h"
-#include "platform/File.h"
-#include "platform/Random.h"
+#include "engine/Dizor.h"
+#include "platform/base/File.h"
+#include "platform/base/Random.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageDecoder.h"
 #include "renderers/RenderStyleCatalogue.h"

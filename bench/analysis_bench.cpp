@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "generators/CannyEdgeFastGenerator.h"
 #include "generators/FractalDivGenerator.h"
 #include "generators/IsolineGenerator.h"
 #include "generators/ThresholdGenerator.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageDecoder.h"
 

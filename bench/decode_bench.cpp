@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Dizor.h"
-#include "platform/File.h"
+#include "engine/Dizor.h"
+#include "platform/base/File.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "PhotoScene.h"
-#include "Vexelon.h"
+#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
 #include "platform/display/Stage.h"
 #include "platform/gesture/TransformGestureRecognizer.h"

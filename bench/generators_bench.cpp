@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
-#include "platform/Random.h"
+#include "platform/base/Random.h"
 
 namespace vexelon {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "camera/PhotoReader.h"
 #include "cli/SitesJson.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageEncoder.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {

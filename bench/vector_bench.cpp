@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/vector/Graphics.h"
 #include "platform/vector/Rasterizer.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "Vexelon.h"
+#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
-#include "platform/ExecutablePath.h"
-#include "platform/File.h"
+#include "platform/base/ExecutablePath.h"
+#include "platform/base/File.h"
 #include "platform/display/Stage.h"
 #include "platform/display/SvgDocument.h"
 #include "platform/gesture/MouseFinger.h"

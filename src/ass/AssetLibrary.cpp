@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/ExecutablePath.h"
+#include "platform/base/ExecutablePath.h"
 
 namespace vexelon {
 namespace {

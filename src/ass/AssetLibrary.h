@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/SvgAsset.h"
 

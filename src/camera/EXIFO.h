@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/ByteArray.h"
+#include "platform/base/ByteArray.h"
 
 namespace vexelon {
 

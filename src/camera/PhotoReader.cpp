@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
-#include "Vexelon.h"
+#include "shell/Vexelon.h"
 #include "camera/EXIFO.h"
-#include "platform/ByteArray.h"
-#include "platform/File.h"
+#include "platform/base/ByteArray.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 
 namespace vexelon {

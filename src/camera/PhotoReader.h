@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {

@@ -5,7 +5,7 @@
 #include "generators/FractalDivGenerator.h"
 #include "generators/IsolineGenerator.h"
 #include "generators/ThresholdGenerator.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageEncoder.h"
 
 namespace vexelon::cli {

@@ -18,7 +18,7 @@
 #include <map>
 #include <thread>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 
 extern char** environ;
 

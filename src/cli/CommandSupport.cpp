@@ -2,7 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/StandardStreams.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 
 namespace vexelon::cli {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
 #include "cli/ScreenSize.h"
 #include "cli/SiteSource.h"
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "renderers/RenderStyleCatalogue.h"
 
 namespace vexelon::cli {

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
 #include "cli/Commands.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "cli/SitesJson.h"
-#include "platform/File.h"
-#include "platform/Random.h"
+#include "platform/base/File.h"
+#include "platform/base/Random.h"
 
 namespace vexelon::cli {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "Dizor.h"
-#include "platform/Result.h"
+#include "engine/Dizor.h"
+#include "platform/base/Result.h"
 
 namespace vexelon::cli {
 

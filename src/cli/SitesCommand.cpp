@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/SitesJson.h"
-#include "platform/File.h"
-#include "platform/Random.h"
+#include "platform/base/File.h"
+#include "platform/base/Random.h"
 #include "platform/raster/ImageEncoder.h"
 
 namespace vexelon::cli {

@@ -3,12 +3,12 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
 #include "cli/Commands.h"
 #include "cli/SitesJson.h"
 #include "cli/StandardStreams.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 
 namespace vexelon::cli {
 

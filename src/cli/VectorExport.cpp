@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cli/Commands.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/store/SettingsStore.h"
 #include "renderers/PDFExport.h"
 #include "renderers/SVGRenderer.h"

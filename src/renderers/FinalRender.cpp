@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 
 namespace vexelon {
 

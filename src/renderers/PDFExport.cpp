@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/zip/ZipArchive.h"

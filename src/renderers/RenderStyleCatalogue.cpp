@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 
 namespace vexelon {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/vector/Rasterizer.h"
 
 namespace vexelon {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "geom/GeomUtils.h"
-#include "platform/Random.h"
+#include "platform/base/Random.h"
 #include "renderers/Color.h"
 #include "renderers/HSL.h"
 #include "renderers/Renderer.h"

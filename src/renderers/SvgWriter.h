@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "renderers/VectorSink.h"
 
 namespace vexelon {

@@ -1,6 +1,6 @@
 #include "renderers/VectorRedraw.h"
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "platform/raster/Geometry.h"
 #include "renderers/CornerCut.h"
 #include "renderers/VectorSink.h"

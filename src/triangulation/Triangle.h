@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "triangulation/GraphicsCommand.h"
+#include "platform/vector/GraphicsCommand.h"
 #include "triangulation/Site.h"
 
 namespace vexelon {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Vexelon.h"
+#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
 #include "geom/GeomUtils.h"
 #include "platform/display/MovieClip.h"

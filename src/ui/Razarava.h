@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "ui/Align.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "ui/PhotoThumbnail.h"
 
 namespace vexelon {

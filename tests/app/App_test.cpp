@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Vexelon.h"
-#include "platform/File.h"
+#include "shell/Vexelon.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/store/SettingsStore.h"
 #include "support/BackgroundProcess.h"

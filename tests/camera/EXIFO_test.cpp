@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "support/ConsoleOn.h"
 #include "support/TestData.h"
 

@@ -11,7 +11,7 @@
 
 #include "camera/EXIFO.h"
 #include "camera/PhotoReader.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/ChildRun.h"

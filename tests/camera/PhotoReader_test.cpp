@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Vexelon.h"
+#include "shell/Vexelon.h"
 #include "camera/EXIFO.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/HeifWriter.h"

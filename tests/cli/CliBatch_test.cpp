@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cli/Batch.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/CliRunner.h"
 #include "support/EnvOverride.h"

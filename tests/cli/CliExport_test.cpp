@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "platform/File.h"
-#include "platform/FileFaults.h"
+#include "platform/base/File.h"
+#include "platform/base/FileFaults.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/CliRunner.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/CliRunner.h"
 #include "support/TestData.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/CliRunner.h"
 #include "support/TestData.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "support/CliRunner.h"
 #include "support/ExifJpeg.h"
 #include "support/TestData.h"

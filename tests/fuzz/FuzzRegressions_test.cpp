@@ -12,7 +12,7 @@
 
 #include "camera/PhotoReader.h"
 #include "cli/SitesJson.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/display/SvgAsset.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/store/SettingsFile.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Dizor.h"
-#include "platform/FileFaults.h"
+#include "engine/Dizor.h"
+#include "platform/base/FileFaults.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/store/SettingsStore.h"
 #include "support/EngineFixture.h"

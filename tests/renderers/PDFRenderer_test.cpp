@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "platform/pdf/PdfDocument.h"
 #include "support/EngineFixture.h"
 #include "support/Qpdf.h"

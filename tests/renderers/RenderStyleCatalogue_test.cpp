@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Dizor.h"
-#include "platform/File.h"
-#include "platform/Random.h"
+#include "engine/Dizor.h"
+#include "platform/base/File.h"
+#include "platform/base/Random.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/EngineFixture.h"

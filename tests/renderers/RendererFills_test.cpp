@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/base/Random.h"
 #include "platform/vector/Graphics.h"
 #include "renderers/Color.h"
 #include "renderers/Renderer.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "support/EngineFixture.h"
 #include "support/SvgText.h"
 #include "support/TriangleFixture.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "platform/raster/BitmapData.h"
 #include "support/Pictures.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/RunProcess.h"

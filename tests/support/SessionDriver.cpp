@@ -22,11 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "Dizor.h"
-#include "Vexelon.h"
+#include "engine/Dizor.h"
+#include "shell/Vexelon.h"
 #include "camera/PhotoReader.h"
-#include "platform/File.h"
-#include "platform/Random.h"
+#include "platform/base/File.h"
+#include "platform/base/Random.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/raster/ImageEncoder.h"
 #include "platform/services/MemoryMediaHandle.h"

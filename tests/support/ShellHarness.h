@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Dizor.h"
-#include "Vexelon.h"
+#include "engine/Dizor.h"
+#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Dizor.h"
-#include "ass/ProxySpot.h"
+#include "engine/Dizor.h"
+#include "engine/ProxySpot.h"
 #include "platform/raster/BitmapData.h"
 #include "triangulation/Site.h"
 #include "triangulation/Triangle.h"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "support/EngineFixture.h"
 
 namespace vexelon {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Vexelon.h"
+#include "shell/Vexelon.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 

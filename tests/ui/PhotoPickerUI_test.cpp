@@ -11,7 +11,7 @@
 
 #include "ass/AssetLibrary.h"
 #include "camera/PhotoReader.h"
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayRenderer.h"
 #include "platform/display/MovieClip.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/display/Bounds.h"
 #include "platform/raster/BitmapData.h"
 

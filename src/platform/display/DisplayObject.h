@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/display/Bounds.h"
 #include "platform/display/Event.h"
 #include "platform/display/EventListeners.h"

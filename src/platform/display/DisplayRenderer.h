@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/display/DisplayLayer.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/raster/BitmapData.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/display/MatrixOps.h"
 #include "platform/display/SvgArt.h"
 #include "platform/display/SvgMarkup.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/Filters.h"
 #include "platform/raster/Geometry.h"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageDecoder.h"
 

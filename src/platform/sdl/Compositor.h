@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/display/DisplayLayer.h"
 #include "platform/raster/BitmapData.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/display/DisplayLayer.h"
 #include "platform/display/DisplayRenderer.h"
 #include "platform/display/Stage.h"

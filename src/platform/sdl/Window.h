@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/sdl/DragInput.h"
 #include "platform/sdl/FrameStats.h"

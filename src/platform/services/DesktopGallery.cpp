@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/File.h"
-#include "platform/FileFaults.h"
+#include "platform/base/File.h"
+#include "platform/base/FileFaults.h"
 #include "platform/raster/ImageEncoder.h"
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/ImageFileTypes.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/services/MailMessage.h"
 
 namespace vexelon {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "platform/ByteArray.h"
+#include "platform/base/ByteArray.h"
 
 namespace vexelon {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/services/ChildProcess.h"
 #include "platform/services/XdgEmailComposer.h"
 

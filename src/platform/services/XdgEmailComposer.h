@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/services/MailComposer.h"
 
 namespace vexelon {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 
 namespace vexelon {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/store/SettingsFile.h"
 
 namespace vexelon {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/raster/Geometry.h"
-#include "triangulation/GraphicsCommand.h"
+#include "platform/vector/GraphicsCommand.h"
 
 namespace vexelon {
 

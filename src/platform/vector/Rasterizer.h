@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/Geometry.h"
 #include "platform/vector/Graphics.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 #include "platform/raster/Geometry.h"
 #include "platform/vector/VectorScene.h"
 

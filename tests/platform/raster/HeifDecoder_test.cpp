@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Vexelon.h"
-#include "platform/File.h"
+#include "shell/Vexelon.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/HeifWriter.h"
 #include "support/PhotoTools.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/PhotoTools.h"
 #include "support/Pictures.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/ChildRun.h"
 #include "support/TestData.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/File.h"
+#include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/PhotoTools.h"

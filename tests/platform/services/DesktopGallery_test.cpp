@@ -16,8 +16,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/File.h"
-#include "platform/FileFaults.h"
+#include "platform/base/File.h"
+#include "platform/base/FileFaults.h"
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/PermissionStatus.h"
 #include "support/EnvOverride.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileFaults.h"
+#include "platform/base/FileFaults.h"
 #include "support/EnvOverride.h"
 
 namespace vexelon {

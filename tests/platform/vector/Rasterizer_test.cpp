@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Dizor.h"
+#include "engine/Dizor.h"
 #include "support/Pictures.h"
 
 namespace vexelon {

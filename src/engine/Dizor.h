@@ -1,0 +1,213 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Result.h"
+#include "platform/raster/BitmapData.h"
+#include "platform/vector/Graphics.h"
+#include "platform/vector/GraphicsCommand.h"
+#include "platform/vector/Rasterizer.h"
+#include "triangulation/Edge.h"
+#include "triangulation/HEdge.h"
+#include "triangulation/RecordPool.h"
+#include "triangulation/Site.h"
+#include "triangulation/Triangle.h"
+
+namespace vexelon {
+
+// The engine: the screen-size copy of the photo and its derived buffers, the store of sites
+// with its occupancy map, and the sweep that turns the sites into coloured triangles.
+class Dizor {
+ public:
+  static Dizor* instance;
+
+  Dizor();
+  ~Dizor();
+  Dizor(const Dizor&) = delete;
+  Dizor& operator=(const Dizor&) = delete;
+
+  // --- site store ---
+  // Fits the photo to a sw × sh screen and rebuilds every buffer; returns the photo-to-screen
+  // scale. Fails, changing nothing, when a buffer cannot be made.
+  Result<double> eat(const BitmapData& food, int sw, int sh);
+  // The photo-to-screen scale eat uses for a w × h photo on a sw × sh screen (all at least 1).
+  static double fitScale(int w, int h, int sw, int sh);
+  void clearSites();
+  void addBounds();
+  int drawSite(int px, int py);
+  void toggleSite(int px, int py);
+  void gumSites(int ox, int oy, int radius);
+  const std::vector<Site*>& getSitesInRadius(int ox, int oy, int radius);
+  uint32_t numSites() const { return static_cast<uint32_t>(_sites.size()); }
+  void addUIWhiteDots();
+  void addUIRedDots();
+
+  uint32_t hasSiteFast(int px, int py) const;
+  void addSite(int px, int py);
+  int checkAvailabilityAddSite(int px, int py);
+  void occupyProxySpot(int px, int py);
+  static void drawSmallDot32(BitmapData& dst, int px, int py, uint32_t c);
+  static void drawBigDot(BitmapData& dst, int px, int py, uint32_t c);
+  void clearProxys();
+
+  // --- sweep ---
+  void triangulize();
+  static std::vector<Triangle*>& getTriangles() { return _triangles; }
+  static int sitesSortFunc(const Site* s1, const Site* s2);
+
+  // --- generators ---
+  void generatorCannyEdges();
+  void generatorCannyEdgesSquared(int squarification);
+  void generatorIsolines(int poster);
+  void generatorFractalDiv();
+  void generatorThresholdScan(double slice);
+  void generatorCompositionCircles(int numCircles, int numSlices);
+  void generatorCompositionRandom(uint32_t numPoints);
+  void generatorCompositionLinesV(int divX, int divY, double turbulenceX, double turbulenceY);
+  void generatorCompositionLinesH(int divX, int divY, double turbulenceX, double turbulenceY);
+  void capSites(uint32_t limit);
+  void capSitesSaveOriginal(double density);
+  const std::vector<uint32_t>& edgeBuf() const { return _edgeBuf; }
+  const std::vector<Site*>& originalSites() const { return _originalSites; }
+
+  // Read access for the shell, the command line and the tests.
+  int w() const { return _w; }
+  int h() const { return _h; }
+  const std::vector<Site*>& sites() const { return _sites; }
+  const std::vector<uint32_t>& colorBuff() const { return _colorBuff; }
+  const BitmapData& grayscale() const { return _grayscale; }
+  const BitmapData& proxyMap() const { return _proxyMap; }
+  const BitmapData& renderWhiteDots() const { return _renderWhiteDots; }
+  const BitmapData& uiWhiteDots() const { return _uiWhiteDots; }
+  const BitmapData& uiRedDots() const { return _uiRedDots; }
+  uint32_t otsuThreshold() const { return _otsuThreshold; }
+  int mustSaveSitesBeforeChangingDensity() const { return _mustSaveSitesBeforeChangingDensity; }
+  const GraphicsData& gdata() const { return _gdata; }
+
+  // --- render ---
+  static constexpr int RENDER_LINE_STYLE_NONE = 0;
+  static constexpr int RENDER_LINE_STYLE_MONOCHROME = 1;
+  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS = 2;
+  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED = 3;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR = 4;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS = 5;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED = 6;
+  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_GRADIENT = 7;
+  // There is no background code 1: it leaves the target as it was.
+  static constexpr int RENDER_ORIGINAL_BLACK = 0;
+  static constexpr int RENDER_ORIGINAL_DARK = 2;
+  static constexpr int RENDER_ORIGINAL_NORMAL = 3;
+  static constexpr int RENDER_ORIGINAL_LIGHT = 4;
+  static constexpr int RENDER_ORIGINAL_WHITE = 5;
+  // There is no fill code 3: it draws no fill.
+  static constexpr int RENDER_FILL_TRI_NONE = 0;
+  static constexpr int RENDER_FILL_TRI_NORMAL = 1;
+  static constexpr int RENDER_FILL_TRI_GRADIENT = 2;
+  static constexpr int RENDER_FILL_CIRCULAR_SATURATION = 4;
+  static constexpr int RENDER_FILL_CIRCULAR_RANDOM_DISAPPEAR = 5;
+  static constexpr int RENDER_FILL_LINEAR_RANDOM_DISAPPEAR = 6;
+  static constexpr int RENDER_FILL_TOON = 7;
+  static constexpr int RENDER_FILL_SUPERPOP = 8;
+
+  // Paints the triangles in the current render settings over a background made from
+  // `original` (the photo at dst's size). Coordinates are screen-size picture pixels, scaled
+  // by `scale` into dst. With one or two sites, markers instead of triangles.
+  void render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
+
+  // The render settings, read at every render; on/off fields hold 0 or 1.
+  int renderFillType = RENDER_FILL_TRI_NONE;
+  int renderIncircles = 0;
+  int renderStyleRounded = 0;
+  int renderStyleFlintStone = 0;  // ignored while renderStyleRounded is set
+  double renderGraphicsOpacity = 1;
+  int renderShowDots = 0;
+  int renderLineStyle = RENDER_LINE_STYLE_NONE;
+  uint32_t renderLineColor = 0x000000;
+  double renderLineAlpha = 0.25;
+  int renderOriginal = RENDER_ORIGINAL_BLACK;
+  double renderOriginalDarkening = 0.75;
+  double renderOriginalLightOffset = 192;
+  // "normal", "add" or "multiply"; empty means never set, which composites as "normal", and
+  // so does any other text.
+  std::string renderGraphicsBlendMode;
+
+  int boundsType = 1;
+  BitmapData bitmapData;
+  BitmapData originalScreenSizeBmd;
+  std::vector<Site*> sitesInRadius;
+
+ private:
+  void stamp(const BitmapData& spot, int px, int py);
+  void removeSiteAt(size_t index);
+
+  // generator internals
+  void mapSites(const std::vector<uint32_t>& edgeBuf, uint32_t threshold, int w, int h);
+  void mapSitesSquare(const std::vector<uint32_t>& edgeBuf, uint32_t threshold, int w, int h,
+                      int squarification);
+  int simplify(uint32_t limit);
+
+  // render internals
+  void renderBackground(BitmapData& dst, const BitmapData& original);
+  void renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale);
+  void renderFillPass();
+  void renderOutlinePass(double t);
+  void renderMarkers(BitmapData& dst, double scale) const;
+
+  // sweep internals
+  Edge* bisect(Site* s1, Site* s2);
+  HEdge* takeHEdge();
+  HEdge* useHEdge(Edge* edge, int lr);
+  static int isLeftOf(const HEdge* he, const Site* p);
+  void intersect(const Site* s, HEdge* h1, HEdge* h2);
+  int heapBucket(int32_t iy) const;
+  void heapInsert(HEdge* he);
+  void heapRemove(HEdge* he);
+  HEdge* heapMin();
+  void emitTriangle(Site* a, Site* b, Site* c);
+
+  int _w = 0;
+  int _h = 0;
+  std::vector<uint32_t> _colorBuff;
+  BitmapData _grayscale;
+  uint32_t _otsuThreshold = 0;
+
+  std::vector<Site*> _sites;
+  RecordPool<Site> _sitePool;
+
+  BitmapData _proxyMap;
+  BitmapData _proxySpotOn;
+  BitmapData _proxySpotOff;
+  BitmapData _renderWhiteDots;
+  BitmapData _uiWhiteDots;
+  BitmapData _uiRedDots;
+  int _mustSaveSitesBeforeChangingDensity = 1;
+  std::vector<Site*> _originalSites;
+  std::vector<uint32_t> _edgeBuf;
+
+  // Shared by every engine: one list object for the application's lifetime.
+  static std::vector<Triangle*> _triangles;
+  static RecordPool<Triangle> _trianglePool;
+  GraphicsData _gdata;
+  std::vector<Edge*> _edges;
+  RecordPool<Edge> _edgePool;
+  Edge _edgeDeleted;
+  std::vector<HEdge*> _hedges;
+  RecordPool<HEdge> _hedgePool;
+  std::vector<HEdge*> _heapHash;
+  int _heapHashSize = 0;
+  int _heapCnt = 0;
+  int _heapMinBucket = 0;
+  HEdge* _leftEnd = nullptr;
+  HEdge* _rightEnd = nullptr;
+  Site* _bottomSite = nullptr;
+
+  // The render's working objects, reused by every render.
+  Graphics _triShp;
+  ColorTransform _ct;
+  Matrix _mtx;
+};
+
+}  // namespace vexelon

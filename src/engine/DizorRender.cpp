@@ -1,0 +1,226 @@
+// The compositor: a background from the photo, every triangle's fill, incircle and outline in
+// one vector layer composited once, then the site dots.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/Dizor.h"
+#include "renderers/Renderer.h"
+
+namespace vexelon {
+
+namespace {
+
+constexpr uint32_t OPAQUE_BLACK = 0xFF000000;
+constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFF;
+constexpr uint32_t MARKER_WHITE = 0xFFFFFF;
+// The base line width of every outline family, in target pixels at scale 1.
+constexpr double BASE_LINE_WIDTH = 0.5;
+// Amplitude of the adaptive outline widths: a white edge gets (3 × 0.996)² × t.
+constexpr double ADAPTIVE_AMPLITUDE = 3;
+constexpr double CIRCULAR_EXTRA_SATURATION = 0.25;
+
+BlendMode blendModeOf(const std::string& name) {
+  if (name == "add") return BlendMode::Add;
+  if (name == "multiply") return BlendMode::Multiply;
+  return BlendMode::Normal;
+}
+
+// Truncated toward zero like the runtime's int conversion, saturating instead of undefined
+// far outside the 32-bit range.
+int32_t truncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void Dizor::render(BitmapData& dst, const BitmapData& original, RenderQuality quality,
+                   double scale) {
+  // Our pictures have no display updates to hold back while they are drawn, so the lock and
+  // unlock around the render have nothing to do.
+  Renderer::resetAllTriangleRenderEffects(_triangles);
+  renderBackground(dst, original);
+  // A scale that maps nothing to a picture is a caller's mistake: the background alone.
+  if (!(scale > 0) || !std::isfinite(scale)) return;
+  if (_sites.size() >= 3) {
+    renderTriangleLayer(dst, quality, scale);
+  } else if (!_sites.empty()) {
+    renderMarkers(dst, scale);
+  }
+}
+
+void Dizor::renderBackground(BitmapData& dst, const BitmapData& original) {
+  // The colour transform rounds every channel to the nearest value (halves up) and caps it at
+  // 0–255; the photo is opaque, so its pixels replace the target's.
+  switch (renderOriginal) {
+    case RENDER_ORIGINAL_BLACK:
+      dst.fill(OPAQUE_BLACK);
+      break;
+    case RENDER_ORIGINAL_DARK:
+      _ct = ColorTransform{};
+      _ct.redMultiplier = _ct.greenMultiplier = _ct.blueMultiplier = renderOriginalDarkening;
+      _mtx.identity();
+      dst.draw(original, _mtx, &_ct, false);
+      break;
+    case RENDER_ORIGINAL_NORMAL:
+      dst.copyPixels(original, original.rect(), 0, 0);
+      break;
+    case RENDER_ORIGINAL_LIGHT:
+      _ct = ColorTransform{};
+      _ct.redMultiplier = _ct.greenMultiplier = _ct.blueMultiplier = 0.25;
+      _ct.redOffset = _ct.greenOffset = _ct.blueOffset = renderOriginalLightOffset;
+      _mtx.identity();
+      dst.draw(original, _mtx, &_ct, false);
+      break;
+    case RENDER_ORIGINAL_WHITE:
+      dst.fill(OPAQUE_WHITE);
+      break;
+    default:
+      break;
+  }
+}
+
+void Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale) {
+  const double t = BASE_LINE_WIDTH * scale;
+  if (renderLineStyle == RENDER_LINE_STYLE_MONOCHROME) {
+    // Set before any fill, so that every path drawn without a stroke of its own (the fill
+    // pass's triangles, the incircles, the outline pass) is outlined with it. Scale mode none:
+    // the width is already in target pixels.
+    _triShp.lineStyle(t, renderLineColor, renderLineAlpha, false, LineScaleMode::None,
+                      CapsStyle::None);
+  }
+  renderFillPass();
+  if (renderIncircles != 0) Renderer::drawTriangleIncircles(_triShp, _triangles, 1);
+  _triShp.endFill();
+  renderOutlinePass(t);
+
+  _mtx.identity();
+  if (scale != 1) _mtx.scale(scale, scale);
+  RasterOptions options;
+  options.transform = _mtx;
+  options.alpha = renderGraphicsOpacity;
+  options.blend = blendModeOf(renderGraphicsBlendMode);
+  options.quality = quality;
+  // Nothing is reported from a render: a layer that cannot be rasterised leaves the
+  // background as it is.
+  (void)rasterize(_triShp, dst, options);
+  _triShp.clear();
+
+  if (renderShowDots != 0) {
+    if (scale == 1) {
+      dst.copyPixels(_renderWhiteDots, _renderWhiteDots.rect(), 0, 0, true);
+    } else {
+      // Nearest sampling, so each dot becomes a block of about scale × scale pixels; quality
+      // has no say in an unsmoothed draw.
+      dst.draw(_renderWhiteDots, _mtx, nullptr, false);
+    }
+  }
+}
+
+void Dizor::renderFillPass() {
+  switch (renderFillType) {
+    case RENDER_FILL_TRI_NORMAL:
+      if (renderStyleRounded != 0) {
+        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, 0, 0, true, false, false);
+      } else if (renderStyleFlintStone != 0) {
+        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, 0, 0, true, false, true);
+      } else {
+        _triShp.drawGraphicsData(_gdata);
+      }
+      break;
+    case RENDER_FILL_TRI_GRADIENT:
+      Renderer::drawGradientFillTriangles(_triShp, _triangles);
+      break;
+    case RENDER_FILL_CIRCULAR_SATURATION:
+      Renderer::drawCircularSaturationFillTriangles(_triShp, _triangles, 1,
+                                                    CIRCULAR_EXTRA_SATURATION, _w, _h);
+      break;
+    case RENDER_FILL_CIRCULAR_RANDOM_DISAPPEAR:
+      Renderer::drawCircularRandomDisappearFillTriangles(_triShp, _triangles, 1, _w, _h);
+      break;
+    case RENDER_FILL_LINEAR_RANDOM_DISAPPEAR:
+      Renderer::drawLinearRandomDisappearFillTriangles(_triShp, _triangles, 1);
+      break;
+    case RENDER_FILL_TOON:
+      Renderer::drawToonFillTriangles(_triShp, _triangles, 1);
+      break;
+    case RENDER_FILL_SUPERPOP:
+      Renderer::drawSuperPopFillTriangles(_triShp, _triangles, 1, _w, _h);
+      break;
+    default:
+      break;
+  }
+}
+
+void Dizor::renderOutlinePass(double t) {
+  const bool rounded = renderStyleRounded != 0;
+  const bool flint = !rounded && renderStyleFlintStone != 0;
+  switch (renderLineStyle) {
+    case RENDER_LINE_STYLE_MONOCHROME:
+      // With a fill, the fill pass already stroked every triangle with the monochrome line.
+      if (renderFillType != RENDER_FILL_TRI_NONE) break;
+      if (rounded || flint) {
+        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, renderLineAlpha, t, false, false,
+                                       flint);
+      } else {
+        Renderer::drawWithCurrentGraphicSettings(_triShp, _triangles);
+      }
+      break;
+    case RENDER_LINE_STYLE_MULTICOLOR:
+      if (rounded || flint) {
+        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, renderLineAlpha, t,
+                                       renderFillType != RENDER_FILL_TRI_NONE, true, flint);
+      } else {
+        Renderer::drawMultiColorOutlines(_triShp, _triangles, t, renderLineAlpha);
+      }
+      break;
+    case RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS:
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
+                                             renderLineAlpha, 0, -1);
+      break;
+    case RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED:
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
+                                             renderLineAlpha, 1, -1);
+      break;
+    case RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS:
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
+                                             renderLineAlpha, 0, renderLineColor);
+      break;
+    case RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED:
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
+                                             renderLineAlpha, 1, renderLineColor);
+      break;
+    case RENDER_LINE_STYLE_MULTICOLOR_GRADIENT:
+      Renderer::drawGradientOutlineTriangles(_triShp, _triangles, t, renderLineAlpha);
+      break;
+    default:
+      break;
+  }
+}
+
+void Dizor::renderMarkers(BitmapData& dst, double scale) const {
+  // Markers go straight into the target at one pixel each, whatever the scale.
+  const Site* s0 = _sites[0];
+  const int32_t x0 = truncToInt(s0->x * scale);
+  const int32_t y0 = truncToInt(s0->y * scale);
+  Renderer::drawX(dst, x0, y0);
+  if (_sites.size() < 2) return;
+  const Site* s1 = _sites[1];
+  const int32_t x1 = truncToInt(s1->x * scale);
+  const int32_t y1 = truncToInt(s1->y * scale);
+  Renderer::drawX(dst, x1, y1);
+  Renderer::zefla(dst, x0, y0, x1, y1, s1->color);
+  // Sums in 64 bits so that no coordinate can overflow them; the shift is arithmetic.
+  const auto mx = static_cast<int32_t>((int64_t{x0} + x1) >> 1);
+  const auto my = static_cast<int32_t>((int64_t{y0} + y1) >> 1);
+  dst.setPixel(mx, my, MARKER_WHITE);
+  dst.setPixel(static_cast<int32_t>((int64_t{mx} + x0) >> 1),
+               static_cast<int32_t>((int64_t{my} + y0) >> 1), MARKER_WHITE);
+  dst.setPixel(static_cast<int32_t>((int64_t{mx} + x1) >> 1),
+               static_cast<int32_t>((int64_t{my} + y1) >> 1), MARKER_WHITE);
+}
+
+}  // namespace vexelon

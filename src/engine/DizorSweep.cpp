@@ -1,0 +1,351 @@
+// The sweep-line Delaunay triangulation of the engine's sites.
+//
+// S. Fortune, "A sweepline algorithm for Voronoi diagrams", Algorithmica 2 (1987) 153-174.
+// Only the triangles are produced: one per arc that leaves the beach line. Event keys are whole
+// numbers and the beach line is searched from its left end on every site event; both decide
+// which triangles come out for nearly co-circular sites, so they are kept as they are.
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "engine/Dizor.h"
+
+namespace vexelon {
+namespace {
+
+// Bisectors of collinear sites have exactly equal slopes: d is 0. For three sites not on one
+// line, less than 2^15 pixels apart, |d| is a non-zero integer cross product over a product of
+// two coordinate differences, so at least 2^-30 (about 9.3e-10).
+constexpr double PARALLEL_EPSILON = 1e-10;
+
+// Event keys live in 32 bits. A circle through three nearly collinear sites of a large picture
+// can lie beyond that; such keys saturate and sort after every other event.
+int32_t toKey(double v) {
+  constexpr double lo = std::numeric_limits<int32_t>::min();
+  constexpr double hi = std::numeric_limits<int32_t>::max();
+  if (std::isnan(v)) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(v, lo, hi));
+}
+
+inline bool siteBefore(const Site* s1, const Site* s2) {
+  return s1->y < s2->y || (s1->y == s2->y && s1->x < s2->x);
+}
+
+// The site on the left of a half-edge on the beach line.
+Site* leftSite(const HEdge* he, Site* bottom) {
+  if (he->edge == nullptr) return bottom;
+  return he->lr == 0 ? he->edge->sleft : he->edge->sright;
+}
+
+// The site on the right of a half-edge; the bottom site right of the left end.
+Site* rightSite(const HEdge* he, Site* bottom) {
+  if (he->edge == nullptr) return bottom;
+  return he->lr == 0 ? he->edge->sright : he->edge->sleft;
+}
+
+void linkRightOf(HEdge* lb, HEdge* he) {
+  he->left = lb;
+  he->right = lb->right;
+  lb->right->left = he;
+  lb->right = he;
+}
+
+// The walk calls this for every half-edge it passes; kept inline there.
+inline bool leftOf(const HEdge* he, const Site* p) {
+  const Edge* e = he->edge;
+  const Site* t = e->sright;
+  const bool r = p->x > t->x;
+  if (r && he->lr == 0) return true;
+  if (!r && he->lr == 1) return false;
+  bool above;
+  if (e->a == 1) {
+    const int32_t dxp = p->x - t->x;
+    const int32_t dyp = p->y - t->y;
+    bool fast = false;
+    if ((!r && e->b < 0) || (r && e->b >= 0)) {
+      above = dyp >= e->b * dxp;
+      fast = above;
+    } else {
+      above = p->x + p->y * e->b > e->c;
+      if (e->b < 0) above = !above;
+      if (!above) fast = true;
+    }
+    if (!fast) {
+      const int32_t dxs = t->x - e->sleft->x;
+      const double sq = static_cast<double>(dxp) * dxp - static_cast<double>(dyp) * dyp;
+      above = e->b * sq < static_cast<double>(dxs) * dyp *
+                              (1 + (static_cast<double>(dxp) / dxs) * 2 + e->b * e->b);
+      if (e->b < 0) above = !above;
+    }
+  } else {
+    const auto yl = static_cast<int64_t>(e->c - e->a * p->x);
+    const int64_t t1 = p->y - yl;
+    const int64_t t2 = p->x - t->x;
+    const int64_t t3 = yl - t->y;
+    above = t1 * t1 > t2 * t2 + t3 * t3;
+  }
+  return he->lr == 0 ? above : !above;
+}
+
+}  // namespace
+
+int Dizor::sitesSortFunc(const Site* s1, const Site* s2) {
+  if (siteBefore(s1, s2)) return -1;
+  if (siteBefore(s2, s1)) return 1;
+  return 0;
+}
+
+Edge* Dizor::bisect(Site* s1, Site* s2) {
+  Edge* e = _edgePool.take();
+  e->sleft = s1;
+  e->sright = s2;
+  const int32_t dx = s2->x - s1->x;
+  const int32_t dy = s2->y - s1->y;
+  // The exact half: halving by a shift drops the half of an odd sum and moves the line off the
+  // true bisector, enough to make neighbouring triangles overlap in large site sets.
+  const double ddx = dx;
+  const double ddy = dy;
+  const double k = s1->x * ddx + s1->y * ddy + (ddx * ddx + ddy * ddy) / 2;
+  if (std::abs(dx) > std::abs(dy)) {
+    e->a = 1;
+    e->b = ddy / ddx;
+    e->c = k / ddx;
+  } else {
+    e->a = ddx / ddy;
+    e->b = 1;
+    e->c = k / ddy;
+  }
+  _edges.push_back(e);
+  return e;
+}
+
+HEdge* Dizor::takeHEdge() {
+  HEdge* he = _hedgePool.take();
+  *he = HEdge{};
+  return he;
+}
+
+HEdge* Dizor::useHEdge(Edge* edge, int lr) {
+  HEdge* he = takeHEdge();
+  he->edge = edge;
+  he->lr = lr;
+  _hedges.push_back(he);
+  return he;
+}
+
+int Dizor::isLeftOf(const HEdge* he, const Site* p) {
+  return leftOf(he, p) ? 1 : 0;
+}
+
+void Dizor::intersect(const Site* s, HEdge* h1, HEdge* h2) {
+  const Edge* e1 = h1->edge;
+  const Edge* e2 = h2->edge;
+  if (e1 == nullptr || e2 == nullptr || e1->sright == e2->sright) return;
+  const double d = e1->a * e2->b - e1->b * e2->a;
+  if (-PARALLEL_EPSILON < d && d < PARALLEL_EPSILON) return;
+  const double xv = (e1->c * e2->b - e2->c * e1->b) / d;
+  const double yv = (e2->c * e1->a - e1->c * e2->a) / d;
+  const HEdge* h = h2;
+  const Edge* e = e2;
+  if (siteBefore(e1->sright, e2->sright)) {
+    h = h1;
+    e = e1;
+  }
+  const bool r = xv >= e->sright->x;
+  if ((r && h->lr == 0) || (!r && h->lr == 1)) return;
+  heapRemove(h1);
+  int32_t ix = toKey(xv);
+  // A real key equal to the "not queued" marker would make a queued half-edge look idle: it
+  // would never be unlinked and would corrupt its bucket.
+  if (ix == HEdge::NOT_QUEUED) ix = HEdge::NOT_QUEUED - 1;
+  h1->ix = ix;
+  const double dx = xv - s->x;
+  const double dy = std::trunc(yv - s->y);
+  h1->iy = toKey(yv + std::sqrt(dx * dx + dy * dy));
+  heapInsert(h1);
+}
+
+int Dizor::heapBucket(int32_t iy) const {
+  const double v = static_cast<double>(iy) / _h * _heapHashSize;
+  if (!(v > 0)) return 0;  // also a NaN of a picture without height
+  if (v >= _heapHashSize - 1) return _heapHashSize - 1;
+  return static_cast<int>(v);
+}
+
+void Dizor::heapInsert(HEdge* he) {
+  const int bucket = heapBucket(he->iy);
+  if (bucket < _heapMinBucket) _heapMinBucket = bucket;
+  HEdge* last = _heapHash[static_cast<size_t>(bucket)];
+  for (HEdge* nx = last->next;
+       nx != nullptr && (nx->iy < he->iy || (nx->iy == he->iy && nx->ix < he->ix)); nx = nx->next) {
+    last = nx;
+  }
+  he->next = last->next;
+  last->next = he;
+  ++_heapCnt;
+}
+
+void Dizor::heapRemove(HEdge* he) {
+  if (he->ix == HEdge::NOT_QUEUED) return;
+  HEdge* last = _heapHash[static_cast<size_t>(heapBucket(he->iy))];
+  while (last->next != he) {
+    assert(last->next != nullptr && "a queued half-edge is missing from its bucket");
+    if (last->next == nullptr) return;
+    last = last->next;
+  }
+  last->next = he->next;
+  --_heapCnt;
+  he->ix = HEdge::NOT_QUEUED;
+  he->next = nullptr;
+}
+
+HEdge* Dizor::heapMin() {
+  while (_heapMinBucket < _heapHashSize - 1 &&
+         _heapHash[static_cast<size_t>(_heapMinBucket)]->next == nullptr) {
+    ++_heapMinBucket;
+  }
+  return _heapHash[static_cast<size_t>(_heapMinBucket)]->next;
+}
+
+void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
+  Triangle* t = _trianglePool.take();
+  t->sa = a;
+  t->sb = b;
+  t->sc = c;
+  // Sites lie in the picture, so every coordinate is non-negative and integer division is the
+  // truncation of the real quotient.
+  const auto at = [this](int32_t x, int32_t y) {
+    assert(x >= 0 && y >= 0 && x < _w && y < _h);
+    return _colorBuff[static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)];
+  };
+  t->colorMid = at((a->x + b->x + c->x) / 3, (a->y + b->y + c->y) / 3);
+  t->solidFill.color = t->colorMid;
+  t->solidFill.alpha = 1;
+  t->colorAB = at((a->x + b->x) / 2, (a->y + b->y) / 2);
+  t->colorBC = at((b->x + c->x) / 2, (b->y + c->y) / 2);
+  t->colorCA = at((c->x + a->x) / 2, (c->y + a->y) / 2);
+  _triangles.push_back(t);
+  t->tpath.data = {static_cast<double>(a->x), static_cast<double>(a->y), static_cast<double>(b->x),
+                   static_cast<double>(b->y), static_cast<double>(c->x), static_cast<double>(c->y)};
+  _gdata.emplace_back(&t->solidFill);
+  _gdata.emplace_back(&t->tpath);
+}
+
+void Dizor::triangulize() {
+  _trianglePool.giveAll(_triangles);
+  _triangles.clear();
+  _gdata.clear();
+  for (Edge* e : _edges) {
+    e->sleft = nullptr;
+    e->sright = nullptr;
+    _edgePool.give(e);
+  }
+  _edges.clear();
+  const size_t n = _sites.size();
+  if (n < 3) return;
+
+  std::sort(_sites.begin(), _sites.end(),
+            [](const Site* a, const Site* b) { return siteBefore(a, b); });
+
+  _heapHashSize = 4 * static_cast<int>(std::floor(std::sqrt(static_cast<double>(n + 4))));
+  _heapHash.clear();
+  for (int i = 0; i < _heapHashSize; ++i) _heapHash.push_back(takeHEdge());
+  _heapCnt = 0;
+  _heapMinBucket = 0;
+
+  _leftEnd = takeHEdge();
+  _rightEnd = takeHEdge();
+  _leftEnd->right = _rightEnd;
+  _rightEnd->left = _leftEnd;
+
+  _hedges.clear();
+
+  // Two records at one position would make a bisector of 0 / 0. The store never makes them;
+  // should it ever, the sweep takes the first and passes over the others.
+  const auto following = [this, n](size_t i) {
+    size_t j = i + 1;
+    while (j < n && !siteBefore(_sites[i], _sites[j])) ++j;
+    return j;
+  };
+  _bottomSite = _sites[0];
+  size_t nextIndex = following(0);
+  Site* site = nextIndex < n ? _sites[nextIndex] : nullptr;
+
+  for (;;) {
+    const HEdge* min = _heapCnt != 0 ? heapMin() : nullptr;
+    if (site != nullptr &&
+        (min == nullptr || site->y < min->iy || (site->y == min->iy && site->x < min->ix))) {
+      HEdge* lbnd = _leftEnd;
+      for (HEdge* nb = lbnd->right; nb != _rightEnd && leftOf(nb, site); nb = nb->right) {
+        lbnd = nb;
+      }
+      HEdge* rbnd = lbnd->right;
+      Site* bot = rightSite(lbnd, _bottomSite);
+      Edge* e = bisect(bot, site);
+      HEdge* h1 = useHEdge(e, 0);
+      linkRightOf(lbnd, h1);
+      intersect(site, lbnd, h1);
+      HEdge* h2 = useHEdge(e, 1);
+      linkRightOf(h1, h2);
+      intersect(site, h2, rbnd);
+      nextIndex = following(nextIndex);
+      site = nextIndex < n ? _sites[nextIndex] : nullptr;
+    } else if (min == nullptr) {
+      break;
+    } else {
+      HEdge* head = _heapHash[static_cast<size_t>(_heapMinBucket)];
+      HEdge* lbnd = head->next;
+      head->next = lbnd->next;
+      --_heapCnt;
+      lbnd->next = nullptr;
+
+      HEdge* llbnd = lbnd->left;
+      HEdge* rbnd = lbnd->right;
+      HEdge* rrbnd = rbnd->right;
+      Site* bot = leftSite(lbnd, _bottomSite);
+      Site* top = rightSite(rbnd, _bottomSite);
+      Site* mid = rightSite(lbnd, _bottomSite);
+      emitTriangle(bot, top, mid);
+
+      llbnd->right = rbnd;
+      rbnd->left = llbnd;
+      lbnd->edge = &_edgeDeleted;
+      lbnd->left = nullptr;
+      lbnd->right = nullptr;
+
+      heapRemove(rbnd);
+      llbnd->right = rrbnd;
+      rrbnd->left = llbnd;
+      rbnd->edge = &_edgeDeleted;
+      rbnd->left = nullptr;
+      rbnd->right = nullptr;
+
+      int side = 0;
+      if (bot->y > top->y) {
+        std::swap(bot, top);
+        side = 1;
+      }
+      Edge* e = bisect(bot, top);
+      HEdge* h = useHEdge(e, side);
+      linkRightOf(llbnd, h);
+      intersect(bot, llbnd, h);
+      intersect(bot, h, rrbnd);
+    }
+  }
+
+  _hedgePool.giveAll(_hedges);
+  _hedgePool.giveAll(_heapHash);
+  _hedgePool.give(_leftEnd);
+  _hedgePool.give(_rightEnd);
+  _hedges.clear();
+  _heapHash.clear();
+  _leftEnd = nullptr;
+  _rightEnd = nullptr;
+}
+
+}  // namespace vexelon

@@ -1,0 +1,553 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/ByteArray.h"
+#include "platform/base/Result.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/raster/BitmapData.h"
+#include "platform/services/BrowseOptions.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/tween/Ease.h"
+#include "platform/tween/TweenId.h"
+#include "platform/vector/Rasterizer.h"
+#include "ui/Dot.h"
+
+namespace vexelon {
+
+class ActivityIndicator;
+class AssetLibrary;
+class Bitmap;
+class CameraCapture;
+class CameraPreviewUI;
+class Dizor;
+class GumCursor;
+class HoverTip;
+class ImageLoader;
+class IntroHelperModule;
+class KeyHelpPanel;
+class MediaByteSource;
+class MediaHandle;
+class MovieClip;
+class PenCursor;
+class PhotoGallery;
+class PhotoPickerUI;
+class Services;
+class SharePanelUI;
+class Stage;
+class TextField;
+class ToolTipModule;
+struct GalleryFailure;
+struct MailHandOff;
+class TransformGestureRecognizer;
+class TweenEngine;
+struct TransformGestureEvent;
+
+// The application shell: the root display container of the single screen. It owns the engine
+// (shown as the canvas), every control, the settings store and the frame loop.
+//
+// Make it with std::make_shared and add it to the stage; it sets itself up once it is there.
+// Taking it off the stage ends it: the stage's listeners and the widgets it put on the stage
+// go with it.
+// The frame driver then runs, every frame: engine.advance(1.0 / FPS), then stage.tick(). The
+// tweens move first, so the frame loop (a listener of the stage's frame event) sees the frame
+// they produced. The stage, the tween engine, the artwork library and the services must
+// outlive the shell.
+class Vexelon : public DisplayObjectContainer {
+ public:
+  static constexpr int FPS = 64;
+  static constexpr const char* PAUSE_TUTORIAL = "pause_tutorial";
+  static constexpr const char* RESUME_TUTORIAL = "resume_tutorial";
+  static constexpr const char* COOKIE_NAME = "Vexelon";
+  static constexpr const char* COOKIE_TUTORIAL_SEEN = "COOKIE_TUTORIAL_SEEN";
+  static constexpr Ease EASE = Ease::CircInOut;
+
+  static constexpr int GENERATOR_TYPE_CANNY_EDGES = 0;
+  static constexpr int GENERATOR_TYPE_CANNY_EDGES_SQUARED = 1;
+  static constexpr int GENERATOR_TYPE_ISOLINES = 2;
+  static constexpr int GENERATOR_TYPE_FRACTAL_DIV = 3;
+  static constexpr int GENERATOR_TYPE_THRESHOLD_SCAN = 4;
+  static constexpr int GENERATOR_TYPE_COMPOSITION_CIRCLES = 5;
+  static constexpr int GENERATOR_TYPE_COMPOSITION_RANDOM = 6;
+  static constexpr int GENERATOR_TYPE_COMPOSITION_LINES = 7;
+  static constexpr int GENERATOR_TYPE_DENSITY = 8;
+
+  static constexpr int UI_STATE_HIDE_ALL = -1;
+  static constexpr int UI_STATE_SHOW_ALL_COLLAPSED = 0;
+  static constexpr int UI_STATE_SHOW_RENDERING_STYLE_PANEL = 1;
+  static constexpr int UI_STATE_SHOW_GENERATOR_PANEL = 2;
+  static constexpr int UI_STATE_FOCUS_PEN_GUM = 3;
+  static constexpr int UI_STATE_FOCUS_TL = 4;
+
+  static constexpr uint32_t MAX_SITES = 6000;
+  static constexpr double MAX_ZOOM = 4;
+  static constexpr int GUM_RADIUS = 576;
+  static constexpr int IPHONEX_MARGIN = 64;
+
+  // Settings read from the store, with these defaults when it does not hold them.
+  static constexpr const char* SETTING_APP_ID = "app_id";
+  static constexpr const char* SETTING_SUPPORT_ADDRESS = "support_address";
+  static constexpr const char* SETTING_WEB_PAGE = "web_page";
+  // Where PDF exports are written for the mail; the temporary folder's "Vexelon" when unset.
+  static constexpr const char* SETTING_EXPORT_FOLDER = "export_folder";
+  // Set once the first start with a photo has said where the tour and the keys are.
+  static constexpr const char* SETTING_START_HINT_SHOWN = "start_hint_shown";
+  static constexpr const char* START_HINT = "F1 OR ? : THE KEYS\nTOUR : START WITH NO PHOTO";
+  static constexpr const char* DEFAULT_APP_ID = "app.vexelon.Vexelon";
+  static constexpr const char* DEFAULT_SUPPORT_ADDRESS = "support@vexelon.app";
+  static constexpr const char* DEFAULT_WEB_PAGE = "https://vexelon.app";
+
+  static constexpr const char* RATE_TITLE = "Rate Vexelon!";
+  static constexpr const char* RATE_MESSAGE =
+      "If you like Vexelon, please help its independent development by rating it!";
+
+  // Every artwork the shell builds its screen from.
+  static constexpr std::string_view ARTWORK[] = {
+      "Title",      "BGenerator",   "BGeneratorPanel", "BRenderStyles", "BRenderStylePanel",
+      "BPenToggle", "BgTL",         "BClear",          "BCamRollLoad",  "BCamUI",
+      "BShare",     "TutoButton",   "ShareAppButton",  "SupportButton", "ToolTip",
+      "OKSign",     "ErrorMessage", "IntroHelper",     "Zone",          "Clock",
+      "SharePanel"};
+
+  // The one application object, set first thing by the constructor.
+  static Vexelon* instance;
+  // The full-screen size as last read by onResize.
+  static double fsw;
+  static double fsh;
+  // Original photo size ÷ screen-size picture.
+  static double scaleToOriginal;
+  // Frames left of the blinking "saved" sign; −1 when idle.
+  static int bitmapAddedToGalleryConfirmTimeOut;
+  // The store identifier handed to the rate prompt.
+  static std::string APP_ID;
+
+  Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore cookie);
+  ~Vexelon() override;
+
+  // Loads every artwork the shell needs, so that a missing or broken file is reported before
+  // the screen is built. (The shell itself carries on without a broken part, logging it.)
+  static Status checkArtwork(AssetLibrary& assets);
+
+  // The picture turned upright from its EXIF orientation code (1–8; anything else is taken
+  // as stored), drawn pixel for pixel into a new opaque picture: w × h, or h × w for the
+  // codes that swap the axes (5–8). w and h under 1 write a line to the debug log and give
+  // an error.
+  static Result<BitmapData> getFormattedOriginalBmd(const BitmapData& input, int w, int h,
+                                                    int orientation);
+
+  // Takes in an upright photo: fits it to the screen, keeps it as the original and restarts the
+  // editor on it. On failure nothing changes.
+  Status takePhoto(BitmapData photo);
+
+  // --- photo acquisition ---
+  // The EXIF block is looked for once this many bytes of a streamed photo have arrived.
+  static constexpr size_t EXIF_THRESHOLD = 65536;
+  static constexpr const char* PHOTO_ACCESS_ALERT = "PLEASE ALLOW PHOTO\nACCESS IN SETTINGS";
+  static constexpr const char* NO_CAMERA_ALERT = "NO CAMERA:\nNO VIDEO DEVICE FOUND";
+  // A control that can do nothing here: half seen, and a tap on it does nothing.
+  static constexpr double DIMMED_ALPHA = 0.5;
+  static constexpr const char* NOT_ENOUGH_SPACE =
+      "Not enough space to save picture,\n( If this problem persists, please delete / reinstall "
+      "Vexelon and reboot device )";
+  static constexpr const char* BUG_REPORT_SUBJECT = "Vexelon bug Report";
+  // The desktop's words for a failed save, the folder after them.
+  static constexpr const char* SAVE_WARNING_TEXT = "Vexelon could not write the picture in ";
+  static constexpr const char* NO_DISK_SPACE = "NOT ENOUGH DISK SPACE TO SAVE THE PICTURE IN ";
+  // A photo that cannot be taken in: the file's name after it, the reason on the next line.
+  static constexpr const char* PHOTO_NOT_READ = "CANNOT OPEN ";
+  static constexpr double WARNING_SECONDS = 5;
+  static constexpr double ERROR_MESSAGE_SECONDS = 10;
+  // A photo that arrived from the gallery or the camera: read, turned upright, taken in.
+  void onMediaSelected(std::shared_ptr<MediaHandle> media);
+  // A photo file named by the user outside the app (the command line, a drop on the window):
+  // it comes in through the gallery like a pick.
+  void openPhotoFile(const std::string& path);
+  // Whether a photo is being read, or a picker or the camera is open or about to open.
+  bool acquiring() const;
+  // The wheel, at a stage position: true when a screen of the app's own took it (the picker
+  // scrolls), false when it is the canvas's.
+  bool onWheel(double x, double y, double dy);
+
+  // --- start-up ---
+  void startUIIntro();
+  void startFirstUserInteraction();
+  void startTutorial();
+  void removeTuto();
+  void removeTutoButton();
+  void removeShareAppButton();
+  void removeSupportButton();
+  void restartUI();
+  virtual void onActivate();
+  virtual void onDeactivate();
+
+  // --- frame loop ---
+  // Runs callBack from the frame loop 4 frames from now, in place of whatever was waiting.
+  void delayFunc(std::function<void()> callBack);
+  void clearDelayedFunc();
+
+  // --- layout ---
+  void onResize();
+  void layoutIntroButtons();
+
+  // --- interface states and panels ---
+  void setUIState(int state);
+  void setUIStateShowAll();
+  // 1: the press is accepted; 0: refused. Either way it travels no further.
+  int canClick(Event& e);
+  void stopEventPropagation(Event& e);
+  void startLoadCaptureImageButtonsYoyo();
+  void stopLoadCaptureImageButtonsYoyo();
+  void clearButtonBgPlay();
+  void clearButtonBgStop();
+  void resetClearConfirmState();
+  void render();
+
+  // --- touch editing ---
+  void triangulizeAndRender();
+  void resetCanvasTransform();
+  void showPen();
+  void stopPenGumIconAnimationLoop();
+  void stepShowPen();
+  void stepShowGum();
+  // Records the picture pixel under a stage position in the stroke, with its feedback.
+  void storeMouseDot(int ox, int oy);
+  void clearMouseRecord();
+
+  // --- generator selection ---
+  void displayGeneratorSettings();
+  void resetGeneratorSettings();
+
+  // --- share flow ---
+  // Frames the "saved" sign blinks for: 2 s.
+  static constexpr int GALLERY_CONFIRM_FRAMES = 128;
+  // Adds the picture to the gallery; its answer comes through the gallery's events.
+  virtual void saveBitmapDataToGallery(const BitmapData& bitmapData, PhotoGallery& cameraRoll);
+  // Renders the full-size picture into dst when the last one is out of date.
+  void finalRender(BitmapData& dst);
+  // Exists once the shell is on the stage.
+  SharePanelUI& sharePanelUI() const { return *_sharePanelUI; }
+
+  // --- keyboard ---
+  // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
+  // control it stands for, through the same guards as a press with the finger. Unknown names
+  // do nothing.
+  void onKey(const std::string& keyName);
+  // The keys and what they do, one per line, as the help shows them.
+  static const char* const KEY_HELP;
+
+  // These three exist once the shell is on the stage.
+  Dizor& dizor() const { return *_dizor; }
+  // The canvas: the engine's on-screen picture as a display object.
+  Bitmap& canvas() const { return *_canvas; }
+  ToolTipModule& toolTipModule() const { return *_toolTipModule; }
+  // The two-finger recogniser over the whole stage. Feed it every finger (the primary one
+  // included, after the stage has had its press or release), the wheel and the panning drags.
+  TransformGestureRecognizer& transformGesture() const { return *_transformGesture; }
+  int uiState() const { return _uiState; }
+
+  SettingsStore cookie;
+
+  std::shared_ptr<MovieClip> bShare;
+  std::shared_ptr<MovieClip> bPenToggle;
+  std::shared_ptr<MovieClip> bRenderStyles;
+  std::shared_ptr<MovieClip> bRenderStylePanel;
+  std::shared_ptr<MovieClip> bClear;
+  std::shared_ptr<MovieClip> bGeneratorPanel;
+  std::shared_ptr<MovieClip> bGenerator;
+  std::shared_ptr<MovieClip> bTakePicture;
+  std::shared_ptr<MovieClip> bLoadPhoto;
+  // Over everything, and over the canvas only.
+  std::shared_ptr<ActivityIndicator> activityIndicator;
+  std::shared_ptr<ActivityIndicator> activityIndicator0;
+
+  std::string renderStyleName = "ZOZAZOVOVAD";
+  int renderMixMod = 0;
+  int renderOutlineMod = 0;
+
+ protected:
+  TweenEngine& tweens() const { return _engine; }
+
+ private:
+  friend class VexelonTestAccess;
+
+  // The six controls the interface states move, in the order they move.
+  enum class Slot { GeneratorPanel, Generator, StylePanel, StyleButton, PenToggle, TopLeft };
+
+  // construction and set-up
+  void onStage();
+  void leaveStage();
+  void init();
+  std::shared_ptr<MovieClip> createAsset(std::string_view name);
+  MovieClip& part(MovieClip& parent, std::string_view name);
+  TextField& textPart(MovieClip& parent, std::string_view name);
+  void reportsOwnPresses(MovieClip& control);
+  void placeTitle();
+  TweenId after(double seconds, std::function<void()> callBack);
+  void killTweensInBranch(DisplayObject& node);
+
+  // frame loop
+  void oef();
+  void storeDelayedFunc(std::function<void()> callBack, int frames);
+  // n: the site count at the start of the frame.
+  void stepTrail(uint32_t n);
+  void stepRecovery();
+
+  // layout
+  DisplayObject& slotObject(Slot slot) const;
+  static bool shows(int state, Slot slot);
+  Point shownPosition(Slot slot) const;
+  Point hiddenPosition(Slot slot) const;
+
+  // interface states and panels
+  void moveSlot(Slot slot, bool shown);
+  void onClickShowGeneratorPanel(Event& e);
+  void onClickShowRenderStylePanel(Event& e);
+  void onClickClear(Event& e);
+  void onClickNextRenderMode(Event& e);
+  void onClickPrevRenderMode(Event& e);
+  void onClickRenderMixMod(Event& e);
+  void onClickRenderOutlineMod(Event& e);
+  void showChangeRenderActivity();
+  void onDelayedChangeRenderMode();
+  void onDelayedRenderMixMod();
+  void onDelayedRenderOutlineMod();
+  bool busy() const;
+
+  // start screen
+  // Without onClick the button is dimmed and does nothing.
+  std::shared_ptr<MovieClip> addIntroButton(std::string_view asset, double fadeDelay,
+                                            void (Vexelon::*onClick)());
+  void removeIntroButton(std::shared_ptr<MovieClip>& button);
+  void startTutorialBeforeFirstPhoto();
+  void onClickTutoButton();
+  void onClickHeartButton();
+  void onClickSupport();
+
+  // touch editing
+  void onMouseDown(Event& e);
+  void onMouseUp(Event& e);
+  void onClickPenToggle(Event& e);
+  bool refusesCanvasPress() const;
+  void onTransformGestureBegan(const TransformGestureEvent& e);
+  void onTransformGestureChanged(const TransformGestureEvent& e);
+  void onTransformGestureEnded(const TransformGestureEvent& e);
+  void keepScreenCentreOnCanvas();
+  // The canvas's scale at rest: 1 on the screen size the photo was taken in at.
+  double canvasFit() const;
+  void fadeCursorOut(DisplayObject& cursor);
+
+  // generator selection
+  void setupGeneratorButton(MovieClip& target);
+  void onClickGenerator(Event& e);
+  void onDelayGenerator();
+
+  // what the shell says about its wordless controls
+  void initHoverTips();
+  void showStartHint();
+  std::string controlName(const DisplayObject& control) const;
+
+  // keyboard
+  void pressByKey(DisplayObject& control);
+  void closePanelByKey();
+  void showKeyHelp();
+  void closeKeyHelp();
+
+  // photo acquisition
+  void initGallery();
+  void initCamera();
+  TweenId afterFrames(int frames, std::function<void()> callBack);
+  void onClickTakePicture(Event& e);
+  void requestCameraPermission();
+  void takePicture();
+  void onDelayedTakePicture();
+  void onCameraUIPermissionStatus(const std::string& status);
+  void onClickLoadFromGallery(Event& e);
+  void requestGalleryPermission();
+  void loadFromGallery();
+  void onDelayedLoadFromGallery();
+  void onCameraRollPermissionStatus(const std::string& status);
+  void showPhotoAccessPermissionAlert();
+  void showNoCameraAlert();
+  void onMediaPromiseProgress();
+  void onMediaPromiseComplete();
+  void startDecoder(std::span<const uint8_t> bytes, bool onWorker);
+  void asyncImageLoaded();
+  void onImageLoaderError();
+  void endMediaReading();
+  void onCamUIComplete(std::shared_ptr<MediaHandle> media);
+  void onCamUICancel();
+  void onCamUIError(const std::string& message);
+  void onCamRollLoadCancel();
+  void onCameraRollError(int code);
+  void showWarning(const std::string& text);
+  void removeWarning();
+  // invitesReport: the banner offers a problem report (a fault of ours, not of the file's).
+  void showErrorMessage(const std::string& text, bool invitesReport = true);
+  // One banner naming the photo file (empty: one without a name) and why it cannot be taken.
+  void showPhotoReadError(const std::string& file, const std::string& reason);
+  void showSaveError(int code, const GalleryFailure& failure);
+  void onClickErrorMessage(Event& e);
+  void removeErrorMessage();
+  void assertFullScreen();
+  void endPlatformScreen(MovieClip& button);
+
+  // the app's own picker and camera screen
+  void openPhotoPicker();
+  void closePhotoPicker();
+  void openCameraPreview();
+  void closeCameraPreview();
+  bool screenKey(const std::string& keyName);
+  void layoutScreens();
+
+  // share flow
+  void initShareFlow();
+  void onClickShare(Event& e);
+  void onDelayedClickShare();
+  void onSharePanelIntroComplete();
+  void onSharePanelClosed(Event& e);
+  void onBitmapDataAddedToGallery();
+  void exportPDF(const BitmapData& bitmapData);
+  // From the press on the share button until the panel is closed again.
+  bool sharing() const;
+  // A short notice of where a file went, placed over no control.
+  void showShareNotice(const std::string& text);
+  void onMailHandOffFinished(const MailHandOff& handOff);
+  // The folder as the user knows it, short enough for a tooltip's line.
+  static std::string shortFolderName(std::string folder);
+
+  TweenEngine& _engine;
+  AssetLibrary& _assets;
+  Services& _services;
+  std::string _supportAddress;
+  std::string _webPage;
+  ListenerId _addedListener = 0;
+  std::vector<ListenerId> _stageListeners;
+  // Delayed calls that call back into the shell; cancelled when it goes away.
+  std::vector<TweenId> _calls;
+
+  // Engine and pictures.
+  std::shared_ptr<Dizor> _dizor;
+  std::shared_ptr<Bitmap> _canvas;
+  RenderQuality _previewQuality = RenderQuality::High;
+  BitmapData _dst0;
+  BitmapData _original0;
+
+  // Generator settings.
+  int _generatorType = 0;
+  int _generatorPosterize = 0;
+  double _generatorThresholdScanSlice = 0;
+  int _generatorSquarification = 0;
+  double _density = 1;
+
+  int _touchDelay = 0;
+  int _uiInited = 0;
+
+  std::shared_ptr<ToolTipModule> _toolTipModule;
+  std::shared_ptr<MovieClip> _tutoButton;
+  int _uiState = 0;
+  std::shared_ptr<DisplayObjectContainer> _ui;
+  std::shared_ptr<DisplayObjectContainer> _uiTL;
+  std::shared_ptr<MovieClip> _bgTL;
+  int _uiFadeDelayCount = 0;
+  std::shared_ptr<MovieClip> _errorMessage;
+  std::shared_ptr<MovieClip> _okSign;
+  std::shared_ptr<SharePanelUI> _sharePanelUI;
+  std::shared_ptr<IntroHelperModule> _introHelperModule;
+  std::shared_ptr<MovieClip> _title;
+  std::shared_ptr<MovieClip> _heartButton;
+  std::shared_ptr<MovieClip> _supportButton;
+  std::shared_ptr<MovieClip> _warningCameraRollSave;
+  // The warning's timed removal.
+  TweenId _warningRemoval = 0;
+  int _clearConfirmTimeOut = 0;
+
+  // Named children the shell works with.
+  MovieClip* _clearBg = nullptr;
+  MovieClip* _generatorPanelBg = nullptr;
+  MovieClip* _renderStylePanelBg = nullptr;
+  TextField* _tfRenderMode = nullptr;
+  MovieClip* _bRenderModePlus = nullptr;
+  MovieClip* _bRenderModeMinus = nullptr;
+  MovieClip* _bRenderMixMod = nullptr;
+  MovieClip* _mixIcon = nullptr;
+  MovieClip* _bRenderOutlineMod = nullptr;
+  MovieClip* _iconOutline = nullptr;
+  MovieClip* _iconDot = nullptr;
+
+  // Render style state.
+  int _renderStyle = 0;
+  bool _renderStylePressed = false;
+  bool _renderMixModPressed = false;
+  bool _renderOutlineModPressed = false;
+
+  // Touch editing.
+  std::unique_ptr<TransformGestureRecognizer> _transformGesture;
+  bool _isGesture = false;
+  int _penPressed = 0;
+  std::shared_ptr<GumCursor> _gumCursor;
+  std::shared_ptr<PenCursor> _penCursor;
+  std::vector<Dot> _mouseRecord;
+  int _isGum = 0;
+  double _bPenToggleFrame = 1;
+  int _mx0 = 0;
+  int _my0 = 0;
+
+  // The keyboard's help, while it is shown.
+  std::shared_ptr<KeyHelpPanel> _keyHelp;
+  // Names the control the mouse rests on.
+  std::unique_ptr<HoverTip> _hoverTip;
+
+  // Layout.
+  int _fsw0 = 0;
+  int _fsh0 = 0;
+  double _marginX = 0;
+  double _marginY = 0;
+  double _marginExtraX = 0;
+  double _marginExtraY = 0;
+  // The photo-to-screen scale the engine took the photo in at; 0 before the first photo.
+  double _photoScale = 0;
+
+  // Photo acquisition.
+  PhotoGallery* _cameraRoll = nullptr;
+  // Null where there is no camera.
+  CameraCapture* _camUI = nullptr;
+  BrowseOptions _camRollLoadOptions;
+  int _mediaOrientation = 0;
+  int _exifParsed = 0;
+  ByteArray _mediaBytes;
+  std::shared_ptr<MediaHandle> _mediaPromise;
+  MediaByteSource* _mediaSource = nullptr;
+  std::unique_ptr<ImageLoader> _imgLoader;
+  // The file being read, for the error that names it.
+  std::string _mediaName;
+  // A photo that arrived while the share panel was open, taken in when it closes.
+  std::shared_ptr<MediaHandle> _heldMedia;
+  // A picker or the camera is about to open (the 4 frames' wait).
+  bool _screenPending = false;
+  // From the introduction's pause for a picker or the camera to its resume or the photo.
+  bool _screenInFront = false;
+  std::shared_ptr<PhotoPickerUI> _photoPicker;
+  std::shared_ptr<CameraPreviewUI> _cameraPreview;
+  // A screen just closed, perhaps from inside its own handler: let go of at the next frame.
+  std::shared_ptr<DisplayObject> _closedScreen;
+  TextField* _errorMessageText = nullptr;
+  DisplayObject* _supportMessage = nullptr;
+
+  // Frame loop.
+  std::function<void()> _delayedFunc;
+  int _delayedFuncDelay = 0;
+  int _finalRenderDirty = 0;
+  uint32_t _numSites0 = 0;
+  int _sharePanelOpen = 0;
+  // The share button was pressed and the panel is on its way.
+  bool _shareOpening = false;
+  int _fcnt = 0;
+};
+
+}  // namespace vexelon

@@ -1,0 +1,104 @@
+// The frame loop and the one-slot delayed function.
+#include "engine/Dizor.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+#include "platform/gesture/TransformGestureRecognizer.h"
+#include "shell/Vexelon.h"
+#include "ui/Razarava.h"
+
+namespace vexelon {
+
+namespace {
+// Frames between a deferred call's store and its run: enough for the activity indicator and
+// the hidden button to reach the screen before the work holds the thread.
+constexpr int DELAYED_FUNC_FRAMES = 4;
+// Frame 511, then every 1024 frames.
+constexpr int FULL_SCREEN_MASK = 1023;
+constexpr int FULL_SCREEN_PHASE = 511;
+}  // namespace
+
+void Vexelon::delayFunc(std::function<void()> callBack) {
+  storeDelayedFunc(std::move(callBack), DELAYED_FUNC_FRAMES);
+}
+
+void Vexelon::storeDelayedFunc(std::function<void()> callBack, int frames) {
+  _delayedFunc = std::move(callBack);
+  _delayedFuncDelay = frames;
+}
+
+void Vexelon::clearDelayedFunc() {
+  _delayedFunc = nullptr;
+  _delayedFuncDelay = 0;
+}
+
+void Vexelon::oef() {
+  // The trail step works with the count as the frame found it.
+  const uint32_t sitesAtStart = _dizor->numSites();
+
+  // 1. Delayed function. Taken out of the slot before the call, which empties the slot itself.
+  if (_delayedFunc) {
+    if (--_delayedFuncDelay == 0) {
+      std::function<void()> f = std::move(_delayedFunc);
+      _delayedFunc = nullptr;
+      f();
+      clearDelayedFunc();
+    }
+  }
+
+  // 2. Touch delay.
+  if (_touchDelay != 0) --_touchDelay;
+
+  // 3. Full-screen re-assertion.
+  ++_fcnt;
+  if ((_fcnt & FULL_SCREEN_MASK) == FULL_SCREEN_PHASE && stage() != nullptr) {
+    Razarava::removeIOSStatusBar(*stage());
+  }
+
+  // 4. Site-count watch.
+  const uint32_t numSites = _dizor->numSites();
+  if (numSites != _numSites0) {
+    _numSites0 = numSites;
+    _finalRenderDirty = 1;
+  }
+
+  // 5. Clear confirmation.
+  if (_clearConfirmTimeOut != 0) {
+    --_clearConfirmTimeOut;
+  } else if (_clearBg->currentFrame() > 1) {
+    _clearBg->gotoAndStop(1);
+    Razarava::uploadToGPU(bClear.get());
+  }
+
+  // 6. Toggle icon.
+  if (_isGum != 0) {
+    stepShowGum();
+  } else {
+    stepShowPen();
+  }
+
+  // 7. Drawing.
+  if (_penPressed != 0 && !_isGesture && _transformGesture->touchesCount() == 1) {
+    stepTrail(sitesAtStart);
+  } else {
+    stepRecovery();
+  }
+
+  // 8. Clear button animation: each border type's segment ends on a frame 8k + 1.
+  if (bClear->isPlaying() && (bClear->currentFrame() & 7) == 1) {
+    bClear->stop();
+    Razarava::uploadToGPU(bClear.get());
+  }
+
+  // 9. Gallery save confirmation: 8 frames on, 8 frames off.
+  if (bitmapAddedToGalleryConfirmTimeOut > 0) {
+    --bitmapAddedToGalleryConfirmTimeOut;
+    const bool shown = (bitmapAddedToGalleryConfirmTimeOut & 15) > 7;
+    if (shown && _okSign->parent() != this) addChild(_okSign);
+    _okSign->setVisible(shown);
+  } else if (bitmapAddedToGalleryConfirmTimeOut == 0) {
+    bitmapAddedToGalleryConfirmTimeOut = -1;
+    if (_okSign->parent() == this) removeChild(*_okSign);
+  }
+}
+
+}  // namespace vexelon

@@ -1,0 +1,131 @@
+// The keyboard: each key presses the control it stands for, so every guard of a finger's press
+// applies to it unchanged.
+#include <cctype>
+#include <string>
+
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+#include "shell/Vexelon.h"
+#include "ui/KeyHelpPanel.h"
+#include "ui/SharePanelUI.h"
+
+namespace vexelon {
+
+namespace {
+
+// The generator panel's buttons in its reading order, as the keys 1 to 9 reach them.
+constexpr const char* GENERATOR_KEYS[] = {
+    "bm_canny_edges",        "bm_canny_squares",     "bm_fractaldiv",
+    "bm_isolines",           "bm_thresholdscan",     "bm_composition_circles",
+    "bm_composition_random", "bm_composition_lines", "b_density"};
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// 1 to 9 for the digit keys of the main block and of the keypad, else 0.
+int digit(const std::string& name) {
+  const std::string keypad = "KEYPAD ";
+  const std::string d = name.rfind(keypad, 0) == 0 ? name.substr(keypad.size()) : name;
+  if (d.size() != 1 || d[0] < '1' || d[0] > '9') return 0;
+  return d[0] - '0';
+}
+
+}  // namespace
+
+const char* const Vexelon::KEY_HELP =
+    "G   generators\n"
+    "1 - 9   a generator, while the generators are open\n"
+    "S   rendering styles\n"
+    "Right / Left   next / previous style\n"
+    "M   mix modifier\n"
+    "O   outline modifier\n"
+    "P   pen / gum\n"
+    "C   clear\n"
+    "L   load a photo\n"
+    "T   take a photo with the camera\n"
+    "Escape   close the open panel\n"
+    "F1 or ?   this help\n"
+    "\n"
+    "Mouse: draw with the left button, zoom with the wheel,\n"
+    "pan with the right or middle button";
+
+void Vexelon::onKey(const std::string& keyName) {
+  if (!_dizor || stage() == nullptr) return;
+  // The picker and the camera screen take every key while they are open.
+  if (_photoPicker || _cameraPreview) {
+    screenKey(keyName);
+    return;
+  }
+  // Any key closes the help, and does nothing else.
+  if (_keyHelp) {
+    closeKeyHelp();
+    return;
+  }
+  const std::string key = upper(keyName);
+  // The share panel refuses the editing keys; Escape closes it as its close button does.
+  if (key == "ESCAPE" && _sharePanelOpen != 0) {
+    _sharePanelUI->close();
+    return;
+  }
+  if (key == "F1" || key == "?" || key == "/") {
+    showKeyHelp();
+  } else if (key == "ESCAPE") {
+    closePanelByKey();
+  } else if (key == "G") {
+    pressByKey(*bGenerator);
+  } else if (key == "S") {
+    pressByKey(*bRenderStyles);
+  } else if (key == "P") {
+    pressByKey(*bPenToggle);
+  } else if (key == "C") {
+    pressByKey(*bClear);
+  } else if (key == "L") {
+    pressByKey(*bLoadPhoto);
+  } else if (key == "T") {
+    if (_camUI == nullptr) {
+      showNoCameraAlert();
+    } else {
+      pressByKey(*bTakePicture);
+    }
+  } else if (key == "RIGHT") {
+    pressByKey(*_bRenderModePlus);
+  } else if (key == "LEFT") {
+    pressByKey(*_bRenderModeMinus);
+  } else if (key == "M") {
+    pressByKey(*_bRenderMixMod);
+  } else if (key == "O") {
+    pressByKey(*_bRenderOutlineMod);
+  } else if (const int n = digit(key); n > 0 && _uiState == UI_STATE_SHOW_GENERATOR_PANEL) {
+    pressByKey(part(*bGeneratorPanel, GENERATOR_KEYS[n - 1]));
+  }
+}
+
+void Vexelon::pressByKey(DisplayObject& control) {
+  // Sent to the control itself: wherever it is, covered or off the screen, the press is its
+  // own, and travels on from it as a finger's would.
+  const Bounds b = control.getBounds(stage());
+  control.dispatchEvent(Event::pointer(Event::MOUSE_DOWN, b.x + b.width / 2, b.y + b.height / 2));
+}
+
+void Vexelon::closePanelByKey() {
+  // A press on the canvas without the stroke: refused when it would be, else back to state 0.
+  if (refusesCanvasPress()) return;
+  if (_uiState != UI_STATE_SHOW_ALL_COLLAPSED) setUIState(UI_STATE_SHOW_ALL_COLLAPSED);
+}
+
+void Vexelon::showKeyHelp() {
+  _keyHelp = std::make_shared<KeyHelpPanel>(KEY_HELP);
+  _keyHelp->addEventListener(MouseBlock::TOUCH_INTERCEPTED, [this](Event&) { closeKeyHelp(); });
+  stage()->addChild(_keyHelp);
+  _keyHelp->layout(fsw, fsh);
+}
+
+void Vexelon::closeKeyHelp() {
+  if (!_keyHelp) return;
+  if (DisplayObjectContainer* p = _keyHelp->parent()) p->removeChild(*_keyHelp);
+  _keyHelp.reset();
+}
+
+}  // namespace vexelon

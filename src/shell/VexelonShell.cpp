@@ -1,0 +1,375 @@
+// Construction, stage set-up and initialisation of the shell.
+#include <algorithm>
+
+#include "ass/AssetLibrary.h"
+#include "engine/Dizor.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/gesture/TransformGestureRecognizer.h"
+#include "platform/raster/ImageLoader.h"
+#include "platform/services/Services.h"
+#include "platform/tween/TweenEngine.h"
+#include "shell/Vexelon.h"
+#include "ui/ActivityIndicator.h"
+#include "ui/Console.h"
+#include "ui/GumCursor.h"
+#include "ui/HoverTip.h"
+#include "ui/IntroHelperModule.h"
+#include "ui/KeyHelpPanel.h"
+#include "ui/PenCursor.h"
+#include "ui/Razarava.h"
+#include "ui/ToolTipModule.h"
+
+namespace vexelon {
+
+namespace {
+constexpr double TITLE_FIT = 0.4;  // of the stage's width and height
+// The gum's inner ring is its reach at zoom 1 (24 picture pixels); the pen's diamond is large
+// enough to show around a fingertip.
+constexpr double GUM_CURSOR_SIZE = 24;
+constexpr double PEN_CURSOR_SIZE = 96;
+}  // namespace
+
+Vexelon* Vexelon::instance = nullptr;
+double Vexelon::fsw = 0;
+double Vexelon::fsh = 0;
+double Vexelon::scaleToOriginal = 1;
+int Vexelon::bitmapAddedToGalleryConfirmTimeOut = -1;
+std::string Vexelon::APP_ID;
+
+Vexelon::Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore store)
+    : cookie(std::move(store)), _engine(engine), _assets(assets), _services(services) {
+  instance = this;
+  // One application object per run: its class-level state starts afresh with it.
+  fsw = 0;
+  fsh = 0;
+  scaleToOriginal = 1;
+  bitmapAddedToGalleryConfirmTimeOut = -1;
+  // Fixed at build time on other platforms; here the store may override the built-in values,
+  // which is how a packager or a tester points the app elsewhere.
+  APP_ID = cookie.getString(SETTING_APP_ID, DEFAULT_APP_ID);
+  _supportAddress = cookie.getString(SETTING_SUPPORT_ADDRESS, DEFAULT_SUPPORT_ADDRESS);
+  _webPage = cookie.getString(SETTING_WEB_PAGE, DEFAULT_WEB_PAGE);
+  // The services come in whole; each one says by itself whether this machine supports it.
+  // A new object is never on a stage yet: the set-up waits for the first addition.
+  _addedListener = addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) {
+    if (e.target() != this) return;
+    removeEventListener(_addedListener);
+    onStage();
+  });
+  addEventListener(Event::REMOVED_FROM_STAGE, [this](Event& e) {
+    if (e.target() == this) leaveStage();
+  });
+}
+
+Vexelon::~Vexelon() {
+  for (const TweenId id : _calls) _engine.kill(id);
+  killTweensInBranch(*this);
+  leaveStage();
+  endMediaReading();
+  // The services outlive the shell: nothing of theirs may call back into it.
+  if (_cameraRoll != nullptr) {
+    _cameraRoll->onPermissionStatus = nullptr;
+    _cameraRoll->onSelect = nullptr;
+    _cameraRoll->onCancel = nullptr;
+    _cameraRoll->onError = nullptr;
+    _cameraRoll->onComplete = nullptr;
+  }
+  _services.mailComposer().onFinished = nullptr;
+  if (_camUI != nullptr) {
+    _camUI->onPermissionStatus = nullptr;
+    _camUI->onComplete = nullptr;
+    _camUI->onCancel = nullptr;
+    _camUI->onError = nullptr;
+  }
+  if (instance == this) instance = nullptr;
+}
+
+void Vexelon::leaveStage() {
+  Stage* s = stage();
+  if (s == nullptr) return;
+  for (const ListenerId id : _stageListeners) s->removeEventListener(id);
+  _stageListeners.clear();
+  _hoverTip.reset();
+  const auto takeOff = [s](DisplayObject* widget) {
+    if (widget != nullptr && widget->parent() == s) s->removeChild(*widget);
+  };
+  takeOff(activityIndicator.get());
+  takeOff(_toolTipModule.get());
+  takeOff(_gumCursor.get());
+  takeOff(_penCursor.get());
+  takeOff(_keyHelp.get());
+}
+
+Status Vexelon::checkArtwork(AssetLibrary& assets) {
+  for (const std::string_view name : ARTWORK) {
+    Result<std::shared_ptr<MovieClip>> clip = assets.create(name);
+    if (!clip) return clip.error();
+  }
+  return Ok{};
+}
+
+void Vexelon::onStage() {
+  Stage& s = *stage();
+  // Our display tree is never scaled, is anchored top-left, always draws at full quality and
+  // has no focus rectangles, so the first four settings need nothing here.
+  setMouseEnabled(false);
+  s.setFrameRate(FPS);
+  // The black stage is also the shell's own opaque background.
+  s.setColor(0x000000);
+  init();
+}
+
+void Vexelon::init() {
+  Stage& s = *stage();
+
+  // 1. The desktop keeps the application running in the background; the window reports
+  //    activation through onActivate.
+
+  // 2. The engine and its canvas, which shows the engine's picture in place.
+  _dizor = std::make_shared<Dizor>();
+  _canvas =
+      std::make_shared<Bitmap>(std::shared_ptr<BitmapData>(_dizor, &_dizor->bitmapData), true);
+  _canvas->setName("canvas");
+  addChild(_canvas);
+
+  // 3.
+  activityIndicator0 = std::make_shared<ActivityIndicator>();
+  addChild(activityIndicator0);
+  activityIndicator = std::make_shared<ActivityIndicator>();
+  s.addChild(activityIndicator);
+  _toolTipModule = std::make_shared<ToolTipModule>(createAsset("ToolTip"), _engine);
+  s.addChild(_toolTipModule);
+  initHoverTips();
+
+  // 4. The stroke record starts empty.
+  _gumCursor = std::make_shared<GumCursor>(GUM_CURSOR_SIZE);
+  _gumCursor->setMouseEnabled(false);
+  _penCursor = std::make_shared<PenCursor>(PEN_CURSOR_SIZE);
+  _penCursor->setMouseEnabled(false);
+
+  // 5. Every finger reaches the recogniser from the window (or a test), not through the tree.
+  _transformGesture = std::make_unique<TransformGestureRecognizer>(
+      TransformGestureRecognizer::defaultSlopPixels(Razarava::screenDPI()));
+  _transformGesture->onBegan = [this](const TransformGestureEvent& e) {
+    onTransformGestureBegan(e);
+  };
+  _transformGesture->onChanged = [this](const TransformGestureEvent& e) {
+    onTransformGestureChanged(e);
+  };
+  _transformGesture->onEnded = [this](const TransformGestureEvent& e) {
+    onTransformGestureEnded(e);
+  };
+
+  // 6.
+  _errorMessage = createAsset("ErrorMessage");
+  reportsOwnPresses(*_errorMessage);
+  _errorMessageText = &textPart(*_errorMessage, "tf");
+  _supportMessage = &part(*_errorMessage, "support_message");
+  _errorMessage->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickErrorMessage(e); });
+  _okSign = createAsset("OKSign");
+
+  // 7.
+  _ui = std::make_shared<DisplayObjectContainer>();
+  _ui->setMouseEnabled(false);
+  addChild(_ui);
+
+  // 8.
+  bRenderStyles = createAsset("BRenderStyles");
+  Razarava::uploadToGPU(bRenderStyles.get());
+  reportsOwnPresses(*bRenderStyles);
+  bRenderStyles->setAlpha(0.5);
+  _ui->addChild(bRenderStyles);
+
+  // 9.
+  bRenderStylePanel = createAsset("BRenderStylePanel");
+  bRenderStylePanel->setMouseEnabled(false);
+  _renderStylePanelBg = &part(*bRenderStylePanel, "bg");
+  Razarava::uploadToGPU(_renderStylePanelBg);
+  reportsOwnPresses(*_renderStylePanelBg);
+  _tfRenderMode = &textPart(*bRenderStylePanel, "tf_render_mode");
+  _tfRenderMode->setMouseEnabled(false);
+  _bRenderModePlus = &part(*bRenderStylePanel, "b_render_mode_plus");
+  reportsOwnPresses(*_bRenderModePlus);
+  Razarava::uploadToGPU(_bRenderModePlus);
+  _bRenderModeMinus = &part(*bRenderStylePanel, "b_render_mode_minus");
+  reportsOwnPresses(*_bRenderModeMinus);
+  Razarava::uploadToGPU(_bRenderModeMinus);
+  _bRenderMixMod = &part(*bRenderStylePanel, "b_render_mix_mod");
+  reportsOwnPresses(*_bRenderMixMod);
+  _mixIcon = &part(*_bRenderMixMod, "icon");
+  _mixIcon->gotoAndStop(1);
+  Razarava::uploadToGPU(_bRenderMixMod);
+  _bRenderOutlineMod = &part(*bRenderStylePanel, "b_render_outline_mod");
+  reportsOwnPresses(*_bRenderOutlineMod);
+  _iconOutline = &part(*_bRenderOutlineMod, "icon_outline");
+  _iconOutline->gotoAndStop(1);
+  _iconDot = &part(*_bRenderOutlineMod, "icon_dot");
+  _iconDot->gotoAndStop(1);
+  Razarava::uploadToGPU(_bRenderOutlineMod);
+  _ui->addChild(bRenderStylePanel);
+
+  // 10.
+  bPenToggle = createAsset("BPenToggle");
+  reportsOwnPresses(*bPenToggle);
+  _isGum = 0;
+  bPenToggle->setAlpha(0.5);
+  _bPenToggleFrame = 1;
+  showPen();
+  _ui->addChild(bPenToggle);
+
+  // 11.
+  _uiTL = std::make_shared<DisplayObjectContainer>();
+  _ui->addChild(_uiTL);
+  _uiTL->setMouseEnabled(false);
+  _bgTL = createAsset("BgTL");
+  reportsOwnPresses(*_bgTL);
+  Razarava::uploadToGPU(_bgTL.get());
+  _bgTL->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { stopEventPropagation(e); });
+  _uiTL->addChild(_bgTL);
+
+  // 12.
+  _dizor->boundsType = 1;
+
+  // 13.
+  bClear = createAsset("BClear");
+  reportsOwnPresses(*bClear);
+  bClear->gotoAndStop(1);
+  _clearBg = &part(*bClear, "bg");
+  _clearBg->gotoAndStop(1);
+  bClear->setAlpha(0.5);
+  Razarava::uploadToGPU(bClear.get());
+  _uiTL->addChild(bClear);
+
+  // 14.
+  bLoadPhoto = createAsset("BCamRollLoad");
+  reportsOwnPresses(*bLoadPhoto);
+  bLoadPhoto->gotoAndStop(1);
+  Razarava::uploadToGPU(bLoadPhoto.get());
+  _uiTL->addChild(bLoadPhoto);
+  initGallery();
+
+  // 15.
+  bShare = createAsset("BShare");
+  reportsOwnPresses(*bShare);
+  bShare->setAlpha(0.5);
+  bShare->gotoAndStop(1);
+  Razarava::uploadToGPU(bShare.get());
+  _uiTL->addChild(bShare);
+  initShareFlow();
+
+  // 16.
+  bTakePicture = createAsset("BCamUI");
+  reportsOwnPresses(*bTakePicture);
+  bTakePicture->gotoAndStop(1);
+  Razarava::uploadToGPU(bTakePicture.get());
+  _uiTL->addChild(bTakePicture);
+  initCamera();
+
+  // 17.
+  bGenerator = createAsset("BGenerator");
+  reportsOwnPresses(*bGenerator);
+  Razarava::uploadToGPU(bGenerator.get());
+  bGenerator->setAlpha(0.5);
+  _ui->addChild(bGenerator);
+  bGeneratorPanel = createAsset("BGeneratorPanel");
+  bGeneratorPanel->setMouseEnabled(false);
+  _generatorPanelBg = &part(*bGeneratorPanel, "bg");
+  Razarava::uploadToGPU(_generatorPanelBg);
+  _ui->addChild(bGeneratorPanel);
+
+  // 18.
+  if (RatePrompt& rate = _services.ratePrompt(); rate.isSupported()) {
+    rate.setUp(APP_ID, RATE_TITLE, RATE_MESSAGE);
+  }
+
+  // 19.
+  _stageListeners.push_back(s.addEventListener(Event::RESIZE, [this](Event&) { onResize(); }));
+  onResize();
+
+  // 20. Off the screen, ready to slide in.
+  bClear->setPosition(-2 * bClear->width(), 160);
+  bShare->setX(-2 * bShare->width());
+  bLoadPhoto->setPosition(0, -2 * bLoadPhoto->height());
+  bTakePicture->setPosition(160, -2 * bTakePicture->height());
+  bGenerator->setPosition(fsw + 200, -200);
+  bPenToggle->setPosition(fsw + 200, fsh + 200);
+  bRenderStyles->setPosition(-bRenderStyles->width(), fsh + bRenderStyles->height());
+  bRenderStylePanel->setPosition(-bRenderStylePanel->width(), fsh + bRenderStylePanel->height());
+
+  // 21. The title fades in and out; the fade-out's end starts the intro.
+  _title = createAsset("Title");
+  placeTitle();
+  _title->setAlpha(0);
+  Razarava::uploadToGPU(_title.get());
+  addChild(_title);
+  _engine.to(*_title, 6, {{TweenProperty::Alpha, 1}}, {.delay = 0.1, .ease = Ease::QuintOut});
+  _engine.to(*_title, 1, {{TweenProperty::Alpha, 0}},
+             {.delay = 2, .ease = Ease::QuintIn, .onComplete = [this] { startUIIntro(); }});
+}
+
+void Vexelon::placeTitle() {
+  const Stage* s = stage();
+  if (!_title || s == nullptr) return;
+  Razarava::fitIntoRect(*_title, TITLE_FIT * s->stageWidth(), TITLE_FIT * s->stageHeight(), false);
+  _title->setPosition((static_cast<int32_t>(fsw - _title->width()) >> 1) + 2,
+                      static_cast<int32_t>(fsh - _title->height()) >> 1);
+}
+
+void Vexelon::onActivate() {
+  if (RatePrompt& rate = _services.ratePrompt(); rate.isSupported()) rate.applicationLaunched();
+  onResize();
+}
+
+void Vexelon::onDeactivate() {}
+
+std::shared_ptr<MovieClip> Vexelon::createAsset(std::string_view name) {
+  Result<std::shared_ptr<MovieClip>> clip = _assets.create(name);
+  if (clip) return std::move(clip).value();
+  // Without its artwork a control shows nothing, but the screen works on.
+  Console::log(clip.error().message);
+  auto empty = std::make_shared<MovieClip>();
+  empty->setName(std::string(name));
+  return empty;
+}
+
+MovieClip& Vexelon::part(MovieClip& parent, std::string_view name) {
+  if (auto* found = parent.getChild<MovieClip>(name)) return *found;
+  Console::log("the artwork \"" + parent.name() + "\" has no part \"" + std::string(name) + "\"");
+  auto empty = std::make_shared<MovieClip>();
+  empty->setName(std::string(name));
+  parent.addChild(empty);
+  return *empty;
+}
+
+TextField& Vexelon::textPart(MovieClip& parent, std::string_view name) {
+  if (auto* found = parent.getChild<TextField>(name)) return *found;
+  Console::log("the artwork \"" + parent.name() + "\" has no text \"" + std::string(name) + "\"");
+  auto empty = std::make_shared<TextField>();
+  empty->setName(std::string(name));
+  parent.addChild(empty);
+  return *empty;
+}
+
+void Vexelon::reportsOwnPresses(MovieClip& control) {
+  control.setMouseEnabled(true);
+  control.setMouseChildren(false);
+}
+
+TweenId Vexelon::after(double seconds, std::function<void()> callBack) {
+  std::erase_if(_calls, [this](TweenId id) { return !_engine.isScheduled(id); });
+  const TweenId id = _engine.delayedCall(seconds, std::move(callBack));
+  _calls.push_back(id);
+  return id;
+}
+
+void Vexelon::killTweensInBranch(DisplayObject& node) {
+  _engine.killTweensOf(node);
+  if (DisplayObjectContainer* c = node.asContainer()) {
+    for (const auto& child : c->children()) killTweensInBranch(*child);
+  }
+}
+
+}  // namespace vexelon
