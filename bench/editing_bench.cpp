@@ -9,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/Dizor.h"
 #include "PhotoScene.h"
-#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
+#include "engine/Dizor.h"
 #include "platform/display/Stage.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/services/DesktopServices.h"
 #include "platform/tween/TweenEngine.h"
+#include "shell/Vexelon.h"
 
 namespace vexelon::bench {
 namespace {

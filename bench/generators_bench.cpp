@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
+#include "engine/Dizor.h"
 #include "platform/base/Random.h"
 
 namespace vexelon {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
 #include "platform/base/ExecutablePath.h"
 #include "platform/base/File.h"
@@ -18,6 +17,7 @@
 #include "platform/services/DesktopServices.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/TweenEngine.h"
+#include "shell/Vexelon.h"
 #include "ui/Console.h"
 #include "ui/Razarava.h"
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
-#include "shell/Vexelon.h"
 #include "camera/EXIFO.h"
 #include "platform/base/ByteArray.h"
 #include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
+#include "shell/Vexelon.h"
 
 namespace vexelon {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
 #include "cli/ScreenSize.h"
 #include "cli/SiteSource.h"
+#include "engine/Dizor.h"
 #include "platform/base/Result.h"
 #include "renderers/RenderStyleCatalogue.h"
 
@@ -64,10 +64,10 @@ struct RenderOptions {
   std::string outDir;  // several photos
   std::string format = "png";
   std::optional<int> quality;  // JPEG only
-  bool overwrite = false;   // with outDir: pictures already there may be replaced
-  std::optional<int> jobs;  // none: one for each core
-  long batchParent = 0;     // a worker of that batch process
-  std::string pdf;          // a folder (the archive takes the export counter's name) or a .zip file
+  bool overwrite = false;      // with outDir: pictures already there may be replaced
+  std::optional<int> jobs;     // none: one for each core
+  long batchParent = 0;        // a worker of that batch process
+  std::string pdf;  // a folder (the archive takes the export counter's name) or a .zip file
   std::string svg;
 };
 int runRender(const RenderOptions& options);

@@ -1,9 +1,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
 #include "cli/Commands.h"
+#include "engine/Dizor.h"
 
 namespace vexelon::cli {
 

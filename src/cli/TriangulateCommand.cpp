@@ -3,11 +3,11 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "engine/Dizor.h"
 #include "camera/PhotoReader.h"
 #include "cli/Commands.h"
 #include "cli/SitesJson.h"
 #include "cli/StandardStreams.h"
+#include "engine/Dizor.h"
 #include "platform/base/File.h"
 
 namespace vexelon::cli {

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
 #include "geom/GeomUtils.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/tween/TweenEngine.h"
+#include "shell/Vexelon.h"
 #include "ui/Console.h"
 #include "ui/Razarava.h"
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "shell/Vexelon.h"
 #include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/store/SettingsStore.h"
+#include "shell/Vexelon.h"
 #include "support/BackgroundProcess.h"
 #include "support/CliRunner.h"
 #include "support/EnvOverride.h"

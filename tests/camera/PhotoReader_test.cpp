@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/Vexelon.h"
 #include "camera/EXIFO.h"
 #include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
+#include "shell/Vexelon.h"
 #include "support/HeifWriter.h"
 #include "support/PhotoSegments.h"
 #include "support/PhotoTools.h"

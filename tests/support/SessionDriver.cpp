@@ -22,14 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Dizor.h"
-#include "shell/Vexelon.h"
 #include "camera/PhotoReader.h"
+#include "engine/Dizor.h"
 #include "platform/base/File.h"
 #include "platform/base/Random.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/raster/ImageEncoder.h"
 #include "platform/services/MemoryMediaHandle.h"
+#include "shell/Vexelon.h"
 #include "support/EnvOverride.h"
 #include "support/ShellHarness.h"
 #include "support/StoreInvariants.h"

@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Dizor.h"
-#include "shell/Vexelon.h"
 #include "ass/AssetLibrary.h"
+#include "engine/Dizor.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
@@ -20,6 +19,7 @@
 #include "platform/services/Services.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/TweenEngine.h"
+#include "shell/Vexelon.h"
 #include "support/Pictures.h"
 #include "support/ScratchDir.h"
 #include "ui/CameraPreviewUI.h"

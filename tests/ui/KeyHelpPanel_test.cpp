@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/Vexelon.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "shell/Vexelon.h"
 
 namespace vexelon {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/Vexelon.h"
 #include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
+#include "shell/Vexelon.h"
 #include "support/HeifWriter.h"
 #include "support/PhotoTools.h"
 #include "support/TestData.h"
