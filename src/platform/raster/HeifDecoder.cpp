@@ -4,9 +4,10 @@
 // picture comes out upright; the EXIF orientation such a file may also carry describes the
 // same turn and must not be applied a second time.
 //
-// The size in the header is checked before decoding. The coded stream carries its own size,
-// which libheif does not compare with the header's, so the decoded picture must match it too:
-// whatever else comes out is not the picture the header promised. Decoding is strict, so what
+// The size in the header is checked before decoding, and so are the sizes the coded data
+// declares, which libheif does not compare with the header's before the codec allocates them.
+// The decoded picture must still match the header: whatever else comes out is not the picture
+// the header promised. Decoding is strict, so what
 // the codec notices is an error; HEVC and AV1 carry no checksum, though, so damage inside the
 // coded data may still decode to a damaged, but whole, picture.
 
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "platform/raster/HeifCodedSize.h"
 
 namespace vexelon::heif {
 
@@ -134,6 +137,7 @@ Result<BitmapData> decode(std::span<const uint8_t> bytes) {
       return makeError("cannot decode the HEIF: " + s.error().message);
     }
   }
+  if (Status s = checkCodedSizes(bytes); !s) return s.error();
 
   const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   if (!options) return makeError("cannot start the HEIF decoder");
