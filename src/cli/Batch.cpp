@@ -9,6 +9,8 @@
 #include <iostream>
 #include <map>
 
+#include "cli/Commands.h"
+
 extern char** environ;
 
 namespace vexelon::cli {
@@ -55,7 +57,7 @@ int runBatch(const std::vector<BatchJob>& jobs, int parallel) {
 
   const auto report = [&](const std::string& message) {
     if (terminal) std::cerr << "\r\033[K";
-    std::cerr << message << '\n';
+    std::cerr << escapeControls(message) << '\n';
     if (terminal) showProgress(done, jobs.size());
   };
 

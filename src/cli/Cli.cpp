@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -20,6 +21,19 @@ struct ScreenValidator : CLI::Validator {
     };
   }
 };
+
+// CLI11 reads an empty value as 0; a number left out is a mistake, not a request for 0.
+struct NumberValidator : CLI::Validator {
+  NumberValidator() {
+    name_ = "NUMBER";
+    func_ = [](const std::string& s) {
+      const bool blank =
+          std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+      return blank ? std::string("expected a number, got an empty value") : std::string();
+    };
+  }
+};
+const NumberValidator NUMBER;
 
 CLI::Option* addScreenOption(CLI::App* cmd, std::string& screen) {
   return cmd->add_option("--screen", screen, "Screen size the photo is fitted to")
@@ -49,13 +63,16 @@ struct SiteSourceOptions {
     generator->excludes(sites);
     settingOpt = cmd->add_option("--setting", setting,
                                  "squares: squarification 3-6 (4); isolines: levels 2-6 (3); "
-                                 "slice: 1-16 sixteenths of the Otsu threshold (9)");
+                                 "slice: 1-16 sixteenths of the Otsu threshold (9)")
+                     ->check(NUMBER);
     border = cmd->add_option("--border", source.border,
                              "Border sites: 0 none, 1 corners, 2 corners and edge midpoints")
+                 ->check(NUMBER)
                  ->check(CLI::Range(0, 2))
                  ->default_str("1");
     densityOpt = cmd->add_option("--density", density,
-                                 "Then thin to this density (0 < D <= 1), as the density button");
+                                 "Then thin to this density (0 < D <= 1), as the density button")
+                     ->check(NUMBER);
   }
   bool given() const { return generator->count() > 0 || sites->count() > 0; }
   bool modifiersGiven() const {
@@ -94,6 +111,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       app.add_option("--window", appSize, "The app window's size, WxH")->check(ScreenValidator());
   app.add_option("--exit-after-frames", appOptions.exitAfterFrames,
                  "Quit the app after this many frames (for scripts)")
+      ->check(NUMBER)
       ->check(CLI::NonNegativeNumber);
   app.add_option("--screenshot", appOptions.screenshot,
                  "With --exit-after-frames: save the last frame as this PNG");
@@ -127,7 +145,8 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   sitesFrom.add(sitesCmd);
   addScreenOption(sitesCmd, sitesScreen);
   CLI::Option* seedOpt =
-      sitesCmd->add_option("--seed", sitesSeed, "Seed the random draws for a reproducible run");
+      sitesCmd->add_option("--seed", sitesSeed, "Seed the random draws for a reproducible run")
+          ->check(NUMBER);
   sitesCmd->add_option("-o,--output", sites.output, "Write the sites here (standard output)");
   sitesCmd->add_option("--overlay", sites.overlay, "Write a PNG of the photo with the sites");
 
@@ -138,9 +157,12 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       app.add_subcommand("analyze", "Write the edge buffer a map generator would place sites on");
   analyzeCmd->add_option("PHOTO", analyze.photo, "A JPEG or PNG photo")->required();
   analyzeCmd->add_option("--map", analyze.map, "canny, threshold, isolines or fractal")->required();
-  CLI::Option* analyzeSettingOpt = analyzeCmd->add_option(
-      "--setting", analyzeSetting,
-      "threshold: 1-16 sixteenths of the Otsu threshold (9); isolines: levels 2-6 (3)");
+  CLI::Option* analyzeSettingOpt =
+      analyzeCmd
+          ->add_option(
+              "--setting", analyzeSetting,
+              "threshold: 1-16 sixteenths of the Otsu threshold (9); isolines: levels 2-6 (3)")
+          ->check(NUMBER);
   addScreenOption(analyzeCmd, analyzeScreen);
   analyzeCmd->add_option("-o,--output", analyze.output, "The map's low bytes as a gray PNG")
       ->required();
@@ -159,11 +181,12 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   renderFrom.add(renderCmd);
   renderCmd->add_option("--style", render.style, "Style number 1-27 or name (see styles)")
       ->default_str("1");
-  CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8");
+  CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8")->check(NUMBER);
   CLI::Option* rOutline =
-      renderCmd->add_option("--outline", renderOutline, "Outline modifier 0-12");
+      renderCmd->add_option("--outline", renderOutline, "Outline modifier 0-12")->check(NUMBER);
   addScreenOption(renderCmd, renderScreen);
-  CLI::Option* rSeed = renderCmd->add_option("--seed", renderSeed, "Seed the random draws");
+  CLI::Option* rSeed =
+      renderCmd->add_option("--seed", renderSeed, "Seed the random draws")->check(NUMBER);
   renderCmd->add_flag("--preview", render.preview,
                       "Write the screen-size preview at the style's preview quality");
   renderCmd->add_option("-o,--output", render.output, "Output picture, .png or .jpg");
@@ -171,6 +194,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   renderCmd->add_option("--format", render.format, "png or jpg, with --out-dir")
       ->default_str("png");
   renderCmd->add_option("-j,--jobs", render.jobs, "Photos rendered at once, with --out-dir")
+      ->check(NUMBER)
       ->default_str("1");
   renderCmd->add_option("--pdf", render.pdf,
                         "Export the vectors as a PDF in a ZIP archive, with its mail text: into "
@@ -194,7 +218,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vexelon: " << e.what() << " (see vexelon --help)\n";
+    std::cerr << "vexelon: " << escapeControls(e.what()) << " (see vexelon --help)\n";
     return EXIT_USAGE;
   }
 

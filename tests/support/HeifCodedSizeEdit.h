@@ -4,6 +4,7 @@
 // parameter set of its HEVC configuration is rewritten, and every box around it and every
 // data offset behind it is moved to fit. The header (`ispe`) and the coded slices stay.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -199,6 +200,51 @@ inline std::vector<uint8_t> withCodedSize(std::vector<uint8_t> heic, uint32_t w,
     }
   }
   return {};
+}
+
+// The offset of the AV1 sequence header's OBU header byte in an AVIF written by libheif (its
+// coded data in mdat, units with size fields), or 0.
+inline size_t av1SequenceHeaderAt(const std::vector<uint8_t>& avif) {
+  using namespace heifedit;
+  const size_t mdat = findBox(avif, 0, avif.size(), "mdat");
+  if (mdat == 0) return 0;
+  for (size_t at = mdat + 8; at < avif.size();) {
+    const uint8_t header = avif[at];
+    size_t pos = at + 1 + ((header & 0x04) != 0 ? 1 : 0);
+    if ((header & 0x02) == 0) return 0;
+    size_t size = 0;
+    for (int shift = 0; pos < avif.size(); shift += 7) {
+      size |= size_t{avif[pos] & 0x7Fu} << shift;
+      if ((avif[pos++] & 0x80) == 0) break;
+    }
+    if (((header >> 3) & 0x0F) == 1) return at;
+    at = pos + size;
+  }
+  return 0;
+}
+
+// The AVIF with a sequence header that declares frames of up to w × h pixels: the reduced
+// header of a still picture, written over the old one's bytes (which must hold its 6).
+inline std::vector<uint8_t> withAv1CodedSize(std::vector<uint8_t> avif, uint32_t w, uint32_t h) {
+  const size_t at = av1SequenceHeaderAt(avif);
+  if (at == 0 || (avif[at] & 0x04) != 0 || (avif[at + 1] & 0x80) != 0 || avif[at + 1] < 6) {
+    return {};
+  }
+  heifedit::BitString bits;
+  bits.write(0, 3);   // the profile
+  bits.write(1, 1);   // a still picture
+  bits.write(1, 1);   // with the reduced header
+  bits.write(0, 5);   // the level
+  bits.write(15, 4);  // 16 bits for the width
+  bits.write(15, 4);  // and the height
+  bits.write(w - 1, 16);
+  bits.write(h - 1, 16);
+  std::fill(avif.begin() + static_cast<std::ptrdiff_t>(at + 2),
+            avif.begin() + static_cast<std::ptrdiff_t>(at + 2 + avif[at + 1]), 0);
+  for (size_t i = 0; i < bits.bits.size(); ++i) {
+    if (bits.bits[i]) avif[at + 2 + i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  }
+  return avif;
 }
 
 }  // namespace vexelon::testing

@@ -13,6 +13,8 @@
 
 #include "platform/raster/HeifDecoder.h"
 
+#include <dav1d/dav1d.h>
+#include <dlfcn.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -24,6 +26,19 @@
 #include <utility>
 
 #include "platform/raster/HeifCodedSize.h"
+
+// libheif decodes AV1 with dav1d and lets it keep its default logger, which writes what it
+// finds wrong in a damaged picture straight to standard error, around our own one-line error.
+// libheif has no setting for that, so the defaults dav1d hands out are taken here, on their
+// way to libheif, and given no logger. Where libheif does not come through here (a dav1d
+// loaded as a plugin of its own), dav1d only stays talkative.
+extern "C" void dav1d_default_settings(Dav1dSettings* settings) {
+  using Defaults = void (*)(Dav1dSettings*);
+  static const auto dav1dDefaults =
+      reinterpret_cast<Defaults>(::dlsym(RTLD_NEXT, "dav1d_default_settings"));
+  if (dav1dDefaults != nullptr) dav1dDefaults(settings);
+  settings->logger.callback = nullptr;
+}
 
 namespace vexelon::heif {
 
