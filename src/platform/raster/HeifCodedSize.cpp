@@ -378,6 +378,30 @@ void readItemData(const Box& iloc, Bytes file, Bytes idat, std::map<uint32_t, It
   }
 }
 
+// The primary item and the tiles it is made of ('dimg' references): what libheif decodes.
+std::vector<uint32_t> shownItems(const std::vector<Box>& inMeta) {
+  std::vector<uint32_t> out;
+  const Box* pitm = find(inMeta, "pitm");
+  if (pitm == nullptr || pitm->payload.size() < 4) return out;
+  Fields p(pitm->payload.subspan(4));
+  const auto primary = static_cast<uint32_t>(p.read(pitm->payload[0] == 0 ? 2 : 4));
+  if (p.failed()) return out;
+  out.push_back(primary);
+  const Box* iref = find(inMeta, "iref");
+  if (iref == nullptr || iref->payload.size() < 4) return out;
+  const size_t idSize = iref->payload[0] == 0 ? 2 : 4;
+  for (const Box& reference : boxesIn(iref->payload.subspan(4))) {
+    Fields f(reference.payload);
+    const uint64_t from = f.read(idSize);
+    const uint64_t count = f.read(2);
+    for (uint64_t i = 0; i < count && !f.failed(); ++i) {
+      const auto to = static_cast<uint32_t>(f.read(idSize));
+      if (!f.failed() && reference.type == "dimg" && from == primary) out.push_back(to);
+    }
+  }
+  return out;
+}
+
 std::string sizeText(int64_t w, int64_t h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }
@@ -404,6 +428,16 @@ Status checkCodedSizes(std::span<const uint8_t> bytes) {
   const Box* idat = find(inMeta, "idat");
   if (const Box* iloc = find(inMeta, "iloc")) {
     readItemData(*iloc, bytes, idat != nullptr ? idat->payload : Bytes{}, items);
+  }
+
+  // A coded picture without data would reach the codec as nothing at all, which dav1d refuses
+  // with a message of its own (and libheif then loses the buffer it made for it).
+  for (const uint32_t id : shownItems(inMeta)) {
+    const auto it = items.find(id);
+    if (it == items.end() || !it->second.hasData || !it->second.data.empty()) continue;
+    if (it->second.type == "av01" || it->second.type == "hvc1" || it->second.type == "hev1") {
+      return makeError("the HEIF is truncated or corrupt: its coded picture has no data");
+    }
   }
 
   for (const auto& [id, item] : items) {
