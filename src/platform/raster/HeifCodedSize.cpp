@@ -343,13 +343,20 @@ void readAssociations(const Box& ipma, std::map<uint32_t, Item>& items) {
 }
 
 // Each item's data, from the file or the meta box's idat; items made by reference are left.
-void readItemData(const Box& iloc, Bytes file, Bytes idat, std::map<uint32_t, Item>& items) {
-  if (iloc.payload.size() < 4) return;
+// Fields of other sizes than the standard's 0, 4 or 8 bytes are an error: readers disagree on
+// what they mean, so what we check would not be what libheif hands the codec.
+Status readItemData(const Box& iloc, Bytes file, Bytes idat, std::map<uint32_t, Item>& items) {
+  if (iloc.payload.size() < 4) return Ok{};
   const int version = iloc.payload[0];
   Fields f(iloc.payload.subspan(4));
   const uint64_t sizes = f.read(2);
   const size_t offsetSize = (sizes >> 12) & 0xF, lengthSize = (sizes >> 8) & 0xF;
   const size_t baseSize = (sizes >> 4) & 0xF, indexSize = version >= 1 ? sizes & 0xF : 0;
+  for (const size_t n : {offsetSize, lengthSize, baseSize, indexSize}) {
+    if (n != 0 && n != 4 && n != 8) {
+      return makeError("its item locations have fields of " + std::to_string(n) + " bytes");
+    }
+  }
   const uint64_t count = f.read(version < 2 ? 2 : 4);
   for (uint64_t i = 0; i < count && !f.failed(); ++i) {
     const auto id = static_cast<uint32_t>(f.read(version < 2 ? 2 : 4));
@@ -376,6 +383,7 @@ void readItemData(const Box& iloc, Bytes file, Bytes idat, std::map<uint32_t, It
     items[id].data = std::move(data);
     items[id].hasData = true;
   }
+  return Ok{};
 }
 
 // The primary item and the tiles it is made of ('dimg' references): what libheif decodes.
@@ -427,7 +435,9 @@ Status checkCodedSizes(std::span<const uint8_t> bytes) {
   }
   const Box* idat = find(inMeta, "idat");
   if (const Box* iloc = find(inMeta, "iloc")) {
-    readItemData(*iloc, bytes, idat != nullptr ? idat->payload : Bytes{}, items);
+    const Status read =
+        readItemData(*iloc, bytes, idat != nullptr ? idat->payload : Bytes{}, items);
+    if (!read) return makeError("the HEIF is truncated or corrupt: " + read.error().message);
   }
 
   // A coded picture without data would reach the codec as nothing at all, which dav1d refuses
