@@ -115,6 +115,9 @@ TEST_F(CliErrors, EveryErrorIsOneLineOfOurOwn) {
       {{"inspect",
         std::string(VEXELON_FUZZ_REGRESSIONS) + "/PhotoReader/avif-picture-without-data.avif"},
        "its coded picture has no data"},
+      {{"inspect", std::string(VEXELON_FUZZ_REGRESSIONS) +
+                       "/PhotoReader/avif-item-locations-with-5-byte-offsets.avif"},
+       "fields of 5 bytes"},
       {{"sites", photo, "--generator", "canny", "--density", "1.0000001"},
        "--density 1.0000001 is outside"},
       {{"render", photo, "--mix", "", "-o", (_dir / "out.png").string()}, "--mix"},
