@@ -1,6 +1,6 @@
 // The sizes a HEIF's coded data makes, read from the boxes of ISO/IEC 14496-12 and 23008-12,
-// the HEVC sequence parameter set (ITU-T H.265, 7.3.2.2) and the AV1 sequence header (AV1
-// bitstream specification, 5.5).
+// the HEVC sequence parameter set (ITU-T H.265, 7.3.2.2) and the AV1 sequence header (the AV1
+// bitstream and decoding process, 5.5).
 //
 // libheif checks the header's size (`ispe`) against its limits, but the codec allocates what
 // the coded stream declares, and libheif compares the two only once the picture is decoded.
