@@ -100,6 +100,12 @@ TEST_F(CliErrors, EveryErrorIsOneLineOfOurOwn) {
   ASSERT_NE(header, 0u);
   avif[header] &= 0x87;
   const std::string damaged = write("damaged.avif", avif);
+  // An HEVC picture whose size is no multiple of its coding blocks: libde265 says so itself.
+  const std::string misaligned =
+      write("misaligned.heic",
+            testing::withCodedSize(
+                testing::writeHeif(BitmapData::create(64, 48, false, 0x336699).value(), 1).value(),
+                62, 48));
 
   const struct {
     std::vector<std::string> args;
@@ -112,6 +118,7 @@ TEST_F(CliErrors, EveryErrorIsOneLineOfOurOwn) {
       {{"inspect", escape}, "\\x1b[2Jclear.jpg"},
       {{"inspect", (_dir / "missing\nphoto.jpg").string()}, "missing\\nphoto.jpg"},
       {{"inspect", damaged}, "damaged.avif: the HEIF is truncated or corrupt"},
+      {{"inspect", misaligned}, "coded picture of 62 x 48 pixels is no whole number"},
       {{"inspect",
         std::string(VEXELON_FUZZ_REGRESSIONS) + "/PhotoReader/avif-picture-without-data.avif"},
        "its coded picture has no data"},

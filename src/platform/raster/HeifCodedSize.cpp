@@ -139,6 +139,7 @@ struct CodedSize {
   int64_t height = 0;
   int64_t shownWidth = 0;  // after the stream's own crop
   int64_t shownHeight = 0;
+  int64_t block = 1;  // the sides are whole multiples of it
 };
 
 // An HEVC NAL unit's payload without the bytes that keep start codes out of it.
@@ -187,7 +188,18 @@ std::optional<CodedSize> hevcSpsSize(Bytes nal) {
     s.shownWidth -= unitX * (left + right);
     s.shownHeight -= unitY * (top + bottom);
   }
-  if (r.failed() || chroma > 3) return std::nullopt;
+  r.variable(true);  // the bit depths and the picture order count's size
+  r.variable(true);
+  r.variable(true);
+  const bool everySubLayer = r.read(1) != 0;
+  for (uint32_t i = everySubLayer ? 0 : subLayers; i <= subLayers && !r.failed(); ++i) {
+    r.variable(true);  // the buffering of each sub-layer
+    r.variable(true);
+    r.variable(true);
+  }
+  const uint32_t minBlock = r.variable(true);  // log2 of the smallest coding block, less 3
+  if (r.failed() || chroma > 3 || minBlock > 3) return std::nullopt;
+  s.block = int64_t{8} << minBlock;
   return s;
 }
 
@@ -375,7 +387,9 @@ Status readItemData(const Box& iloc, Bytes file, Bytes idat, std::map<uint32_t, 
         whole = false;
         continue;
       }
-      if (length == 0 || length > source.size() - offset) length = source.size() - offset;
+      // The standard reads a length of 0 as "to the end", libheif as nothing: what counts is
+      // what libheif hands the codec.
+      if (length > source.size() - offset) length = source.size() - offset;
       data.insert(data.end(), source.begin() + static_cast<std::ptrdiff_t>(offset),
                   source.begin() + static_cast<std::ptrdiff_t>(offset + length));
     }
@@ -492,6 +506,12 @@ Status checkCodedSizes(std::span<const uint8_t> bytes) {
     for (const CodedSize& s : coded) {
       if (Status fits = BitmapData::checkSize(s.width, s.height); !fits) {
         return makeError("cannot decode the HEIF: its coded " + fits.error().message);
+      }
+      // libde265 refuses such a picture too, but with a message of its own on the terminal.
+      if (s.width % s.block != 0 || s.height % s.block != 0) {
+        return makeError("the HEIF is truncated or corrupt: its coded picture of " +
+                         sizeText(s.width, s.height) + " pixels is no whole number of its " +
+                         std::to_string(s.block) + "-pixel blocks");
       }
       // An AV1 header gives the largest frame the stream may hold, which may exceed the one
       // it does hold. libheif writes the header of a turned picture turned, as it is shown.
