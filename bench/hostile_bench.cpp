@@ -12,6 +12,7 @@
 #include "platform/base/File.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageEncoder.h"
+#include "support/RepeatedScanJpeg.h"
 
 namespace vexelon {
 namespace {
@@ -94,6 +95,13 @@ void BM_RefuseNearCapPngHeader(benchmark::State& state) {
   refuse(state, nearCapPng());
 }
 BENCHMARK(BM_RefuseNearCapPngHeader)->Unit(benchmark::kMillisecond);
+
+// A progressive 2048 x 2048 JPEG repeating its one scan 499 times: refused by the count of
+// its scans, before the first pass over the picture.
+void BM_RefuseRepeatedScansJpeg(benchmark::State& state) {
+  refuse(state, testing::repeatedScanJpeg(2048, 2048, 499));
+}
+BENCHMARK(BM_RefuseRepeatedScansJpeg)->Unit(benchmark::kMillisecond);
 
 // Ten million sites: refused once the count passes the limit, without building the document.
 void BM_RefuseTenMillionSites(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "cli/Commands.h"
 #include "platform/base/File.h"
 
 extern char** environ;
@@ -133,7 +134,7 @@ BatchOutcome runBatch(const std::vector<BatchJob>& jobs, int parallel, const std
   };
   const auto report = [&](const std::string& message) {
     if (terminal) std::cerr << "\r\033[K";
-    std::cerr << message << '\n';
+    std::cerr << escapeControls(message) << '\n';
     if (terminal) showProgress(done, jobs.size(), current());
   };
   const auto finish = [&](Running& r) {

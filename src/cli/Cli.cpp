@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -73,6 +74,19 @@ struct ScreenValidator : CLI::Validator {
   }
 };
 
+// CLI11 reads an empty value as 0; a number left out is a mistake, not a request for 0.
+struct NumberValidator : CLI::Validator {
+  NumberValidator() {
+    name_ = "NUMBER";
+    func_ = [](const std::string& s) {
+      const bool blank =
+          std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+      return blank ? std::string("expected a number, got an empty value") : std::string();
+    };
+  }
+};
+const NumberValidator NUMBER;
+
 CLI::Option* addScreenOption(CLI::App* cmd, std::string& screen) {
   return cmd
       ->add_option("--screen", screen,
@@ -105,13 +119,16 @@ struct SiteSourceOptions {
     generator->excludes(sites);
     settingOpt = cmd->add_option("--setting", setting,
                                  "squares: squarification 3-6 (4); isolines: levels 2-6 (3); "
-                                 "slice: 1-16 sixteenths of the Otsu threshold (9)");
+                                 "slice: 1-16 sixteenths of the Otsu threshold (9)")
+                     ->check(NUMBER);
     border = cmd->add_option("--border", source.border,
                              "Border sites: 0 none, 1 corners, 2 corners and edge midpoints")
+                 ->check(NUMBER)
                  ->check(CLI::Range(0, 2))
                  ->default_str("1");
     densityOpt = cmd->add_option("--density", density,
-                                 "Then thin to this density (0 < D <= 1), as the density button");
+                                 "Then thin to this density (0 < D <= 1), as the density button")
+                     ->check(NUMBER);
   }
   bool given() const { return generator->count() > 0 || sites->count() > 0; }
   bool modifiersGiven() const {
@@ -152,6 +169,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       app.add_option("--window", appSize, "The app window's size, WxH")->check(ScreenValidator());
   app.add_option("--exit-after-frames", appOptions.exitAfterFrames,
                  "Quit the app after this many frames (for scripts)")
+      ->check(NUMBER)
       ->check(CLI::NonNegativeNumber);
   app.add_option("--screenshot", appOptions.screenshot,
                  "With --exit-after-frames: save the last frame as this PNG");
@@ -188,7 +206,8 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   sitesFrom.add(sitesCmd);
   addScreenOption(sitesCmd, sitesScreen);
   CLI::Option* seedOpt =
-      sitesCmd->add_option("--seed", sitesSeed, "Seed the random draws for a reproducible run");
+      sitesCmd->add_option("--seed", sitesSeed, "Seed the random draws for a reproducible run")
+          ->check(NUMBER);
   sitesCmd->add_option("-o,--output", sites.output,
                        "Write the sites here (standard output when left out or -)");
   sitesCmd->add_option("--overlay", sites.overlay, "Write a PNG of the photo with the sites");
@@ -200,9 +219,12 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       app.add_subcommand("analyze", "Write the edge buffer a map generator would place sites on");
   analyzeCmd->add_option("PHOTO", analyze.photo, photoHelp("A photo"))->required();
   analyzeCmd->add_option("--map", analyze.map, "canny, threshold, isolines or fractal")->required();
-  CLI::Option* analyzeSettingOpt = analyzeCmd->add_option(
-      "--setting", analyzeSetting,
-      "threshold: 1-16 sixteenths of the Otsu threshold (9); isolines: levels 2-6 (3)");
+  CLI::Option* analyzeSettingOpt =
+      analyzeCmd
+          ->add_option(
+              "--setting", analyzeSetting,
+              "threshold: 1-16 sixteenths of the Otsu threshold (9); isolines: levels 2-6 (3)")
+          ->check(NUMBER);
   addScreenOption(analyzeCmd, analyzeScreen);
   analyzeCmd
       ->add_option("-o,--output", analyze.output,
@@ -224,11 +246,12 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   renderFrom.add(renderCmd);
   renderCmd->add_option("--style", render.style, "Style number 1-27 or name (see styles)")
       ->default_str("1");
-  CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8");
+  CLI::Option* rMix = renderCmd->add_option("--mix", renderMix, "Mix modifier 0-8")->check(NUMBER);
   CLI::Option* rOutline =
-      renderCmd->add_option("--outline", renderOutline, "Outline modifier 0-12");
+      renderCmd->add_option("--outline", renderOutline, "Outline modifier 0-12")->check(NUMBER);
   addScreenOption(renderCmd, renderScreen);
-  CLI::Option* rSeed = renderCmd->add_option("--seed", renderSeed, "Seed the random draws");
+  CLI::Option* rSeed =
+      renderCmd->add_option("--seed", renderSeed, "Seed the random draws")->check(NUMBER);
   renderCmd->add_flag("--preview", render.preview,
                       "Write the screen-size preview at the style's preview quality");
   renderCmd->add_option("-o,--output", render.output,
@@ -244,6 +267,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   CLI::Option* rQuality =
       renderCmd
           ->add_option("--quality", renderQuality, "JPEG quality 1-100, for .jpg or --format jpg")
+          ->check(NUMBER)
           ->default_str("92");
   renderCmd->add_flag("--overwrite", render.overwrite,
                       "With --out-dir, replace pictures already there (else new names are taken)");
@@ -251,6 +275,7 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       renderCmd
           ->add_option("-j,--jobs", renderJobs,
                        "Photos rendered at once, with --out-dir; at most twice the cores")
+          ->check(NUMBER)
           ->default_str("the number of cores");
   renderCmd->add_option("--batch-worker", render.batchParent)->group("");
   renderCmd->add_option("--pdf", render.pdf,
@@ -280,8 +305,9 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   } catch (const CLI::ParseError& e) {
     const CLI::App& reached = reachedCommand(app);
     const bool extra = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
-    std::cerr << "vexelon: " << e.what() << (extra ? optionHint(reached, argc, argv) : "")
-              << " (see " << commandPath(reached) << " --help)\n";
+    std::cerr << "vexelon: " << escapeControls(e.what())
+              << (extra ? optionHint(reached, argc, argv) : "") << " (see " << commandPath(reached)
+              << " --help)\n";
     return EXIT_USAGE;
   }
 

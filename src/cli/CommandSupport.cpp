@@ -6,8 +6,31 @@
 
 namespace vexelon::cli {
 
+std::string escapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      static constexpr char HEX[] = "0123456789abcdef";
+      out += "\\x";
+      out += HEX[u >> 4];
+      out += HEX[u & 0xF];
+    }
+  }
+  return out;
+}
+
 int fail(const std::string& message) {
-  std::cerr << "vexelon: " << message << '\n';
+  std::cerr << "vexelon: " << escapeControls(message) << '\n';
   return EXIT_USAGE;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camera/PhotoReader.h"
@@ -85,7 +86,12 @@ int runExportCounter();
 int runListStyles();
 int runListGenerators();
 
-// Writes "vexelon: <what>: <problem>" to standard error and returns EXIT_USAGE.
+// The text with its control characters written as escapes (\n, \t, \r, \xNN), so that a file
+// name holding a newline or a terminal command stays one harmless line. Escaping twice changes
+// nothing more.
+std::string escapeControls(std::string_view text);
+
+// Writes "vexelon: <what>: <problem>" to standard error, escaped, and returns EXIT_USAGE.
 int fail(const std::string& what, const std::string& problem);
 // The same for a message that already names its file.
 int fail(const std::string& message);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -119,7 +120,11 @@ Status checkSiteSource(const SiteSource& source) {
   }
   if (source.border < 0 || source.border > 2) return makeError("--border must be 0, 1 or 2");
   if (source.density && !(*source.density > 0 && *source.density <= 1)) {
-    return makeError("--density " + std::to_string(*source.density) + " is outside (0, 1]");
+    // The shortest text that reads back as the same number: what the user typed, not six
+    // decimals that may round 1.0000001 to 1.000000.
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), *source.density).ptr;
+    return makeError("--density " + std::string(text.data(), end) + " is outside (0, 1]");
   }
   return Ok{};
 }

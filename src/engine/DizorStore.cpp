@@ -54,12 +54,12 @@ Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
   const double s = fitScale(w, h, sw, sh);
   const auto nw = static_cast<int64_t>(std::floor(w * s + 0.5));
   const auto nh = static_cast<int64_t>(std::floor(h * s + 0.5));
-  // Every buffer below is derived from these sizes; refuse before touching any of them. A
-  // sliver of a photo is told as such, not as an invalid size.
+  // Every buffer below is derived from these sizes; refuse before touching any of them. A thin
+  // photo shrinks to nothing across; say so in the photo's own size, which the user knows.
   if (nw < 2 || nh < 2) {
-    return makeError("a " + std::to_string(w) + " x " + std::to_string(h) +
-                     " picture fits the screen as " + std::to_string(nw) + " x " +
-                     std::to_string(nh) + " pixels, too small to work on");
+    return makeError("the photo is too thin to work on: its " + std::to_string(w) + " x " +
+                     std::to_string(h) + " pixels would fit the screen as " + std::to_string(nw) +
+                     " x " + std::to_string(nh));
   }
   if (Status size = BitmapData::checkSize(nw, nh); !size) return size.error();
   const int w2 = static_cast<int>(nw);

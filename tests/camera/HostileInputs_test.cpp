@@ -15,6 +15,8 @@
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/ChildRun.h"
+#include "support/HeifCodedSizeEdit.h"
+#include "support/HeifWriter.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -141,6 +143,24 @@ TEST(HostileInputs, DecompressionBombsAreRefusedBeforeAllocating) {
   // Just under the cap (144 of 150 million pixels), with the data of a tiny picture.
   bombs.push_back({"near-cap JPEG header", jpegDeclaring(12000, 12000), "too short to hold"});
   bombs.push_back({"near-cap PNG header", pngDeclaring(12000, 12000), "too short to hold"});
+  // A HEIC whose coded picture is not the one its header declares (364 x 200): the codec would
+  // allocate the coded one.
+  const std::vector<uint8_t> heic = testing::writeHeif(pattern(364, 200), 1).value();
+  ASSERT_EQ(readPhotoReport(heic), "decoded 364 x 200");
+  bombs.push_back({"HEIC coded at 26725 x 26979", testing::withCodedSize(heic, 26725, 26979),
+                   "coded picture size 26725 x 26979 is too large"});
+  bombs.push_back({"HEIC coded at 728 x 400", testing::withCodedSize(heic, 728, 400),
+                   "declares 364 x 200 pixels but its coded data holds 728 x 400"});
+  // The same for AV1, whose sequence header declares the largest frame: 20000 x 20000 is
+  // within libheif's own limit (32768 a side), not within ours.
+  const std::vector<uint8_t> avif =
+      testing::writeHeif(pattern(364, 200), 1, {}, heif_compression_AV1).value();
+  ASSERT_EQ(readPhotoReport(avif), "decoded 364 x 200");
+  bombs.push_back({"AVIF coded at 20000 x 20000", testing::withAv1CodedSize(avif, 20000, 20000),
+                   "coded picture size 20000 x 20000 is too large"});
+  const std::string kept = std::string(VEXELON_FUZZ_REGRESSIONS) +
+                           "/PhotoReader/heic-coded-far-larger-than-its-header.heic";
+  bombs.push_back({kept, bytesOf(kept), "coded picture size 26725 x 26979 is too large"});
 
   for (const Bomb& b : bombs) {
     const testing::ChildOutcome out =

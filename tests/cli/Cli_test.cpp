@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "platform/base/File.h"
+#include "platform/raster/BitmapData.h"
+#include "platform/raster/ImageEncoder.h"
 #include "support/CliRunner.h"
 #include "support/ExifJpeg.h"
+#include "support/HeifCodedSizeEdit.h"
+#include "support/HeifWriter.h"
+#include "support/ScratchDir.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -96,6 +101,73 @@ TEST(CliInspect, ADamagedExifBlockSaysNothingOnSuccess) {
     EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(json::parse(r.out)["orientation"], 0) << c.what;
   }
+}
+
+class CliErrors : public testing::ScratchDirTest {};
+
+// Whatever went wrong, and whatever the file is called, the error is one line of our own: no
+// codec's chatter around it, no name split over two lines, the number as the user gave it.
+TEST_F(CliErrors, EveryErrorIsOneLineOfOurOwn) {
+  const std::string photo = testdata::ORIENTATION + "/orientation_1.jpg";
+  VEXELON_REQUIRE_FILE(photo);
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = (_dir / name).string();
+    EXPECT_TRUE(writeFileAtomically(path, bytes).ok()) << path;
+    return path;
+  };
+  const std::string thin =
+      write("thin.png", encodePng(BitmapData::create(1, 20000, false, 0x808080).value()).value());
+  const std::string flat =
+      write("flat.png", encodePng(BitmapData::create(20000, 1, false, 0x808080).value()).value());
+  const std::string newline = write("two\nlines.jpg", {'n', 'o', 't', ' ', 'a', ' ', 'p'});
+  const std::string escape = write("\x1b[2Jclear.jpg", {'n', 'o', 'p', 'e'});
+  // An AVIF whose sequence header is made a unit of a reserved type: dav1d complains about it
+  // on its own, and then fails.
+  std::vector<uint8_t> avif =
+      testing::writeHeif(BitmapData::create(64, 48, false, 0x336699).value(), 1, {},
+                         heif_compression_AV1)
+          .value();
+  const size_t header = testing::av1SequenceHeaderAt(avif);
+  ASSERT_NE(header, 0u);
+  avif[header] &= 0x87;
+  const std::string damaged = write("damaged.avif", avif);
+  // An HEVC picture whose size is no multiple of its coding blocks: libde265 says so itself.
+  const std::string misaligned =
+      write("misaligned.heic",
+            testing::withCodedSize(
+                testing::writeHeif(BitmapData::create(64, 48, false, 0x336699).value(), 1).value(),
+                62, 48));
+
+  const struct {
+    std::vector<std::string> args;
+    std::string names;
+  } cases[] = {
+      {{"inspect", thin}, "too thin to work on: its 1 x 20000 pixels"},
+      {{"render", flat, "--generator", "canny", "-o", (_dir / "out.png").string()},
+       "its 20000 x 1 pixels"},
+      {{"inspect", newline}, "two\\nlines.jpg"},
+      {{"inspect", escape}, "\\x1b[2Jclear.jpg"},
+      {{"inspect", (_dir / "missing\nphoto.jpg").string()}, "missing\\nphoto.jpg"},
+      {{"inspect", damaged}, "damaged.avif: the HEIF is truncated or corrupt"},
+      {{"inspect", misaligned}, "coded picture of 62 x 48 pixels is no whole number"},
+      {{"inspect",
+        std::string(VEXELON_FUZZ_REGRESSIONS) + "/PhotoReader/avif-picture-without-data.avif"},
+       "its coded picture has no data"},
+      {{"inspect", std::string(VEXELON_FUZZ_REGRESSIONS) +
+                       "/PhotoReader/avif-item-locations-with-5-byte-offsets.avif"},
+       "fields of 5 bytes"},
+      {{"sites", photo, "--generator", "canny", "--density", "1.0000001"},
+       "--density 1.0000001 is outside"},
+      {{"render", photo, "--mix", "", "-o", (_dir / "out.png").string()}, "--mix"},
+      {{"render", photo, "--outline", " ", "-o", (_dir / "out.png").string()}, "--outline"},
+      {{"sites", photo, "--generator", "squares", "--setting", ""}, "--setting"},
+      {{"sites", photo, "--generator", "random", "--seed", ""}, "--seed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    expectUserError(vexelon(c.args), c.names);
+  }
+  EXPECT_FALSE(std::filesystem::exists(_dir / "out.png"));
 }
 
 TEST(CliTriangulate, PrintsSitesTrianglesAndColoursInSweepOrder) {

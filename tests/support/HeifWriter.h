@@ -17,9 +17,10 @@
 namespace vexelon::testing {
 
 // The picture's pixels as stored, shown turned by `orientation` (an EXIF code, 1–8), with the
-// given EXIF block (a TIFF structure) attached when not empty.
-inline Result<std::vector<uint8_t>> writeHeif(const BitmapData& stored, int orientation,
-                                              std::span<const uint8_t> exifTiff = {}) {
+// given EXIF block (a TIFF structure) attached when not empty; HEVC coded, or AV1 (an AVIF).
+inline Result<std::vector<uint8_t>> writeHeif(
+    const BitmapData& stored, int orientation, std::span<const uint8_t> exifTiff = {},
+    heif_compression_format compression = heif_compression_HEVC) {
   struct Free {
     void operator()(heif_context* c) const { heif_context_free(c); }
     void operator()(heif_encoder* e) const { heif_encoder_release(e); }
@@ -32,8 +33,7 @@ inline Result<std::vector<uint8_t>> writeHeif(const BitmapData& stored, int orie
   };
   const std::unique_ptr<heif_context, Free> context(heif_context_alloc());
   heif_encoder* rawEncoder = nullptr;
-  heif_error e =
-      heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder);
+  heif_error e = heif_context_get_encoder_for_format(context.get(), compression, &rawEncoder);
   if (e.code != heif_error_Ok) return failed(e);
   const std::unique_ptr<heif_encoder, Free> encoder(rawEncoder);
   heif_encoder_set_lossy_quality(encoder.get(), 90);

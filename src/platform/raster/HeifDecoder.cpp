@@ -4,14 +4,17 @@
 // picture comes out upright; the EXIF orientation such a file may also carry describes the
 // same turn and must not be applied a second time.
 //
-// The size in the header is checked before decoding. The coded stream carries its own size,
-// which libheif does not compare with the header's, so the decoded picture must match it too:
-// whatever else comes out is not the picture the header promised. Decoding is strict, so what
+// The size in the header is checked before decoding, and so are the sizes the coded data
+// declares, which libheif does not compare with the header's before the codec allocates them.
+// The decoded picture must still match the header: whatever else comes out is not the picture
+// the header promised. Decoding is strict, so what
 // the codec notices is an error; HEVC and AV1 carry no checksum, though, so damage inside the
 // coded data may still decode to a damaged, but whole, picture.
 
 #include "platform/raster/HeifDecoder.h"
 
+#include <dav1d/dav1d.h>
+#include <dlfcn.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -21,6 +24,21 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "platform/raster/HeifCodedSize.h"
+
+// libheif decodes AV1 with dav1d and lets it keep its default logger, which writes what it
+// finds wrong in a damaged picture straight to standard error, around our own one-line error.
+// libheif has no setting for that, so the defaults dav1d hands out are taken here, on their
+// way to libheif, and given no logger. Where libheif does not come through here (a dav1d
+// loaded as a plugin of its own), dav1d only stays talkative.
+extern "C" void dav1d_default_settings(Dav1dSettings* settings) {
+  using Defaults = void (*)(Dav1dSettings*);
+  static const auto dav1dDefaults =
+      reinterpret_cast<Defaults>(::dlsym(RTLD_NEXT, "dav1d_default_settings"));
+  if (dav1dDefaults != nullptr) dav1dDefaults(settings);
+  settings->logger.callback = nullptr;
+}
 
 namespace vexelon::heif {
 
@@ -134,6 +152,7 @@ Result<BitmapData> decode(std::span<const uint8_t> bytes) {
       return makeError("cannot decode the HEIF: " + s.error().message);
     }
   }
+  if (Status s = checkCodedSizes(bytes); !s) return s.error();
 
   const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
   if (!options) return makeError("cannot start the HEIF decoder");

@@ -93,6 +93,37 @@ bool dataCanFit(std::span<const uint8_t> bytes, int width, int height) {
   return uint64_t{bytes.size()} * 8 >= blocks;
 }
 
+// Real encoders write at most a few dozen scans (libjpeg's own progressions take 10); every
+// scan of a progressive picture costs a pass over all its coefficients, so a small file that
+// repeats one scan hundreds of times would keep the decoder busy for seconds.
+constexpr int MAX_SCANS = 100;
+
+// The start-of-scan markers up to the end of the image, counted without decoding.
+int scanCount(std::span<const uint8_t> bytes) {
+  int scans = 0;
+  size_t pos = 2;  // after the start of image
+  while (pos + 1 < bytes.size()) {
+    if (bytes[pos] != 0xFF) {  // entropy-coded data
+      ++pos;
+      continue;
+    }
+    const uint8_t marker = bytes[pos + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    // A stuffed zero, a restart marker, or the arithmetic coder's temporary marker.
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      pos += 2;
+      continue;
+    }
+    if (marker == 0xD9 || pos + 4 > bytes.size()) break;
+    if (marker == 0xDA) ++scans;
+    pos += 2 + ((size_t{bytes[pos + 2]} << 8) | bytes[pos + 3]);
+  }
+  return scans;
+}
+
 inline uint32_t invertedCmykToArgb(const uint8_t* cmyk) {
   const uint32_t k = cmyk[3];
   const uint32_t r = (cmyk[0] * k + 127) / 255;
@@ -130,6 +161,10 @@ Result<BitmapData> decodeScaled(tjhandle h, std::span<const uint8_t> bytes, cons
         "the JPEG is truncated or corrupt: the file is too short to hold the pixels its header "
         "declares");
   }
+  if (const int scans = scanCount(bytes); scans > MAX_SCANS) {
+    return makeError("cannot decode the JPEG: it has " + std::to_string(scans) +
+                     " scans, more than the " + std::to_string(MAX_SCANS) + " any encoder writes");
+  }
   Result<BitmapData> bmp = BitmapData::create(w, hgt, false, 0);
   if (!bmp) return bmp.error();
 
@@ -138,8 +173,7 @@ Result<BitmapData> decodeScaled(tjhandle h, std::span<const uint8_t> bytes, cons
   // decode straight into the picture.
   static_assert(std::endian::native == std::endian::little);
   auto* out = reinterpret_cast<unsigned char*>(bmp->pixels().data());
-  // A progressive stream may hold any number of scans; libjpeg-turbo caps them (at 500) so that
-  // a small file cannot keep us busy for minutes.
+  // Our own cap on the scans is lower; libjpeg-turbo's (500) stays as a second guard.
   const int flags = TJFLAG_LIMITSCANS;
   // Asked for exactly the scaled size, the decompressor picks exactly this factor.
   if (tjDecompress2(h, bytes.data(), static_cast<unsigned long>(bytes.size()), out, w, 0, hgt,

@@ -14,6 +14,7 @@
 #include "platform/raster/ImageEncoder.h"
 #include "support/PhotoTools.h"
 #include "support/Pictures.h"
+#include "support/RepeatedScanJpeg.h"
 #include "support/TestData.h"
 
 namespace vexelon {
@@ -338,6 +339,36 @@ TEST(ImageDecoder, RefusesDecompressionBombsFromTheirHeaders) {
     const std::string size = std::to_string(b.width) + " x " + std::to_string(b.height);
     EXPECT_NE(r.error().message.find(size), std::string::npos) << r.error().message;
     EXPECT_NE(r.error().message.find("too large"), std::string::npos) << r.error().message;
+  }
+}
+
+// Each scan of a progressive picture is a pass over all of it; a file repeating one scan
+// hundreds of times is refused by the count, before any pass, at every decoding size.
+TEST(ImageDecoder, ProgressiveJpegWithTooManyScansIsRefused) {
+  const std::vector<uint8_t> one = testing::repeatedScanJpeg(64, 48, 1);
+  ASSERT_FALSE(one.empty());
+  const Result<BitmapData> reference = decodeImage(one);
+  ASSERT_TRUE(reference.ok()) << reference.error().message;
+  const struct {
+    int scans;
+    bool accepted;
+  } cases[] = {{2, true}, {100, true}, {101, false}, {499, false}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = testing::repeatedScanJpeg(64, 48, c.scans);
+    for (const int minWidth : {64, 8}) {
+      const Result<BitmapData> r = decodeImageAtLeast(bytes, minWidth, minWidth * 3 / 4);
+      if (c.accepted) {
+        ASSERT_TRUE(r.ok()) << c.scans << ": " << r.error().message;
+        EXPECT_EQ(r->width(), minWidth);
+        if (minWidth == 64) {
+          EXPECT_EQ(r->getVector(), reference->getVector()) << c.scans;
+        }
+      } else {
+        ASSERT_FALSE(r.ok()) << c.scans;
+        EXPECT_NE(r.error().message.find(std::to_string(c.scans) + " scans"), std::string::npos)
+            << r.error().message;
+      }
+    }
   }
 }
 
