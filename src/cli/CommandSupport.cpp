@@ -1,3 +1,5 @@
+#include <array>
+#include <charconv>
 #include <iostream>
 
 #include "cli/Commands.h"
@@ -61,6 +63,12 @@ Result<EatenPhoto> eatPhotoFile(Dizor& dizor, const std::string& path, ScreenSiz
 Status writeOutput(const std::string& path, std::span<const uint8_t> bytes) {
   if (path.empty() || isStandardStream(path)) return writeStandardOutput(bytes);
   return writeFileAtomically(path, bytes);
+}
+
+std::string shortestText(double value) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return std::string(text.data(), end);
 }
 
 }  // namespace vexelon::cli

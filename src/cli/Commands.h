@@ -86,6 +86,10 @@ int runExportCounter();
 int runListStyles();
 int runListGenerators();
 
+// The shortest text that reads back as the same number: what the user typed, not six decimals
+// that may round 1.0000001 to 1.000000.
+std::string shortestText(double value);
+
 // The text with its control characters written as escapes (\n, \t, \r, \xNN), so that a file
 // name holding a newline or a terminal command stays one harmless line. Escaping twice changes
 // nothing more.

@@ -181,7 +181,7 @@ std::vector<std::string> workerArgs(const RenderOptions& o, const std::string& p
     if (!s.sitesFile.empty()) a.push_back("--sites=" + s.sitesFile);
     if (s.setting) a.push_back("--setting=" + std::to_string(*s.setting));
     a.push_back("--border=" + std::to_string(s.border));
-    if (s.density) a.push_back("--density=" + std::to_string(*s.density));
+    if (s.density) a.push_back("--density=" + shortestText(*s.density));
   }
   if (o.mix) a.push_back("--mix=" + std::to_string(*o.mix));
   if (o.outline) a.push_back("--outline=" + std::to_string(*o.outline));

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <string_view>
 #include <utility>
 
+#include "cli/Commands.h"
 #include "cli/SitesJson.h"
 #include "platform/base/File.h"
 #include "platform/base/Random.h"
@@ -120,11 +120,7 @@ Status checkSiteSource(const SiteSource& source) {
   }
   if (source.border < 0 || source.border > 2) return makeError("--border must be 0, 1 or 2");
   if (source.density && !(*source.density > 0 && *source.density <= 1)) {
-    // The shortest text that reads back as the same number: what the user typed, not six
-    // decimals that may round 1.0000001 to 1.000000.
-    std::array<char, 32> text{};
-    const auto end = std::to_chars(text.data(), text.data() + text.size(), *source.density).ptr;
-    return makeError("--density " + std::string(text.data(), end) + " is outside (0, 1]");
+    return makeError("--density " + shortestText(*source.density) + " is outside (0, 1]");
   }
   return Ok{};
 }

@@ -91,7 +91,7 @@ TEST_F(VexelonUnreadablePhoto, EachShowsOneErrorNamingTheFileAndChangesNothing) 
       {"cut.jpg", write("cut.jpg", cut), "JPEG"},
       {"empty.jpg", write("empty.jpg", {}), "empty"},
       {"letter.jpg", write("letter.jpg", {text.begin(), text.end()}), "not a JPEG"},
-      {"needle.png", write("needle.png", *needlePng), "1 x 20000 picture"},
+      {"needle.png", write("needle.png", *needlePng), "its 1 x 20000 pixels"},
       {"a folder.jpg", _dir / "a folder.jpg", "folder"},
       {"pipe.jpg", _dir / "pipe.jpg", "pipe"},
       {"missing.jpg", _dir / "missing.jpg", "No such file"},
