@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/base/ByteArray.h"
 #include "platform/base/Result.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/raster/BitmapData.h"
-#include "platform/services/BrowseOptions.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
+#include "shell/GalleryErrors.h"
+#include "shell/PhotoIntake.h"
 #include "ui/Dot.h"
 
 namespace vexelon {
@@ -24,20 +24,15 @@ namespace vexelon {
 class ActivityIndicator;
 class AssetLibrary;
 class Bitmap;
-class CameraCapture;
-class CameraPreviewUI;
 class Dizor;
 class GumCursor;
 class HoverTip;
-class ImageLoader;
 class IntroHelperModule;
 class KeyHelpPanel;
-class MediaByteSource;
 class MediaHandle;
 class MovieClip;
 class PenCursor;
 class PhotoGallery;
-class PhotoPickerUI;
 class Services;
 class SharePanelUI;
 class Stage;
@@ -59,7 +54,7 @@ struct TransformGestureEvent;
 // tweens move first, so the frame loop (a listener of the stage's frame event) sees the frame
 // they produced. The stage, the tween engine, the artwork library and the services must
 // outlive the shell.
-class Vexelon : public DisplayObjectContainer {
+class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
  public:
   static constexpr int FPS = 64;
   static constexpr const char* PAUSE_TUTORIAL = "pause_tutorial";
@@ -147,9 +142,9 @@ class Vexelon : public DisplayObjectContainer {
 
   // --- photo acquisition ---
   // The EXIF block is looked for once this many bytes of a streamed photo have arrived.
-  static constexpr size_t EXIF_THRESHOLD = 65536;
-  static constexpr const char* PHOTO_ACCESS_ALERT = "PLEASE ALLOW PHOTO\nACCESS IN SETTINGS";
-  static constexpr const char* NO_CAMERA_ALERT = "NO CAMERA:\nNO VIDEO DEVICE FOUND";
+  static constexpr size_t EXIF_THRESHOLD = PhotoIntake::EXIF_THRESHOLD;
+  static constexpr const char* PHOTO_ACCESS_ALERT = PhotoIntake::PHOTO_ACCESS_ALERT;
+  static constexpr const char* NO_CAMERA_ALERT = PhotoIntake::NO_CAMERA_ALERT;
   // A control that can do nothing here: half seen, and a tap on it does nothing.
   static constexpr double DIMMED_ALPHA = 0.5;
   static constexpr const char* NOT_ENOUGH_SPACE =
@@ -159,8 +154,7 @@ class Vexelon : public DisplayObjectContainer {
   // The desktop's words for a failed save, the folder after them.
   static constexpr const char* SAVE_WARNING_TEXT = "Vexelon could not write the picture in ";
   static constexpr const char* NO_DISK_SPACE = "NOT ENOUGH DISK SPACE TO SAVE THE PICTURE IN ";
-  // A photo that cannot be taken in: the file's name after it, the reason on the next line.
-  static constexpr const char* PHOTO_NOT_READ = "CANNOT OPEN ";
+  static constexpr const char* PHOTO_NOT_READ = PhotoIntake::PHOTO_NOT_READ;
   static constexpr double WARNING_SECONDS = 5;
   static constexpr double ERROR_MESSAGE_SECONDS = 10;
   // A photo that arrived from the gallery or the camera: read, turned upright, taken in.
@@ -249,6 +243,8 @@ class Vexelon : public DisplayObjectContainer {
   // The two-finger recogniser over the whole stage. Feed it every finger (the primary one
   // included, after the stage has had its press or release), the wheel and the panning drags.
   TransformGestureRecognizer& transformGesture() const { return *_transformGesture; }
+  // The gallery, the camera and the photo's reading.
+  PhotoIntake& photoIntake() const { return *_photoIntake; }
   int uiState() const { return _uiState; }
 
   SettingsStore cookie;
@@ -361,49 +357,34 @@ class Vexelon : public DisplayObjectContainer {
   // photo acquisition
   void initGallery();
   void initCamera();
-  TweenId afterFrames(int frames, std::function<void()> callBack);
-  void onClickTakePicture(Event& e);
-  void requestCameraPermission();
-  void takePicture();
-  void onDelayedTakePicture();
-  void onCameraUIPermissionStatus(const std::string& status);
-  void onClickLoadFromGallery(Event& e);
-  void requestGalleryPermission();
-  void loadFromGallery();
-  void onDelayedLoadFromGallery();
-  void onCameraRollPermissionStatus(const std::string& status);
-  void showPhotoAccessPermissionAlert();
-  void showNoCameraAlert();
-  void onMediaPromiseProgress();
-  void onMediaPromiseComplete();
-  void startDecoder(std::span<const uint8_t> bytes, bool onWorker);
-  void asyncImageLoaded();
-  void onImageLoaderError();
-  void endMediaReading();
-  void onCamUIComplete(std::shared_ptr<MediaHandle> media);
-  void onCamUICancel();
-  void onCamUIError(const std::string& message);
-  void onCamRollLoadCancel();
-  void onCameraRollError(int code);
   void showWarning(const std::string& text);
   void removeWarning();
   // invitesReport: the banner offers a problem report (a fault of ours, not of the file's).
   void showErrorMessage(const std::string& text, bool invitesReport = true);
-  // One banner naming the photo file (empty: one without a name) and why it cannot be taken.
-  void showPhotoReadError(const std::string& file, const std::string& reason);
+  // A gallery error that is not about reading a photo: by code, or the save that failed.
+  void showGalleryError(int code, const GalleryFailure& failure) override;
   void showSaveError(int code, const GalleryFailure& failure);
   void onClickErrorMessage(Event& e);
   void removeErrorMessage();
   void assertFullScreen();
-  void endPlatformScreen(MovieClip& button);
 
-  // the app's own picker and camera screen
-  void openPhotoPicker();
-  void closePhotoPicker();
-  void openCameraPreview();
-  void closeCameraPreview();
-  bool screenKey(const std::string& keyName);
-  void layoutScreens();
+  // what the photo intake asks of the shell
+  Status takeUprightPhoto(BitmapData photo) override;
+  bool readyForPhoto() const override;
+  bool shareOpen() const override;
+  std::shared_ptr<MovieClip> createScreen(std::string_view asset) override;
+  DisplayObjectContainer& screenParent() override;
+  double screenWidth() const override;
+  double screenHeight() const override;
+  void pauseTutorial() override;
+  void resumeTutorial() override;
+  void showActivity() override;
+  void hideActivity() override;
+  void keepFullScreen() override;
+  void screenOpening() override;
+  void screenCancelled() override;
+  void showAlert(const std::string& text) override;
+  void showBanner(const std::string& text, bool invitesReport) override;
 
   // share flow
   void initShareFlow();
@@ -514,28 +495,9 @@ class Vexelon : public DisplayObjectContainer {
   double _photoScale = 0;
 
   // Photo acquisition.
-  PhotoGallery* _cameraRoll = nullptr;
-  // Null where there is no camera.
-  CameraCapture* _camUI = nullptr;
-  BrowseOptions _camRollLoadOptions;
-  int _mediaOrientation = 0;
-  int _exifParsed = 0;
-  ByteArray _mediaBytes;
-  std::shared_ptr<MediaHandle> _mediaPromise;
-  MediaByteSource* _mediaSource = nullptr;
-  std::unique_ptr<ImageLoader> _imgLoader;
-  // The file being read, for the error that names it.
-  std::string _mediaName;
-  // A photo that arrived while the share panel was open, taken in when it closes.
-  std::shared_ptr<MediaHandle> _heldMedia;
-  // A picker or the camera is about to open (the 4 frames' wait).
-  bool _screenPending = false;
-  // From the introduction's pause for a picker or the camera to its resume or the photo.
-  bool _screenInFront = false;
-  std::shared_ptr<PhotoPickerUI> _photoPicker;
-  std::shared_ptr<CameraPreviewUI> _cameraPreview;
-  // A screen just closed, perhaps from inside its own handler: let go of at the next frame.
-  std::shared_ptr<DisplayObject> _closedScreen;
+  std::unique_ptr<PhotoIntake> _photoIntake;
+  // Routes the gallery's errors to the photo flow and the share flow.
+  GalleryErrors _galleryErrors;
   TextField* _errorMessageText = nullptr;
   DisplayObject* _supportMessage = nullptr;
 

@@ -243,7 +243,7 @@ void Vexelon::onTransformGestureBegan(const TransformGestureEvent& /*e*/) {
 void Vexelon::onTransformGestureChanged(const TransformGestureEvent& e) {
   if (_transformGesture->touchesCount() != 2) return;
   // The picker and the camera screen cover the canvas.
-  if (_photoPicker || _cameraPreview) return;
+  if (_photoIntake->screen() != nullptr) return;
   // 1.
   _canvas->setPosition(_canvas->x() + e.offsetX, _canvas->y() + e.offsetY);
   // 2.

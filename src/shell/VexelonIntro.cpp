@@ -4,10 +4,8 @@
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "shell/Vexelon.h"
-#include "ui/CameraPreviewUI.h"
 #include "ui/Console.h"
 #include "ui/IntroHelperModule.h"
-#include "ui/PhotoPickerUI.h"
 #include "ui/Razarava.h"
 
 namespace vexelon {
@@ -96,7 +94,7 @@ void Vexelon::startLoadCaptureImageButtonsYoyo() {
                {.ease = Ease::QuadInOut, .repeat = -1, .yoyo = true});
   }
   // A button that can do nothing here stays dimmed: it does not invite a press.
-  if (_camUI == nullptr) {
+  if (!_photoIntake->hasCamera()) {
     _engine.killTweensOf(*bTakePicture);
     bTakePicture->setAlpha(DIMMED_ALPHA);
   }
@@ -107,7 +105,7 @@ void Vexelon::stopLoadCaptureImageButtonsYoyo() {
     _engine.killTweensOf(*b);
     b->setAlpha(1);
   }
-  if (_camUI == nullptr) bTakePicture->setAlpha(DIMMED_ALPHA);
+  if (!_photoIntake->hasCamera()) bTakePicture->setAlpha(DIMMED_ALPHA);
 }
 
 // --- intro buttons ---
@@ -181,14 +179,13 @@ void Vexelon::startTutorial() {
   _introHelperModule = std::make_shared<IntroHelperModule>(_engine, _assets);
   // A picker or camera screen opened before it stays on top and keeps its presses; the
   // introduction waits behind it, as it would had it been running when the screen opened.
-  DisplayObject* screen = _photoPicker ? static_cast<DisplayObject*>(_photoPicker.get())
-                                       : static_cast<DisplayObject*>(_cameraPreview.get());
+  DisplayObject* screen = _photoIntake->screen();
   if (screen != nullptr && screen->parent() == this) {
     addChildAt(_introHelperModule, getChildIndex(*screen));
   } else {
     addChild(_introHelperModule);
   }
-  if (_screenInFront) dispatchEvent(Event(PAUSE_TUTORIAL));
+  if (_photoIntake->screenInFront()) dispatchEvent(Event(PAUSE_TUTORIAL));
   cookie.setBool(COOKIE_TUTORIAL_SEEN, true);
   if (const Status flushed = cookie.flush(); !flushed) Console::log(flushed.error().message);
 }

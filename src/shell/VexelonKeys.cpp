@@ -54,8 +54,8 @@ const char* const Vexelon::KEY_HELP =
 void Vexelon::onKey(const std::string& keyName) {
   if (!_dizor || stage() == nullptr) return;
   // The picker and the camera screen take every key while they are open.
-  if (_photoPicker || _cameraPreview) {
-    screenKey(keyName);
+  if (_photoIntake->screen() != nullptr) {
+    _photoIntake->screenKey(keyName);
     return;
   }
   // Any key closes the help, and does nothing else.
@@ -84,8 +84,8 @@ void Vexelon::onKey(const std::string& keyName) {
   } else if (key == "L") {
     pressByKey(*bLoadPhoto);
   } else if (key == "T") {
-    if (_camUI == nullptr) {
-      showNoCameraAlert();
+    if (!_photoIntake->hasCamera()) {
+      _photoIntake->showNoCameraAlert();
     } else {
       pressByKey(*bTakePicture);
     }

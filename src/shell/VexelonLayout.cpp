@@ -156,7 +156,7 @@ void Vexelon::onResize() {
   layoutIntroButtons();
   _toolTipModule->layout(static_cast<int>(fsw), static_cast<int>(fsh));
   if (_keyHelp) _keyHelp->layout(fsw, fsh);
-  layoutScreens();
+  _photoIntake->layoutScreens();
 }
 
 void Vexelon::layoutIntroButtons() {

@@ -1,18 +1,16 @@
-// A photo's way in: its bytes gathered, its EXIF orientation read, decoded, turned upright and
-// handed to the engine.
+// A photo's last steps: turned upright and handed to the engine. The way there is the photo
+// intake's; the shell answers what it asks.
 #include <string>
+#include <utility>
 
-#include "camera/PhotoReader.h"
 #include "engine/Dizor.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
-#include "platform/raster/ImageDecoder.h"
-#include "platform/raster/ImageLoader.h"
 #include "platform/services/MediaHandle.h"
-#include "platform/services/PhotoGallery.h"
 #include "shell/Vexelon.h"
 #include "ui/ActivityIndicator.h"
 #include "ui/Console.h"
+#include "ui/ToolTipModule.h"
 
 namespace vexelon {
 
@@ -24,6 +22,8 @@ constexpr uint32_t FORMAT_FILL = 0xFFFFFF;  // opaque: shows white where a trans
 constexpr uint32_t DST_FILL = 0x0000FF;     // every final render paints over all of it
 constexpr uint32_t INDICATOR_BACKGROUND = 0x000000;
 constexpr uint32_t INDICATOR_ICON = 0xFFFFFF;
+constexpr int ALERT_STYLE = 2;
+constexpr double ALERT_SECONDS = 2;
 
 // EXIF orientation codes: how the stored picture must be drawn to stand upright.
 enum Orientation {
@@ -128,158 +128,85 @@ Status Vexelon::takePhoto(BitmapData photo) {
 }
 
 bool Vexelon::acquiring() const {
-  return _screenPending || _photoPicker || _cameraPreview || _mediaPromise || _imgLoader;
+  return _photoIntake->acquiring();
 }
 
 void Vexelon::openPhotoFile(const std::string& path) {
-  if (!_cameraRoll) return;
-  if (acquiring()) {
-    Console::log("a photo is being read already; " + path + " is left out");
-    return;
-  }
-  _cameraRoll->pick(path);
+  _photoIntake->openPhotoFile(path);
 }
 
 void Vexelon::onMediaSelected(std::shared_ptr<MediaHandle> media) {
-  if (!media || !_dizor) return;
-  // The open panel keeps its picture; the photo comes in once it is closed.
-  if (sharing()) {
-    Console::log("the share panel is open; the new photo waits for it to close");
-    _heldMedia = std::move(media);
-    return;
-  }
-  // One photo at a time: the one being read goes on.
-  if (_mediaPromise || _imgLoader) {
-    Console::log("a photo is being read already; the new one is left out");
-    return;
-  }
-  // 1–3.
-  _screenInFront = false;
-  assertFullScreen();
-  bLoadPhoto->gotoAndStop(1);
-  bTakePicture->gotoAndStop(1);
-  activityIndicator->show(INDICATOR_BACKGROUND, INDICATOR_ICON);
-  // 4. The start screen and the introduction wait: they go only with a photo that is taken in
-  // (takePhoto), so one that cannot be read leaves them as they were.
+  _photoIntake->onMediaSelected(std::move(media));
+}
+
+bool Vexelon::onWheel(double /*x*/, double /*y*/, double dy) {
+  return _photoIntake->onWheel(dy);
+}
+
+// --- what the photo intake asks of the shell ---
+
+Status Vexelon::takeUprightPhoto(BitmapData photo) {
+  return takePhoto(std::move(photo));
+}
+
+bool Vexelon::readyForPhoto() const {
+  return _dizor != nullptr;
+}
+
+bool Vexelon::shareOpen() const {
+  return sharing();
+}
+
+std::shared_ptr<MovieClip> Vexelon::createScreen(std::string_view asset) {
+  return createAsset(asset);
+}
+
+DisplayObjectContainer& Vexelon::screenParent() {
+  return *this;
+}
+
+double Vexelon::screenWidth() const {
+  return fsw;
+}
+
+double Vexelon::screenHeight() const {
+  return fsh;
+}
+
+void Vexelon::pauseTutorial() {
   dispatchEvent(Event(PAUSE_TUTORIAL));
-  // 5.
-  _mediaName = media->name();
-  _mediaPromise = std::move(media);
-  if (_mediaPromise->isAsync()) {
-    // 6.
-    _mediaOrientation = 0;
-    _exifParsed = 0;
-    _mediaBytes = ByteArray{};
-    _mediaSource = _mediaPromise->open();
-    if (_mediaSource == nullptr) {
-      Console::log("!!! mediaDispatcher: null");
-      showPhotoReadError(_mediaName, "its bytes cannot be read");
-      onImageLoaderError();
-      return;
-    }
-    _mediaSource->onProgress = [this] { onMediaPromiseProgress(); };
-    _mediaSource->onComplete = [this] { onMediaPromiseComplete(); };
-    return;
-  }
-  // 7. A synchronous handle's picture is taken as it comes: no EXIF is read.
-  _mediaOrientation = 0;
-  startDecoder(_mediaPromise->bytes(), false);
-  _mediaPromise.reset();
-  _imgLoader->poll();
 }
 
-void Vexelon::onMediaPromiseProgress() {
-  if (_mediaSource == nullptr) return;
-  _mediaSource->readBytes(_mediaBytes);
-  if (_exifParsed == 0 && _mediaBytes.length() >= EXIF_THRESHOLD &&
-      !orientationComesLater(_mediaBytes.bytes())) {
-    _exifParsed = 1;
-    _mediaOrientation = photoOrientation(_mediaBytes.bytes());
-  }
-}
-
-void Vexelon::onMediaPromiseComplete() {
-  if (_mediaSource != nullptr) {
-    _mediaSource->readBytes(_mediaBytes);
-    _mediaSource->onProgress = nullptr;
-    _mediaSource->onComplete = nullptr;
-    _mediaSource = nullptr;
-  }
-  if (_mediaPromise) {
-    _mediaPromise->close();
-    _mediaPromise.reset();
-  }
-  // The whole file is here: a photo shorter than the threshold is not left sideways.
-  if (_exifParsed == 0) {
-    _exifParsed = 1;
-    _mediaOrientation = photoOrientation(_mediaBytes.bytes());
-  }
-  startDecoder(_mediaBytes.bytes(), true);
-  // The decoder has its own copy.
-  _mediaBytes = ByteArray{};
-  assertFullScreen();
-}
-
-// On the worker for gathered bytes; at once for a synchronous handle's. Either way the answer
-// comes from the decoder's poll.
-void Vexelon::startDecoder(std::span<const uint8_t> bytes, bool onWorker) {
-  _imgLoader = std::make_unique<ImageLoader>();
-  _imgLoader->onComplete = [this] { asyncImageLoaded(); };
-  _imgLoader->onError = [this](const std::string& reason) {
-    Console::log("the photo cannot be decoded: " + reason);
-    showPhotoReadError(_mediaName, reason);
-    onImageLoaderError();
-  };
-  if (onWorker) {
-    _imgLoader->loadBytes(bytes);
-  } else {
-    _imgLoader->loadNow(bytes);
-  }
-}
-
-void Vexelon::onImageLoaderError() {
-  endMediaReading();
-  assertFullScreen();
-  activityIndicator->hide();
+void Vexelon::resumeTutorial() {
   dispatchEvent(Event(RESUME_TUTORIAL));
 }
 
-void Vexelon::asyncImageLoaded() {
-  ImageLoader& loader = *_imgLoader;
-  loader.onComplete = nullptr;
-  loader.onError = nullptr;
-  Result<BitmapData> upright =
-      getFormattedOriginalBmd(loader.content(), loader.width(), loader.height(), _mediaOrientation);
-  loader.unload();
-  Status taken = upright ? takePhoto(std::move(upright).value()) : Status(upright.error());
-  if (!taken) {
-    Console::log(taken.error().message);
-    showPhotoReadError(_mediaName, taken.error().message);
-  }
-  endMediaReading();
-  activityIndicator->hide();
-  assertFullScreen();
-  if (!taken) dispatchEvent(Event(RESUME_TUTORIAL));
+void Vexelon::showActivity() {
+  activityIndicator->show(INDICATOR_BACKGROUND, INDICATOR_ICON);
 }
 
-// Drops whatever is left of the reading: the handle, the bytes, the decoder.
-void Vexelon::endMediaReading() {
-  if (_mediaSource != nullptr) {
-    _mediaSource->onProgress = nullptr;
-    _mediaSource->onComplete = nullptr;
-    _mediaSource = nullptr;
-  }
-  if (_mediaPromise) {
-    _mediaPromise->close();
-    _mediaPromise.reset();
-  }
-  _mediaBytes = ByteArray{};
-  if (_imgLoader) {
-    _imgLoader->onComplete = nullptr;
-    _imgLoader->onError = nullptr;
-    _imgLoader.reset();
-  }
-  _mediaName.clear();
+void Vexelon::hideActivity() {
+  activityIndicator->hide();
+}
+
+void Vexelon::keepFullScreen() {
+  assertFullScreen();
+}
+
+void Vexelon::screenOpening() {
+  _touchDelay = 0;
+}
+
+void Vexelon::screenCancelled() {
+  onResize();
+}
+
+void Vexelon::showAlert(const std::string& text) {
+  _toolTipModule->show(text, ALERT_STYLE, ALERT_SECONDS);
+}
+
+void Vexelon::showBanner(const std::string& text, bool invitesReport) {
+  showErrorMessage(text, invitesReport);
 }
 
 }  // namespace vexelon

@@ -81,14 +81,12 @@ void Vexelon::initShareFlow() {
       if (folder.empty()) folder = gallery.location();
       if (!folder.empty()) showShareNotice(std::string(SAVED_IN) + "\n" + shortFolderName(folder));
     };
-    // Photo acquisition's handler shows the warning or banner for the code first; a save that
-    // failed leaves the button ready to try again, never showing "saved".
-    gallery.onError = [this, &gallery, first = std::move(gallery.onError)](int code) {
+    // After the photo flow's warning or banner for the code: a save that failed leaves the
+    // button ready to try again, never showing "saved".
+    _galleryErrors.setShareHandler([this](int code, const GalleryFailure& /*failure*/) {
       Console::log("gallery error " + std::to_string(code));
-      const bool reading = gallery.failure().action == GalleryFailure::Action::Read;
-      if (first) first(code);
-      if (!reading) _sharePanelUI->unlockSave();
-    };
+      _sharePanelUI->unlockSave();
+    });
   }
 }
 
@@ -127,7 +125,7 @@ void Vexelon::onSharePanelClosed(Event& /*e*/) {
   _sharePanelOpen = 0;
   bShare->gotoAndStop(1);
   setUIState(UI_STATE_SHOW_ALL_COLLAPSED);
-  if (_heldMedia) onMediaSelected(std::move(_heldMedia));
+  _photoIntake->onShareClosed();
 }
 
 void Vexelon::finalRender(BitmapData& dst) {

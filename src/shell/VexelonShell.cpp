@@ -8,7 +8,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
-#include "platform/raster/ImageLoader.h"
+#include "platform/services/PhotoGallery.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "shell/Vexelon.h"
@@ -42,6 +42,7 @@ std::string Vexelon::APP_ID;
 Vexelon::Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore store)
     : cookie(std::move(store)), _engine(engine), _assets(assets), _services(services) {
   instance = this;
+  _photoIntake = std::make_unique<PhotoIntake>(static_cast<PhotoIntake::Host&>(*this), engine);
   // One application object per run: its class-level state starts afresh with it.
   fsw = 0;
   fsh = 0;
@@ -68,22 +69,11 @@ Vexelon::~Vexelon() {
   for (const TweenId id : _calls) _engine.kill(id);
   killTweensInBranch(*this);
   leaveStage();
-  endMediaReading();
   // The services outlive the shell: nothing of theirs may call back into it.
-  if (_cameraRoll != nullptr) {
-    _cameraRoll->onPermissionStatus = nullptr;
-    _cameraRoll->onSelect = nullptr;
-    _cameraRoll->onCancel = nullptr;
-    _cameraRoll->onError = nullptr;
-    _cameraRoll->onComplete = nullptr;
-  }
+  _photoIntake.reset();
+  if (PhotoGallery* gallery = _galleryErrors.gallery()) gallery->onComplete = nullptr;
+  _galleryErrors.detach();
   _services.mailComposer().onFinished = nullptr;
-  if (_camUI != nullptr) {
-    _camUI->onPermissionStatus = nullptr;
-    _camUI->onComplete = nullptr;
-    _camUI->onCancel = nullptr;
-    _camUI->onError = nullptr;
-  }
   if (instance == this) instance = nullptr;
 }
 

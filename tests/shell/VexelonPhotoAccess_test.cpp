@@ -142,12 +142,12 @@ TEST_F(VexelonPhotoAccess, TheCameraGateAsksOnceAndAlertsOnARefusal) {
   click(*_app->bTakePicture);
   frames(4);
   EXPECT_EQ(_services.camera.calls.back(), "launch image");
-  ASSERT_NE(access().cameraPreview(), nullptr);
-  EXPECT_EQ(access().cameraPreview()->parent(), _app.get());
+  ASSERT_NE(_app->photoIntake().cameraPreview(), nullptr);
+  EXPECT_EQ(_app->photoIntake().cameraPreview()->parent(), _app.get());
   // Cancel: the preview goes, the button rests, the layout pass runs.
   _services.camera.due.push_back([this] { _services.camera.onCancel(); });
   frames(1);
-  EXPECT_EQ(access().cameraPreview(), nullptr);
+  EXPECT_EQ(_app->photoIntake().cameraPreview(), nullptr);
   EXPECT_EQ(_app->bTakePicture->currentFrame(), 1);
   EXPECT_EQ(_tutorial, (std::vector<std::string>{"pause", "resume"}));
 }
@@ -367,21 +367,21 @@ TEST_F(VexelonPhotoAccess, WithoutAChooserTheAppsOwnPickerListsTheGallery) {
   click(*_app->bLoadPhoto);
   frames(4);
   EXPECT_TRUE(_services.gallery.calls.empty());
-  ASSERT_NE(access().photoPicker(), nullptr);
-  EXPECT_EQ(access().photoPicker()->cellCount(), 2U);
+  ASSERT_NE(_app->photoIntake().photoPicker(), nullptr);
+  EXPECT_EQ(_app->photoIntake().photoPicker()->cellCount(), 2U);
   // While it is open it has every key; Escape cancels as the chooser's cancel would.
   _app->onKey("Escape");
   frames(1);
-  EXPECT_EQ(access().photoPicker(), nullptr);
+  EXPECT_EQ(_app->photoIntake().photoPicker(), nullptr);
   EXPECT_EQ(_app->bLoadPhoto->currentFrame(), 1);
   EXPECT_EQ(_tutorial, (std::vector<std::string>{"pause", "resume"}));
 
   _app->onKey("L");
   frames(4);
-  ASSERT_NE(access().photoPicker(), nullptr);
-  access().photoPicker()->onPick("/p/b.png");
+  ASSERT_NE(_app->photoIntake().photoPicker(), nullptr);
+  _app->photoIntake().photoPicker()->onPick("/p/b.png");
   frames(1);
-  EXPECT_EQ(access().photoPicker(), nullptr);
+  EXPECT_EQ(_app->photoIntake().photoPicker(), nullptr);
   EXPECT_EQ(_services.gallery.calls, std::vector<std::string>{"pick /p/b.png"});
 }
 
@@ -405,12 +405,12 @@ TEST_F(VexelonPhotoAccess, TheBuiltInPickerBringsARealPhotoInUpright) {
 
   click(*_app->bLoadPhoto);
   frames(4);
-  PhotoPickerUI* picker = access().photoPicker();
+  PhotoPickerUI* picker = _app->photoIntake().photoPicker();
   ASSERT_NE(picker, nullptr);
   ASSERT_EQ(picker->cellCount(), 2U);
   click(picker->cell(0));  // newest first
   frames(1);
-  EXPECT_EQ(access().photoPicker(), nullptr);
+  EXPECT_EQ(_app->photoIntake().photoPicker(), nullptr);
   waitForReading();
   const BitmapData expected = decodedFile(testdata::PIXBUF + "/bug725582-testrotate.png");
   ASSERT_EQ(access().original0().width(), expected.width());

@@ -167,7 +167,7 @@ TEST_F(VexelonUnreadablePhoto, APhotoArrivingUnderTheSharePanelWaitsForItToClose
   _app->onKey("L");
   _app->onKey("T");
   frames(8);
-  EXPECT_EQ(access().photoPicker(), nullptr);
+  EXPECT_EQ(_app->photoIntake().photoPicker(), nullptr);
   EXPECT_TRUE(_services.camera.calls.empty());
   // Nor may anyone hand a picture in directly.
   EXPECT_FALSE(_app->takePhoto(BitmapData::create(64, 48, false, 0xFF0000).value()).ok());

@@ -773,7 +773,7 @@ bool Session::loadPhoto(std::vector<uint8_t> file) {
   // seed replays the same frames.
   for (int i = 0; i < READ_LIMIT_FRAMES && _app->acquiring(); ++i) {
     for (int ms = 0; ms < READ_LIMIT_MS; ++ms) {
-      const ImageLoader* loader = access().imageLoader();
+      const ImageLoader* loader = _app->photoIntake().imageLoader();
       if (loader == nullptr || loader->ready()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

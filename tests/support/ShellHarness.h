@@ -77,9 +77,6 @@ class VexelonTestAccess {
   double density() const { return _v._density; }
   int sharePanelOpen() const { return _v._sharePanelOpen; }
   BitmapData& dst0() const { return _v._dst0; }
-  PhotoPickerUI* photoPicker() const { return _v._photoPicker.get(); }
-  ImageLoader* imageLoader() const { return _v._imgLoader.get(); }
-  CameraPreviewUI* cameraPreview() const { return _v._cameraPreview.get(); }
   MovieClip* warning() const { return _v._warningCameraRollSave.get(); }
   bool sharing() const { return _v.sharing(); }
   bool errorMessageShown() const { return _v._errorMessage->parent() == &_v; }

@@ -323,13 +323,13 @@ TEST_F(IntroHelperModuleTest, APickerOpenedFirstStaysOnTopAndHoldsTheIntroductio
   runTo(100);  // the title is still fading
   _app->onKey("L");
   frames(4);
-  ASSERT_NE(access().photoPicker(), nullptr);
+  ASSERT_NE(_app->photoIntake().photoPicker(), nullptr);
   runTo(ARRIVAL_FRAME);
   IntroHelperModule* started = access().introHelperModule();
   ASSERT_NE(started, nullptr);
   IntroHelperModule& intro = *started;
   const auto under = [&] {
-    return _app->getChildIndex(intro) < _app->getChildIndex(*access().photoPicker());
+    return _app->getChildIndex(intro) < _app->getChildIndex(*_app->photoIntake().photoPicker());
   };
   EXPECT_TRUE(under());
   EXPECT_FALSE(intro.running());
@@ -344,13 +344,13 @@ TEST_F(IntroHelperModuleTest, APickerOpenedFirstStaysOnTopAndHoldsTheIntroductio
   EXPECT_EQ(intro.stepFrames(), 1);
   _app->onKey("L");
   frames(4);
-  ASSERT_NE(access().photoPicker(), nullptr);
+  ASSERT_NE(_app->photoIntake().photoPicker(), nullptr);
   EXPECT_TRUE(under());
   EXPECT_FALSE(intro.running());
 
   // A click on a cell picks it and leaves the card alone.
   const int frame = intro.currentFrame();
-  click(access().photoPicker()->cell(1));
+  click(_app->photoIntake().photoPicker()->cell(1));
   EXPECT_EQ(intro.currentFrame(), frame);
   EXPECT_EQ(intro.step(), 0);
   EXPECT_EQ(_services.gallery.calls, std::vector<std::string>{"pick /p/b.png"});
