@@ -233,7 +233,7 @@ void Vexelon::init() {
   Razarava::uploadToGPU(bClear.get());
   _uiTL->addChild(bClear);
 
-  // 14.
+  // The gallery button; the intake takes its presses once the gallery can browse.
   bLoadPhoto = createAsset("BCamRollLoad");
   reportsOwnPresses(*bLoadPhoto);
   bLoadPhoto->gotoAndStop(1);
@@ -250,7 +250,7 @@ void Vexelon::init() {
   _uiTL->addChild(bShare);
   initShareFlow();
 
-  // 16.
+  // The camera button, dimmed where there is no camera.
   bTakePicture = createAsset("BCamUI");
   reportsOwnPresses(*bTakePicture);
   bTakePicture->gotoAndStop(1);
