@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gesture/MouseFinger.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/sdl/Window.h"
 #include "support/ShellHarness.h"
@@ -405,7 +404,12 @@ TEST_F(VexelonEditing, ATouchpadTapThroughTheWindowTogglesASite) {
   if (!opened) GTEST_SKIP() << "SDL's offscreen video driver is unavailable";
   Window& window = **opened;
   ASSERT_EQ(_stage->stageWidth(), W);
-  MouseFinger mouse(*_stage, gesture());
+  window.onTouch = [this](const TouchInput& t) {
+    const TouchPhase phase = t.phase == PointerPhase::Down ? TouchPhase::Down
+                             : t.phase == PointerPhase::Up ? TouchPhase::Up
+                                                           : TouchPhase::Move;
+    gesture().touch(t.id, t.x, t.y, phase);
+  };
   const auto tapInOneFrame = [](int x, int y) {
     for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
       SDL_Event e{};
@@ -424,7 +428,6 @@ TEST_F(VexelonEditing, ATouchpadTapThroughTheWindowTogglesASite) {
   };
   const auto frame = [&] {
     window.processEvents();
-    mouse.flush();
     frames(1);
   };
 
