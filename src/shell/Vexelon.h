@@ -17,7 +17,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
-#include "ui/Dot.h"
+#include "shell/CanvasEditor.h"
 
 namespace vexelon {
 
@@ -27,7 +27,6 @@ class Bitmap;
 class CameraCapture;
 class CameraPreviewUI;
 class Dizor;
-class GumCursor;
 class HoverTip;
 class ImageLoader;
 class IntroHelperModule;
@@ -35,7 +34,6 @@ class KeyHelpPanel;
 class MediaByteSource;
 class MediaHandle;
 class MovieClip;
-class PenCursor;
 class PhotoGallery;
 class PhotoPickerUI;
 class Services;
@@ -59,7 +57,7 @@ struct TransformGestureEvent;
 // tweens move first, so the frame loop (a listener of the stage's frame event) sees the frame
 // they produced. The stage, the tween engine, the artwork library and the services must
 // outlive the shell.
-class Vexelon : public DisplayObjectContainer {
+class Vexelon : public DisplayObjectContainer, private CanvasHost {
  public:
   static constexpr int FPS = 64;
   static constexpr const char* PAUSE_TUTORIAL = "pause_tutorial";
@@ -86,8 +84,8 @@ class Vexelon : public DisplayObjectContainer {
   static constexpr int UI_STATE_FOCUS_TL = 4;
 
   static constexpr uint32_t MAX_SITES = 6000;
-  static constexpr double MAX_ZOOM = 4;
-  static constexpr int GUM_RADIUS = 576;
+  static constexpr double MAX_ZOOM = CanvasEditor::MAX_ZOOM;
+  static constexpr int GUM_RADIUS = CanvasEditor::GUM_RADIUS;
   static constexpr int IPHONEX_MARGIN = 64;
 
   // Settings read from the store, with these defaults when it does not hold them.
@@ -248,7 +246,9 @@ class Vexelon : public DisplayObjectContainer {
   ToolTipModule& toolTipModule() const { return *_toolTipModule; }
   // The two-finger recogniser over the whole stage. Feed it every finger (the primary one
   // included, after the stage has had its press or release), the wheel and the panning drags.
-  TransformGestureRecognizer& transformGesture() const { return *_transformGesture; }
+  TransformGestureRecognizer& transformGesture() const { return _canvasEditor->transformGesture(); }
+  // Pen, gum, taps and the canvas's pan and zoom; exists once the shell is on the stage.
+  CanvasEditor& canvasEditor() const { return *_canvasEditor; }
   int uiState() const { return _uiState; }
 
   SettingsStore cookie;
@@ -294,9 +294,6 @@ class Vexelon : public DisplayObjectContainer {
   // frame loop
   void oef();
   void storeDelayedFunc(std::function<void()> callBack, int frames);
-  // n: the site count at the start of the frame.
-  void stepTrail(uint32_t n);
-  void stepRecovery();
 
   // layout
   DisplayObject& slotObject(Slot slot) const;
@@ -317,7 +314,7 @@ class Vexelon : public DisplayObjectContainer {
   void onDelayedChangeRenderMode();
   void onDelayedRenderMixMod();
   void onDelayedRenderOutlineMod();
-  bool busy() const;
+  bool busy() const override;
 
   // start screen
   // Without onClick the button is dimmed and does nothing.
@@ -333,14 +330,18 @@ class Vexelon : public DisplayObjectContainer {
   void onMouseDown(Event& e);
   void onMouseUp(Event& e);
   void onClickPenToggle(Event& e);
-  bool refusesCanvasPress() const;
   void onTransformGestureBegan(const TransformGestureEvent& e);
   void onTransformGestureChanged(const TransformGestureEvent& e);
   void onTransformGestureEnded(const TransformGestureEvent& e);
-  void keepScreenCentreOnCanvas();
-  // The canvas's scale at rest: 1 on the screen size the photo was taken in at.
-  double canvasFit() const;
-  void fadeCursorOut(DisplayObject& cursor);
+  // what the canvas editor asks of the shell
+  bool ignoresRelease() const override;
+  bool closesPanel() override;
+  void strokeBegins() override;
+  void commitStroke(int frames) override;
+  bool canvasCovered() const override;
+  bool acceptsClick(Event& e) override;
+  double screenWidth() const override { return fsw; }
+  double screenHeight() const override { return fsh; }
 
   // generator selection
   void setupGeneratorButton(MovieClip& target);
@@ -454,7 +455,6 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<DisplayObjectContainer> _ui;
   std::shared_ptr<DisplayObjectContainer> _uiTL;
   std::shared_ptr<MovieClip> _bgTL;
-  int _uiFadeDelayCount = 0;
   std::shared_ptr<MovieClip> _errorMessage;
   std::shared_ptr<MovieClip> _okSign;
   std::shared_ptr<SharePanelUI> _sharePanelUI;
@@ -486,17 +486,7 @@ class Vexelon : public DisplayObjectContainer {
   bool _renderMixModPressed = false;
   bool _renderOutlineModPressed = false;
 
-  // Touch editing.
-  std::unique_ptr<TransformGestureRecognizer> _transformGesture;
-  bool _isGesture = false;
-  int _penPressed = 0;
-  std::shared_ptr<GumCursor> _gumCursor;
-  std::shared_ptr<PenCursor> _penCursor;
-  std::vector<Dot> _mouseRecord;
-  int _isGum = 0;
-  double _bPenToggleFrame = 1;
-  int _mx0 = 0;
-  int _my0 = 0;
+  std::unique_ptr<CanvasEditor> _canvasEditor;
 
   // The keyboard's help, while it is shown.
   std::shared_ptr<KeyHelpPanel> _keyHelp;
@@ -510,8 +500,6 @@ class Vexelon : public DisplayObjectContainer {
   double _marginY = 0;
   double _marginExtraX = 0;
   double _marginExtraY = 0;
-  // The photo-to-screen scale the engine took the photo in at; 0 before the first photo.
-  double _photoScale = 0;
 
   // Photo acquisition.
   PhotoGallery* _cameraRoll = nullptr;

@@ -7,7 +7,6 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
-#include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/raster/ImageLoader.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
@@ -26,10 +25,6 @@ namespace vexelon {
 
 namespace {
 constexpr double TITLE_FIT = 0.4;  // of the stage's width and height
-// The gum's inner ring is its reach at zoom 1 (24 picture pixels); the pen's diamond is large
-// enough to show around a fingertip.
-constexpr double GUM_CURSOR_SIZE = 24;
-constexpr double PEN_CURSOR_SIZE = 96;
 }  // namespace
 
 Vexelon* Vexelon::instance = nullptr;
@@ -98,8 +93,10 @@ void Vexelon::leaveStage() {
   };
   takeOff(activityIndicator.get());
   takeOff(_toolTipModule.get());
-  takeOff(_gumCursor.get());
-  takeOff(_penCursor.get());
+  if (_canvasEditor) {
+    takeOff(&_canvasEditor->gumCursor());
+    takeOff(&_canvasEditor->penCursor());
+  }
   takeOff(_keyHelp.get());
 }
 
@@ -143,25 +140,6 @@ void Vexelon::init() {
   _toolTipModule = std::make_shared<ToolTipModule>(createAsset("ToolTip"), _engine);
   s.addChild(_toolTipModule);
   initHoverTips();
-
-  // 4. The stroke record starts empty.
-  _gumCursor = std::make_shared<GumCursor>(GUM_CURSOR_SIZE);
-  _gumCursor->setMouseEnabled(false);
-  _penCursor = std::make_shared<PenCursor>(PEN_CURSOR_SIZE);
-  _penCursor->setMouseEnabled(false);
-
-  // 5. Every finger reaches the recogniser from the window (or a test), not through the tree.
-  _transformGesture = std::make_unique<TransformGestureRecognizer>(
-      TransformGestureRecognizer::defaultSlopPixels(Razarava::screenDPI()));
-  _transformGesture->onBegan = [this](const TransformGestureEvent& e) {
-    onTransformGestureBegan(e);
-  };
-  _transformGesture->onChanged = [this](const TransformGestureEvent& e) {
-    onTransformGestureChanged(e);
-  };
-  _transformGesture->onEnded = [this](const TransformGestureEvent& e) {
-    onTransformGestureEnded(e);
-  };
 
   // 6.
   _errorMessage = createAsset("ErrorMessage");
@@ -214,10 +192,10 @@ void Vexelon::init() {
   // 10.
   bPenToggle = createAsset("BPenToggle");
   reportsOwnPresses(*bPenToggle);
-  _isGum = 0;
   bPenToggle->setAlpha(0.5);
-  _bPenToggleFrame = 1;
-  showPen();
+  // The editor's cursors, its recogniser and its empty stroke record; it starts on the pen.
+  _canvasEditor = std::make_unique<CanvasEditor>(static_cast<CanvasHost&>(*this), *_dizor, *_canvas,
+                                                 *this, *bPenToggle, *_ui, *_toolTipModule);
   _ui->addChild(bPenToggle);
 
   // 11.
