@@ -122,17 +122,17 @@ void Vexelon::onStage() {
 void Vexelon::init() {
   Stage& s = *stage();
 
-  // 1. The desktop keeps the application running in the background; the window reports
-  //    activation through onActivate.
+  // The desktop keeps the application running in the background; the window reports
+  // activation through onActivate.
 
-  // 2. The engine and its canvas, which shows the engine's picture in place.
+  // The engine and its canvas, which shows the engine's picture in place.
   _dizor = std::make_shared<Dizor>();
   _canvas =
       std::make_shared<Bitmap>(std::shared_ptr<BitmapData>(_dizor, &_dizor->bitmapData), true);
   _canvas->setName("canvas");
   addChild(_canvas);
 
-  // 3.
+  // The busy signs (over the canvas only, over everything) and the tooltips above them.
   activityIndicator0 = std::make_shared<ActivityIndicator>();
   addChild(activityIndicator0);
   activityIndicator = std::make_shared<ActivityIndicator>();
@@ -141,7 +141,7 @@ void Vexelon::init() {
   s.addChild(_toolTipModule);
   initHoverTips();
 
-  // 6.
+  // The banners, put up when there is something to say.
   _errorMessage = createAsset("ErrorMessage");
   reportsOwnPresses(*_errorMessage);
   _errorMessageText = &textPart(*_errorMessage, "tf");
@@ -149,19 +149,19 @@ void Vexelon::init() {
   _errorMessage->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickErrorMessage(e); });
   _okSign = createAsset("OKSign");
 
-  // 7.
+  // The controls' layer: a long stroke fades it out of the way.
   _ui = std::make_shared<DisplayObjectContainer>();
   _ui->setMouseEnabled(false);
   addChild(_ui);
 
-  // 8.
+  // Every control is dimmed until the first photo.
   bRenderStyles = createAsset("BRenderStyles");
   Razarava::uploadToGPU(bRenderStyles.get());
   reportsOwnPresses(*bRenderStyles);
   bRenderStyles->setAlpha(0.5);
   _ui->addChild(bRenderStyles);
 
-  // 9.
+  // The style panel's background takes the presses between its buttons.
   bRenderStylePanel = createAsset("BRenderStylePanel");
   bRenderStylePanel->setMouseEnabled(false);
   _renderStylePanelBg = &part(*bRenderStylePanel, "bg");
@@ -189,7 +189,6 @@ void Vexelon::init() {
   Razarava::uploadToGPU(_bRenderOutlineMod);
   _ui->addChild(bRenderStylePanel);
 
-  // 10.
   bPenToggle = createAsset("BPenToggle");
   reportsOwnPresses(*bPenToggle);
   bPenToggle->setAlpha(0.5);
@@ -198,7 +197,7 @@ void Vexelon::init() {
                                                  *this, *bPenToggle, *_ui, *_toolTipModule);
   _ui->addChild(bPenToggle);
 
-  // 11.
+  // The top-left group, on a background that keeps presses off the canvas.
   _uiTL = std::make_shared<DisplayObjectContainer>();
   _ui->addChild(_uiTL);
   _uiTL->setMouseEnabled(false);
@@ -208,10 +207,9 @@ void Vexelon::init() {
   _bgTL->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { stopEventPropagation(e); });
   _uiTL->addChild(_bgTL);
 
-  // 12.
+  // The border type the first clear steps on from.
   _dizor->boundsType = 1;
 
-  // 13.
   bClear = createAsset("BClear");
   reportsOwnPresses(*bClear);
   bClear->gotoAndStop(1);
@@ -221,7 +219,6 @@ void Vexelon::init() {
   Razarava::uploadToGPU(bClear.get());
   _uiTL->addChild(bClear);
 
-  // 14.
   bLoadPhoto = createAsset("BCamRollLoad");
   reportsOwnPresses(*bLoadPhoto);
   bLoadPhoto->gotoAndStop(1);
@@ -229,7 +226,6 @@ void Vexelon::init() {
   _uiTL->addChild(bLoadPhoto);
   initGallery();
 
-  // 15.
   bShare = createAsset("BShare");
   reportsOwnPresses(*bShare);
   bShare->setAlpha(0.5);
@@ -238,7 +234,6 @@ void Vexelon::init() {
   _uiTL->addChild(bShare);
   initShareFlow();
 
-  // 16.
   bTakePicture = createAsset("BCamUI");
   reportsOwnPresses(*bTakePicture);
   bTakePicture->gotoAndStop(1);
@@ -246,7 +241,6 @@ void Vexelon::init() {
   _uiTL->addChild(bTakePicture);
   initCamera();
 
-  // 17.
   bGenerator = createAsset("BGenerator");
   reportsOwnPresses(*bGenerator);
   Razarava::uploadToGPU(bGenerator.get());
@@ -258,16 +252,15 @@ void Vexelon::init() {
   Razarava::uploadToGPU(_generatorPanelBg);
   _ui->addChild(bGeneratorPanel);
 
-  // 18.
   if (RatePrompt& rate = _services.ratePrompt(); rate.isSupported()) {
     rate.setUp(APP_ID, RATE_TITLE, RATE_MESSAGE);
   }
 
-  // 19.
+  // Placed now, and again whenever the stage changes size.
   _stageListeners.push_back(s.addEventListener(Event::RESIZE, [this](Event&) { onResize(); }));
   onResize();
 
-  // 20. Off the screen, ready to slide in.
+  // Off the screen, ready to slide in.
   bClear->setPosition(-2 * bClear->width(), 160);
   bShare->setX(-2 * bShare->width());
   bLoadPhoto->setPosition(0, -2 * bLoadPhoto->height());
@@ -277,7 +270,7 @@ void Vexelon::init() {
   bRenderStyles->setPosition(-bRenderStyles->width(), fsh + bRenderStyles->height());
   bRenderStylePanel->setPosition(-bRenderStylePanel->width(), fsh + bRenderStylePanel->height());
 
-  // 21. The title fades in and out; the fade-out's end starts the intro.
+  // The title fades in and out; the fade-out's end starts the intro.
   _title = createAsset("Title");
   placeTitle();
   _title->setAlpha(0);
