@@ -11,7 +11,6 @@
 #include "platform/base/File.h"
 #include "platform/display/Stage.h"
 #include "platform/display/SvgDocument.h"
-#include "platform/gesture/MouseFinger.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/sdl/Window.h"
 #include "platform/services/DesktopServices.h"
@@ -90,6 +89,7 @@ TouchPhase touchPhase(PointerPhase phase) {
 
 // Finger ids are unique per touch device; the recogniser takes one number.
 int64_t fingerId(const TouchInput& t) {
+  if (t.isMouse()) return TouchInput::MOUSE_DEVICE;
   return static_cast<int64_t>(static_cast<uint64_t>(t.device) * 1000003U) ^ t.id;
 }
 
@@ -118,33 +118,25 @@ int runApp(const cli::AppOptions& options) {
   if (options.photo) shell->openPhotoFile(*options.photo);
   window.onDrop = [&shell](const std::string& path) { shell->openPhotoFile(path); };
 
-  // Every finger, the wheel and the panning drags go to the shell's recogniser. The window
-  // hands the primary finger's press and release to the stage before onTouch, which is the
-  // order the shell needs: a lift's release first, the recogniser's report of it after.
+  // Every finger (the mouse's left button among them), the wheel and the panning drags go to
+  // the shell's recogniser. The window hands the primary touch's press and release to the stage
+  // before onTouch, which is the order the shell needs: a lift's release first, the
+  // recogniser's report of it after.
   TransformGestureRecognizer& gesture = shell->transformGesture();
-  MouseFinger mouse(stage, gesture);
   window.onTouch = [&](const TouchInput& t) {
-    mouse.beforeFinger(t.x, t.y, touchPhase(t.phase));
     gesture.touch(fingerId(t), t.x, t.y, touchPhase(t.phase));
   };
   window.onWheel = [&](const WheelInput& w) {
-    mouse.flush();
     if (!shell->onWheel(w.x, w.y, w.dy)) gesture.wheel(w.x, w.y, w.dy);
   };
-  window.onDrag = [&](const DragInput& d) {
-    mouse.flush();
-    gesture.pan(d.x, d.y, touchPhase(d.phase));
-  };
+  window.onDrag = [&](const DragInput& d) { gesture.pan(d.x, d.y, touchPhase(d.phase)); };
   window.onKey = [&](const KeyInput& k) {
     if (!k.down || k.repeat) return;
-    mouse.setIgnoring(true);  // the keys' presses are no pointer's
     shell->onKey(k.name);
-    mouse.setIgnoring(false);
   };
 
   // The tweens move first, so the frame loop sees the frame they made.
   window.onFrame = [&](double seconds) {
-    mouse.flush();
     services.photoGallery().poll();
     services.cameraCapture().poll();
     services.mailComposer().poll();

@@ -15,6 +15,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
+#include "shell/CanvasEditor.h"
 #include "shell/GalleryErrors.h"
 #include "shell/PhotoIntake.h"
 #include "ui/Dot.h"
@@ -25,13 +26,11 @@ class ActivityIndicator;
 class AssetLibrary;
 class Bitmap;
 class Dizor;
-class GumCursor;
 class HoverTip;
 class IntroHelperModule;
 class KeyHelpPanel;
 class MediaHandle;
 class MovieClip;
-class PenCursor;
 class PhotoGallery;
 class Services;
 class SharePanelUI;
@@ -54,7 +53,7 @@ struct TransformGestureEvent;
 // tweens move first, so the frame loop (a listener of the stage's frame event) sees the frame
 // they produced. The stage, the tween engine, the artwork library and the services must
 // outlive the shell.
-class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
+class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, private CanvasHost {
  public:
   static constexpr int FPS = 64;
   static constexpr const char* PAUSE_TUTORIAL = "pause_tutorial";
@@ -81,8 +80,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   static constexpr int UI_STATE_FOCUS_TL = 4;
 
   static constexpr uint32_t MAX_SITES = 6000;
-  static constexpr double MAX_ZOOM = 4;
-  static constexpr int GUM_RADIUS = 576;
+  static constexpr double MAX_ZOOM = CanvasEditor::MAX_ZOOM;
+  static constexpr int GUM_RADIUS = CanvasEditor::GUM_RADIUS;
   static constexpr int IPHONEX_MARGIN = 64;
 
   // Settings read from the store, with these defaults when it does not hold them.
@@ -242,7 +241,9 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   ToolTipModule& toolTipModule() const { return *_toolTipModule; }
   // The two-finger recogniser over the whole stage. Feed it every finger (the primary one
   // included, after the stage has had its press or release), the wheel and the panning drags.
-  TransformGestureRecognizer& transformGesture() const { return *_transformGesture; }
+  TransformGestureRecognizer& transformGesture() const { return _canvasEditor->transformGesture(); }
+  // Pen, gum, taps and the canvas's pan and zoom; exists once the shell is on the stage.
+  CanvasEditor& canvasEditor() const { return *_canvasEditor; }
   // The gallery, the camera and the photo's reading.
   PhotoIntake& photoIntake() const { return *_photoIntake; }
   int uiState() const { return _uiState; }
@@ -290,9 +291,6 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   // frame loop
   void oef();
   void storeDelayedFunc(std::function<void()> callBack, int frames);
-  // n: the site count at the start of the frame.
-  void stepTrail(uint32_t n);
-  void stepRecovery();
 
   // layout
   DisplayObject& slotObject(Slot slot) const;
@@ -313,7 +311,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   void onDelayedChangeRenderMode();
   void onDelayedRenderMixMod();
   void onDelayedRenderOutlineMod();
-  bool busy() const;
+  bool busy() const override;
 
   // start screen
   // Without onClick the button is dimmed and does nothing.
@@ -329,14 +327,18 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   void onMouseDown(Event& e);
   void onMouseUp(Event& e);
   void onClickPenToggle(Event& e);
-  bool refusesCanvasPress() const;
   void onTransformGestureBegan(const TransformGestureEvent& e);
   void onTransformGestureChanged(const TransformGestureEvent& e);
   void onTransformGestureEnded(const TransformGestureEvent& e);
-  void keepScreenCentreOnCanvas();
-  // The canvas's scale at rest: 1 on the screen size the photo was taken in at.
-  double canvasFit() const;
-  void fadeCursorOut(DisplayObject& cursor);
+  // what the canvas editor asks of the shell
+  bool ignoresRelease() const override;
+  bool closesPanel() override;
+  void strokeBegins() override;
+  void commitStroke(int frames) override;
+  bool canvasCovered() const override;
+  bool acceptsClick(Event& e) override;
+  double screenWidth() const override { return fsw; }
+  double screenHeight() const override { return fsh; }
 
   // generator selection
   void setupGeneratorButton(MovieClip& target);
@@ -374,8 +376,6 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   bool shareOpen() const override;
   std::shared_ptr<MovieClip> createScreen(std::string_view asset) override;
   DisplayObjectContainer& screenParent() override;
-  double screenWidth() const override;
-  double screenHeight() const override;
   void pauseTutorial() override;
   void resumeTutorial() override;
   void showActivity() override;
@@ -435,7 +435,6 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   std::shared_ptr<DisplayObjectContainer> _ui;
   std::shared_ptr<DisplayObjectContainer> _uiTL;
   std::shared_ptr<MovieClip> _bgTL;
-  int _uiFadeDelayCount = 0;
   std::shared_ptr<MovieClip> _errorMessage;
   std::shared_ptr<MovieClip> _okSign;
   std::shared_ptr<SharePanelUI> _sharePanelUI;
@@ -467,17 +466,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   bool _renderMixModPressed = false;
   bool _renderOutlineModPressed = false;
 
-  // Touch editing.
-  std::unique_ptr<TransformGestureRecognizer> _transformGesture;
-  bool _isGesture = false;
-  int _penPressed = 0;
-  std::shared_ptr<GumCursor> _gumCursor;
-  std::shared_ptr<PenCursor> _penCursor;
-  std::vector<Dot> _mouseRecord;
-  int _isGum = 0;
-  double _bPenToggleFrame = 1;
-  int _mx0 = 0;
-  int _my0 = 0;
+  std::unique_ptr<CanvasEditor> _canvasEditor;
 
   // The keyboard's help, while it is shown.
   std::shared_ptr<KeyHelpPanel> _keyHelp;
@@ -491,8 +480,6 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host {
   double _marginY = 0;
   double _marginExtraX = 0;
   double _marginExtraY = 0;
-  // The photo-to-screen scale the engine took the photo in at; 0 before the first photo.
-  double _photoScale = 0;
 
   // Photo acquisition.
   std::unique_ptr<PhotoIntake> _photoIntake;

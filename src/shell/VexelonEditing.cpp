@@ -1,228 +1,71 @@
-// Touch editing on the canvas: pen and gum strokes, taps, the cursors, the pen/gum toggle and
-// the two-finger pan and zoom of the canvas.
-#include <cmath>
-#include <limits>
-
+// The shell's side of editing on the canvas: the editor's calls on it, and the commands the
+// shell keeps by name, handed to the editor.
 #include "engine/Dizor.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
-#include "platform/display/Stage.h"
-#include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/tween/TweenEngine.h"
+#include "shell/CanvasEditor.h"
 #include "shell/Vexelon.h"
 #include "ui/ActivityIndicator.h"
-#include "ui/GumCursor.h"
-#include "ui/PenCursor.h"
-#include "ui/ToolTipModule.h"
 
 namespace vexelon {
 
 namespace {
-constexpr int PEN_FRAME = 1;
-constexpr int GUM_FRAME = 65;
-// Each step covers this share of the way left, so the icon eases towards its end.
-constexpr double TOGGLE_STEP = 0.15;
-constexpr int TOOLTIP_PEN = 3;
-constexpr int TOOLTIP_GUM = 4;
-constexpr double TOOL_TOOLTIP_SECONDS = 0.25;
 constexpr double SHARE_FADE_SECONDS = 0.5;
 // Fewer sites make no triangle: nothing worth sharing yet.
 constexpr uint32_t SHAREABLE_MIN_SITES = 3;
-// The stroke's triangulation waits this many frames after the release, so that the cursor's
-// last position is on the screen before the work holds the thread.
-constexpr int COMMIT_FRAMES = 2;
-constexpr double MIN_ZOOM = 0.5;
-
-// The controls start fading once a press has lasted this many frames: a quick tap leaves
-// them alone.
-constexpr int UI_FADE_DELAY_FRAMES = 9;
-constexpr double UI_FADE_SHARE = 1.0 / 8;
-constexpr double UI_RECOVER_SHARE = 0.125;
-constexpr double UI_OPAQUE_ENOUGH = 0.98;
-constexpr double CURSOR_START_SCALE = 1.25;
-constexpr double PEN_EASE = 0.25;
-constexpr double GUM_EASE = 0.125;
-// With no site to erase the gum shows faintly where it would be.
-constexpr double GUM_IDLE_ALPHA = 0.25;
-constexpr double CURSOR_FADE = 0.92;
-constexpr double CURSOR_GONE = 0.05;
-
-constexpr uint32_t PEN_FEEDBACK = 0xFFFFFF;
-constexpr uint32_t GUM_FEEDBACK = 0xFF0033;
-
-bool isOnStage(const DisplayObject& o) {
-  return o.parent() != nullptr && o.parent() == o.stage();
-}
-
-// Truncated toward zero; `ok` turns false for a value no int can hold (or NaN).
-int truncated(double v, bool& ok) {
-  if (!(std::abs(v) < std::numeric_limits<int32_t>::max())) {
-    ok = false;
-    return 0;
-  }
-  return static_cast<int>(v);
-}
-
 }  // namespace
 
-bool Vexelon::refusesCanvasPress() const {
-  return _isGesture || _transformGesture->touchesCount() == 2 || busy();
-}
-
 void Vexelon::onMouseDown(Event& e) {
-  // 1–2.
-  e.stopPropagation();
-  if (refusesCanvasPress()) return;
-  // 3–4. A press while a panel is open only closes it.
-  _penPressed = 1;
-  if (_uiState != UI_STATE_SHOW_ALL_COLLAPSED) {
-    setUIState(UI_STATE_SHOW_ALL_COLLAPSED);
-    _penPressed = 0;
-    return;
-  }
-  // 5–6.
-  resetClearConfirmState();
-  _toolTipModule->hide();
-  clearMouseRecord();
-  // 7. The markers stay until the next render paints over them.
-  if (_isGum == 0) {
-    _dizor->addUIWhiteDots();
-    _canvas->invalidate();
-  } else if (_dizor->numSites() > 0) {
-    _dizor->addUIRedDots();
-    _canvas->invalidate();
-  }
+  _canvasEditor->onMouseDown(e);
 }
 
 void Vexelon::onMouseUp(Event& e) {
-  // 1–2.
-  e.stopPropagation();
-  if (_sharePanelOpen != 0 || activityIndicator->visible() || activityIndicator0->visible()) {
-    return;
-  }
-  if (_penPressed == 0 || _touchDelay != 0 || _delayedFuncDelay > 0) return;
-  // 3–5. A stroke that had two fingers on the canvas is dropped.
-  _penPressed = 0;
-  if (_isGesture || _transformGesture->touchesCount() == 2) return;
-  if (_mouseRecord.empty()) return;
-  if (_isGum != 0) {
-    // 6.
-    if (isOnStage(*_gumCursor)) _gumCursor->setAlpha(1);
-    for (const Dot& d : _mouseRecord) _dizor->gumSites(d.x, d.y, GUM_RADIUS);
-  } else {
-    // 7. One dot is a tap.
-    if (isOnStage(*_penCursor)) {
-      _penCursor->setAlpha(1);
-      _penCursor->setScale(1);
-    }
-    if (_mouseRecord.size() > 1) {
-      for (const Dot& d : _mouseRecord) _dizor->drawSite(d.x, d.y);
-    } else {
-      _dizor->toggleSite(_mouseRecord.front().x, _mouseRecord.front().y);
-    }
-  }
-  // 8.
-  storeDelayedFunc([this] { triangulizeAndRender(); }, COMMIT_FRAMES);
+  _canvasEditor->onMouseUp(e);
 }
 
-void Vexelon::stepTrail(uint32_t n) {
-  // 1.
-  ++_uiFadeDelayCount;
-  if (_uiFadeDelayCount > UI_FADE_DELAY_FRAMES)
-    _ui->setAlpha(_ui->alpha() - _ui->alpha() * UI_FADE_SHARE);
-  // 2. One sample a frame, and only when the finger reached another stage pixel.
-  Stage& s = *stage();
-  bool ok = true;
-  const int x = truncated(s.mouseX(), ok);
-  const int y = truncated(s.mouseY(), ok);
-  if (!ok || (x == _mx0 && y == _my0)) return;
-  _mx0 = x;
-  _my0 = y;
-  if (_isGum == 0) {
-    // 3.
-    storeMouseDot(x, y);
-    if (!isOnStage(*_penCursor)) {
-      _penCursor->setAlpha(0);
-      _penCursor->setScale(CURSOR_START_SCALE);
-      s.addChild(_penCursor);
-    }
-    _penCursor->setPosition(x, y);
-    _penCursor->setAlpha(_penCursor->alpha() + (1 - _penCursor->alpha()) * PEN_EASE);
-    _penCursor->setScale(_penCursor->scaleX() + (1 - _penCursor->scaleX()) * PEN_EASE);
-  } else if (n > 0) {
-    // 4.
-    storeMouseDot(x, y);
-    if (!isOnStage(*_gumCursor)) {
-      _gumCursor->setAlpha(0);
-      s.addChild(_gumCursor);
-    }
-    _gumCursor->setPosition(x, y);
-    _gumCursor->setAlpha(_gumCursor->alpha() + (1 - _gumCursor->alpha()) * GUM_EASE);
-  } else {
-    // 5. Nothing to erase: nothing recorded.
-    _gumCursor->setAlpha(GUM_IDLE_ALPHA);
-  }
-}
-
-void Vexelon::stepRecovery() {
-  // 1–2.
-  _uiFadeDelayCount = 0;
-  if (_ui->alpha() < UI_OPAQUE_ENOUGH) {
-    _ui->setAlpha(_ui->alpha() + (1 - _ui->alpha()) * UI_RECOVER_SHARE);
-  } else {
-    _ui->setAlpha(1);
-  }
-  // 3.
-  if (_gumCursor->alpha() > CURSOR_GONE) {
-    _gumCursor->setAlpha(_gumCursor->alpha() * CURSOR_FADE);
-  } else {
-    fadeCursorOut(*_gumCursor);
-  }
-  // 4. The pen grows back as it fades.
-  if (_penCursor->alpha() > CURSOR_GONE) {
-    _penCursor->setScale(_penCursor->scaleX() +
-                         (CURSOR_START_SCALE - _penCursor->scaleX()) * PEN_EASE);
-    _penCursor->setAlpha(_penCursor->alpha() * CURSOR_FADE);
-  } else {
-    fadeCursorOut(*_penCursor);
-  }
-}
-
-void Vexelon::fadeCursorOut(DisplayObject& cursor) {
-  if (isOnStage(cursor)) cursor.parent()->removeChild(cursor);
+void Vexelon::onClickPenToggle(Event& e) {
+  _canvasEditor->onClickPenToggle(e);
 }
 
 void Vexelon::storeMouseDot(int ox, int oy) {
-  // 1. The canvas's inverse placement: the application object above it is never moved, and
-  //    the canvas itself never turns.
-  bool ok = true;
-  const int x = truncated((ox - _canvas->x()) / _canvas->scaleX(), ok);
-  const int y = truncated((oy - _canvas->y()) / _canvas->scaleY(), ok);
-  // 2–3.
-  if (!ok || x < 0 || x >= _dizor->bitmapData.width() || y < 0 ||
-      y >= _dizor->bitmapData.height()) {
-    return;
-  }
-  for (const Dot& d : _mouseRecord) {
-    if (d.x == x && d.y == y) return;
-  }
-  // 4. Feedback straight into the shown picture: nothing is rendered while a finger moves.
-  BitmapData& shown = _dizor->bitmapData;
-  if (_isGum != 0) {
-    for (const Site* site : _dizor->getSitesInRadius(x, y, GUM_RADIUS)) {
-      shown.setPixel(site->x, site->y, GUM_FEEDBACK);
-      Dizor::drawBigDot(shown, site->x, site->y, GUM_FEEDBACK);
-    }
-  } else {
-    shown.setPixel(x, y, PEN_FEEDBACK);
-  }
-  _canvas->invalidate();
-  // 5.
-  _mouseRecord.push_back(Dot{x, y});
+  _canvasEditor->storeMouseDot(ox, oy);
 }
 
 void Vexelon::clearMouseRecord() {
-  _mouseRecord.clear();
+  _canvasEditor->clearMouseRecord();
+}
+
+void Vexelon::resetCanvasTransform() {
+  _canvasEditor->resetCanvasTransform();
+}
+
+void Vexelon::showPen() {
+  _canvasEditor->showPen();
+}
+
+void Vexelon::stopPenGumIconAnimationLoop() {
+  _canvasEditor->stopPenGumIconAnimationLoop();
+}
+
+void Vexelon::stepShowPen() {
+  _canvasEditor->stepShowPen();
+}
+
+void Vexelon::stepShowGum() {
+  _canvasEditor->stepShowGum();
+}
+
+void Vexelon::onTransformGestureBegan(const TransformGestureEvent& e) {
+  _canvasEditor->onTransformGestureBegan(e);
+}
+
+void Vexelon::onTransformGestureChanged(const TransformGestureEvent& e) {
+  _canvasEditor->onTransformGestureChanged(e);
+}
+
+void Vexelon::onTransformGestureEnded(const TransformGestureEvent& e) {
+  _canvasEditor->onTransformGestureEnded(e);
 }
 
 void Vexelon::triangulizeAndRender() {
@@ -233,117 +76,31 @@ void Vexelon::triangulizeAndRender() {
   _canvas->invalidate();
 }
 
-// --- two-finger transform ---
-
-void Vexelon::onTransformGestureBegan(const TransformGestureEvent& /*e*/) {
-  // A one-finger drag begins a gesture too; only one begun with two fingers holds the pen.
-  _isGesture = _transformGesture->touchesCount() == 2;
+bool Vexelon::ignoresRelease() const {
+  return _sharePanelOpen != 0 || activityIndicator->visible() || activityIndicator0->visible() ||
+         _touchDelay != 0 || _delayedFuncDelay > 0;
 }
 
-void Vexelon::onTransformGestureChanged(const TransformGestureEvent& e) {
-  if (_transformGesture->touchesCount() != 2) return;
-  // The picker and the camera screen cover the canvas.
-  if (_photoIntake->screen() != nullptr) return;
-  // 1.
-  _canvas->setPosition(_canvas->x() + e.offsetX, _canvas->y() + e.offsetY);
-  // 2.
-  Matrix m = _canvas->matrix();
-  const Point p = globalToLocal({e.locationX, e.locationY});
-  // 3. The limits are tested before the step, so one step may pass them.
-  double s = e.scale;
-  const double zoom = _canvas->scaleX() / canvasFit();
-  if (s < 1 && zoom < MIN_ZOOM) s = 1;
-  if (s > 1 && zoom > MAX_ZOOM) s = 1;
-  // 4. About the point between the fingers.
-  if (s != 1) {
-    m.translate(-p.x, -p.y);
-    m.scale(s, s);
-    m.translate(p.x, p.y);
-    _canvas->setMatrix(m);
-  }
-  // 5. The inner ring shows the gum's reach at this zoom.
-  _gumCursor->setScale(_canvas->scaleX());
-  // 6. The rotation is never used: the canvas does not turn.
-  keepScreenCentreOnCanvas();
+bool Vexelon::closesPanel() {
+  if (_uiState == UI_STATE_SHOW_ALL_COLLAPSED) return false;
+  setUIState(UI_STATE_SHOW_ALL_COLLAPSED);
+  return true;
 }
 
-void Vexelon::keepScreenCentreOnCanvas() {
-  const double cx = fsw / 2;
-  const double cy = fsh / 2;
-  const double w = _canvas->width();
-  const double h = _canvas->height();
-  if (_canvas->x() > cx) _canvas->setX(cx);
-  if (_canvas->y() > cy) _canvas->setY(cy);
-  if (_canvas->x() + w < cx) _canvas->setX(cx - w);
-  if (_canvas->y() + h < cy) _canvas->setY(cy - h);
+void Vexelon::strokeBegins() {
+  resetClearConfirmState();
 }
 
-void Vexelon::onTransformGestureEnded(const TransformGestureEvent& /*e*/) {
-  _isGesture = false;
-  _penPressed = 0;
+void Vexelon::commitStroke(int frames) {
+  storeDelayedFunc([this] { triangulizeAndRender(); }, frames);
 }
 
-double Vexelon::canvasFit() const {
-  // The picture keeps the size it was made at (its sites are its pixels); on a screen of
-  // another size it is shown at the size a start there would have made it.
-  if (_photoScale <= 0 || _original0.empty() || fsw < 1 || fsh < 1) return 1;
-  const double s = Dizor::fitScale(_original0.width(), _original0.height(), static_cast<int>(fsw),
-                                   static_cast<int>(fsh));
-  return s / _photoScale;
+bool Vexelon::canvasCovered() const {
+  return _photoIntake->screen() != nullptr;
 }
 
-void Vexelon::resetCanvasTransform() {
-  // A picture larger than the screen overhangs equally on both sides.
-  const double fit = canvasFit();
-  _canvas->setScale(fit);
-  _canvas->setPosition((fsw - _canvas->width()) / 2, (fsh - _canvas->height()) / 2);
-  _gumCursor->setScale(fit);
-}
-
-// --- pen/gum toggle ---
-
-void Vexelon::onClickPenToggle(Event& e) {
-  // 1–2.
-  if (canClick(e) == 0) return;
-  _isGum ^= 1;
-  // 3–4. A cursor still on the stage from a stroke shows at the centre and fades from there;
-  // one that is not is not added.
-  const double cx = static_cast<int32_t>(fsw) >> 1;
-  const double cy = static_cast<int32_t>(fsh) >> 1;
-  if (_isGum != 0) {
-    _gumCursor->setPosition(cx, cy);
-    _gumCursor->setAlpha(1);
-    _dizor->addUIRedDots();
-    _canvas->invalidate();
-    _toolTipModule->show("GUM", TOOLTIP_GUM, TOOL_TOOLTIP_SECONDS);
-  } else {
-    _penCursor->setPosition(cx, cy);
-    _penCursor->setAlpha(1);
-    _dizor->addUIWhiteDots();
-    _canvas->invalidate();
-    _toolTipModule->show("PEN", TOOLTIP_PEN, TOOL_TOOLTIP_SECONDS);
-  }
-}
-
-void Vexelon::showPen() {
-  bPenToggle->gotoAndStop(PEN_FRAME);
-}
-
-void Vexelon::stopPenGumIconAnimationLoop() {
-  bPenToggle->gotoAndStop(PEN_FRAME);
-}
-
-void Vexelon::stepShowGum() {
-  // 65 is approached and never reached: the icon rests on 64.
-  if (bPenToggle->currentFrame() >= GUM_FRAME) return;
-  _bPenToggleFrame += (GUM_FRAME - _bPenToggleFrame) * TOGGLE_STEP;
-  bPenToggle->gotoAndStop(static_cast<int>(std::floor(_bPenToggleFrame)));
-}
-
-void Vexelon::stepShowPen() {
-  if (bPenToggle->currentFrame() <= PEN_FRAME) return;
-  _bPenToggleFrame += (PEN_FRAME - _bPenToggleFrame) * TOGGLE_STEP;
-  bPenToggle->gotoAndStop(static_cast<int>(std::floor(_bPenToggleFrame)));
+bool Vexelon::acceptsClick(Event& e) {
+  return canClick(e) != 0;
 }
 
 }  // namespace vexelon

@@ -2,7 +2,6 @@
 #include "engine/Dizor.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
-#include "platform/gesture/TransformGestureRecognizer.h"
 #include "shell/Vexelon.h"
 #include "ui/Razarava.h"
 
@@ -69,19 +68,8 @@ void Vexelon::oef() {
     Razarava::uploadToGPU(bClear.get());
   }
 
-  // 6. Toggle icon.
-  if (_isGum != 0) {
-    stepShowGum();
-  } else {
-    stepShowPen();
-  }
-
-  // 7. Drawing.
-  if (_penPressed != 0 && !_isGesture && _transformGesture->touchesCount() == 1) {
-    stepTrail(sitesAtStart);
-  } else {
-    stepRecovery();
-  }
+  // 6–7. Toggle icon, then the stroke or the cursors' fading.
+  _canvasEditor->step(sitesAtStart);
 
   // 8. Clear button animation: each border type's segment ends on a frame 8k + 1.
   if (bClear->isPlaying() && (bClear->currentFrame() & 7) == 1) {

@@ -111,7 +111,7 @@ void Vexelon::pressByKey(DisplayObject& control) {
 
 void Vexelon::closePanelByKey() {
   // A press on the canvas without the stroke: refused when it would be, else back to state 0.
-  if (refusesCanvasPress()) return;
+  if (_canvasEditor->refusesPress()) return;
   if (_uiState != UI_STATE_SHOW_ALL_COLLAPSED) setUIState(UI_STATE_SHOW_ALL_COLLAPSED);
 }
 

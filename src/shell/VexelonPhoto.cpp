@@ -119,7 +119,7 @@ Status Vexelon::takePhoto(BitmapData photo) {
   _original0 = std::move(photo);
   _dst0 = std::move(dst).value();
   scaleToOriginal = 1 / scale.value();
-  _photoScale = scale.value();
+  _canvasEditor->photoTaken(scale.value(), _original0.width(), _original0.height());
   _canvas->invalidate();
   restartUI();
   Console::log("photo in: " + std::to_string(_original0.width()) + " x " +
@@ -163,14 +163,6 @@ std::shared_ptr<MovieClip> Vexelon::createScreen(std::string_view asset) {
 
 DisplayObjectContainer& Vexelon::screenParent() {
   return *this;
-}
-
-double Vexelon::screenWidth() const {
-  return fsw;
-}
-
-double Vexelon::screenHeight() const {
-  return fsh;
 }
 
 void Vexelon::pauseTutorial() {

@@ -9,6 +9,7 @@
 #include "platform/display/TextField.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/services/PhotoGallery.h"
+#include "platform/raster/ImageLoader.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "shell/Vexelon.h"
@@ -26,10 +27,6 @@ namespace vexelon {
 
 namespace {
 constexpr double TITLE_FIT = 0.4;  // of the stage's width and height
-// The gum's inner ring is its reach at zoom 1 (24 picture pixels); the pen's diamond is large
-// enough to show around a fingertip.
-constexpr double GUM_CURSOR_SIZE = 24;
-constexpr double PEN_CURSOR_SIZE = 96;
 }  // namespace
 
 Vexelon* Vexelon::instance = nullptr;
@@ -88,8 +85,10 @@ void Vexelon::leaveStage() {
   };
   takeOff(activityIndicator.get());
   takeOff(_toolTipModule.get());
-  takeOff(_gumCursor.get());
-  takeOff(_penCursor.get());
+  if (_canvasEditor) {
+    takeOff(&_canvasEditor->gumCursor());
+    takeOff(&_canvasEditor->penCursor());
+  }
   takeOff(_keyHelp.get());
 }
 
@@ -115,17 +114,17 @@ void Vexelon::onStage() {
 void Vexelon::init() {
   Stage& s = *stage();
 
-  // 1. The desktop keeps the application running in the background; the window reports
-  //    activation through onActivate.
+  // The desktop keeps the application running in the background; the window reports
+  // activation through onActivate.
 
-  // 2. The engine and its canvas, which shows the engine's picture in place.
+  // The engine and its canvas, which shows the engine's picture in place.
   _dizor = std::make_shared<Dizor>();
   _canvas =
       std::make_shared<Bitmap>(std::shared_ptr<BitmapData>(_dizor, &_dizor->bitmapData), true);
   _canvas->setName("canvas");
   addChild(_canvas);
 
-  // 3.
+  // The busy signs (over the canvas only, over everything) and the tooltips above them.
   activityIndicator0 = std::make_shared<ActivityIndicator>();
   addChild(activityIndicator0);
   activityIndicator = std::make_shared<ActivityIndicator>();
@@ -134,26 +133,7 @@ void Vexelon::init() {
   s.addChild(_toolTipModule);
   initHoverTips();
 
-  // 4. The stroke record starts empty.
-  _gumCursor = std::make_shared<GumCursor>(GUM_CURSOR_SIZE);
-  _gumCursor->setMouseEnabled(false);
-  _penCursor = std::make_shared<PenCursor>(PEN_CURSOR_SIZE);
-  _penCursor->setMouseEnabled(false);
-
-  // 5. Every finger reaches the recogniser from the window (or a test), not through the tree.
-  _transformGesture = std::make_unique<TransformGestureRecognizer>(
-      TransformGestureRecognizer::defaultSlopPixels(Razarava::screenDPI()));
-  _transformGesture->onBegan = [this](const TransformGestureEvent& e) {
-    onTransformGestureBegan(e);
-  };
-  _transformGesture->onChanged = [this](const TransformGestureEvent& e) {
-    onTransformGestureChanged(e);
-  };
-  _transformGesture->onEnded = [this](const TransformGestureEvent& e) {
-    onTransformGestureEnded(e);
-  };
-
-  // 6.
+  // The banners, put up when there is something to say.
   _errorMessage = createAsset("ErrorMessage");
   reportsOwnPresses(*_errorMessage);
   _errorMessageText = &textPart(*_errorMessage, "tf");
@@ -161,19 +141,19 @@ void Vexelon::init() {
   _errorMessage->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickErrorMessage(e); });
   _okSign = createAsset("OKSign");
 
-  // 7.
+  // The controls' layer: a long stroke fades it out of the way.
   _ui = std::make_shared<DisplayObjectContainer>();
   _ui->setMouseEnabled(false);
   addChild(_ui);
 
-  // 8.
+  // Every control is dimmed until the first photo.
   bRenderStyles = createAsset("BRenderStyles");
   Razarava::uploadToGPU(bRenderStyles.get());
   reportsOwnPresses(*bRenderStyles);
   bRenderStyles->setAlpha(0.5);
   _ui->addChild(bRenderStyles);
 
-  // 9.
+  // The style panel's background takes the presses between its buttons.
   bRenderStylePanel = createAsset("BRenderStylePanel");
   bRenderStylePanel->setMouseEnabled(false);
   _renderStylePanelBg = &part(*bRenderStylePanel, "bg");
@@ -201,16 +181,15 @@ void Vexelon::init() {
   Razarava::uploadToGPU(_bRenderOutlineMod);
   _ui->addChild(bRenderStylePanel);
 
-  // 10.
   bPenToggle = createAsset("BPenToggle");
   reportsOwnPresses(*bPenToggle);
-  _isGum = 0;
   bPenToggle->setAlpha(0.5);
-  _bPenToggleFrame = 1;
-  showPen();
+  // The editor's cursors, its recogniser and its empty stroke record; it starts on the pen.
+  _canvasEditor = std::make_unique<CanvasEditor>(static_cast<CanvasHost&>(*this), *_dizor, *_canvas,
+                                                 *this, *bPenToggle, *_ui, *_toolTipModule);
   _ui->addChild(bPenToggle);
 
-  // 11.
+  // The top-left group, on a background that keeps presses off the canvas.
   _uiTL = std::make_shared<DisplayObjectContainer>();
   _ui->addChild(_uiTL);
   _uiTL->setMouseEnabled(false);
@@ -220,10 +199,9 @@ void Vexelon::init() {
   _bgTL->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { stopEventPropagation(e); });
   _uiTL->addChild(_bgTL);
 
-  // 12.
+  // The border type the first clear steps on from.
   _dizor->boundsType = 1;
 
-  // 13.
   bClear = createAsset("BClear");
   reportsOwnPresses(*bClear);
   bClear->gotoAndStop(1);
@@ -241,7 +219,6 @@ void Vexelon::init() {
   _uiTL->addChild(bLoadPhoto);
   initGallery();
 
-  // 15.
   bShare = createAsset("BShare");
   reportsOwnPresses(*bShare);
   bShare->setAlpha(0.5);
@@ -258,7 +235,6 @@ void Vexelon::init() {
   _uiTL->addChild(bTakePicture);
   initCamera();
 
-  // 17.
   bGenerator = createAsset("BGenerator");
   reportsOwnPresses(*bGenerator);
   Razarava::uploadToGPU(bGenerator.get());
@@ -270,16 +246,15 @@ void Vexelon::init() {
   Razarava::uploadToGPU(_generatorPanelBg);
   _ui->addChild(bGeneratorPanel);
 
-  // 18.
   if (RatePrompt& rate = _services.ratePrompt(); rate.isSupported()) {
     rate.setUp(APP_ID, RATE_TITLE, RATE_MESSAGE);
   }
 
-  // 19.
+  // Placed now, and again whenever the stage changes size.
   _stageListeners.push_back(s.addEventListener(Event::RESIZE, [this](Event&) { onResize(); }));
   onResize();
 
-  // 20. Off the screen, ready to slide in.
+  // Off the screen, ready to slide in.
   bClear->setPosition(-2 * bClear->width(), 160);
   bShare->setX(-2 * bShare->width());
   bLoadPhoto->setPosition(0, -2 * bLoadPhoto->height());
@@ -289,7 +264,7 @@ void Vexelon::init() {
   bRenderStyles->setPosition(-bRenderStyles->width(), fsh + bRenderStyles->height());
   bRenderStylePanel->setPosition(-bRenderStylePanel->width(), fsh + bRenderStylePanel->height());
 
-  // 21. The title fades in and out; the fade-out's end starts the intro.
+  // The title fades in and out; the fade-out's end starts the intro.
   _title = createAsset("Title");
   placeTitle();
   _title->setAlpha(0);

@@ -65,7 +65,7 @@ void Vexelon::setUIStateShowAll() {
 
 bool Vexelon::busy() const {
   return _sharePanelOpen != 0 || activityIndicator->visible() || activityIndicator0->visible() ||
-         _penPressed != 0 || _touchDelay != 0 || _delayedFuncDelay > 0;
+         _canvasEditor->pressed() || _touchDelay != 0 || _delayedFuncDelay > 0;
 }
 
 int Vexelon::canClick(Event& e) {
@@ -263,8 +263,7 @@ void Vexelon::restartUI() {
     }
   }
   // 2. Every photo.
-  _isGum = 0;
-  resetCanvasTransform();
+  _canvasEditor->restart();
   resetGeneratorSettings();
   _renderStyle = 0;
   render();

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gesture/MouseFinger.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
 #include "platform/sdl/Window.h"
 #include "support/ShellHarness.h"
@@ -72,7 +71,7 @@ class VexelonEditing : public ShellTest {
   }
   std::vector<Spot> recorded() const {
     std::vector<Spot> out;
-    for (const Dot& d : access().mouseRecord()) out.emplace_back(d.x, d.y);
+    for (const Dot& d : editor().mouseRecord()) out.emplace_back(d.x, d.y);
     return out;
   }
   Bitmap& canvas() { return _app->canvas(); }
@@ -179,7 +178,7 @@ TEST_F(VexelonEditing, FingerHeldStillFadesTheControlsFromTheTenthFrameAndTaps) 
 }
 
 TEST_F(VexelonEditing, CursorsFollowTheFingerAndAreGoneInThe37thFrameAfter) {
-  DisplayObject& pen = access().penCursor();
+  DisplayObject& pen = editor().penCursor();
   down(400, 260);
   frames(1);
   ASSERT_EQ(pen.parent(), _stage.get());
@@ -204,7 +203,7 @@ TEST_F(VexelonEditing, CursorsFollowTheFingerAndAreGoneInThe37thFrameAfter) {
   waitIdle();
   _app->dizor().addSite(100, 300);
   press(*_app->bPenToggle);
-  DisplayObject& gum = access().gumCursor();
+  DisplayObject& gum = editor().gumCursor();
   EXPECT_EQ(gum.x(), W / 2);
   EXPECT_EQ(gum.y(), H / 2);
   EXPECT_EQ(gum.alpha(), 1);
@@ -230,8 +229,8 @@ TEST_F(VexelonEditing, GumErasesExactlyTheSitesCloserThan24PixelsToAnyDot) {
   // No sites: nothing is recorded and the cursor only shows faintly, off the stage.
   stroke({{300, 300}, {320, 300}, {340, 300}}, false);
   EXPECT_TRUE(recorded().empty());
-  EXPECT_EQ(access().gumCursor().alpha(), 0.25);
-  EXPECT_EQ(access().gumCursor().parent(), nullptr);
+  EXPECT_EQ(editor().gumCursor().alpha(), 0.25);
+  EXPECT_EQ(editor().gumCursor().parent(), nullptr);
   up(340, 300);
   EXPECT_EQ(access().delayedFuncDelay(), 0);
 
@@ -280,7 +279,7 @@ TEST_F(VexelonEditing, ZoomStopsOneStepPastEachLimitAboutThePointer) {
   EXPECT_NEAR(canvas().scaleX(), 1.1 * 1.1 * 1.1, 1e-12);
   EXPECT_NEAR((p.x - canvas().x()) / canvas().scaleX(), px, 1e-9);
   EXPECT_TRUE(centreOnCanvas());
-  EXPECT_EQ(access().gumCursor().scaleX(), canvas().scaleX());
+  EXPECT_EQ(editor().gumCursor().scaleX(), canvas().scaleX());
   // 1.1^14 = 3.80 is not above 4, so the 15th step is taken: 4.18; no further.
   gesture().wheel(p.x, p.y, 30);
   EXPECT_NEAR(canvas().scaleX(), std::pow(1.1, 15), 1e-9);
@@ -290,7 +289,7 @@ TEST_F(VexelonEditing, ZoomStopsOneStepPastEachLimitAboutThePointer) {
   gesture().wheel(cx, cy, -32);
   gesture().wheel(cx, cy, -32);
   EXPECT_NEAR(canvas().scaleX(), std::pow(1.1, -8), 1e-9);
-  EXPECT_EQ(access().gumCursor().scaleX(), canvas().scaleX());
+  EXPECT_EQ(editor().gumCursor().scaleX(), canvas().scaleX());
   EXPECT_EQ(canvas().rotation(), 0);
 
   // Two fingers drag it as far as the screen centre allows, either way.
@@ -317,7 +316,7 @@ TEST_F(VexelonEditing, ZoomStopsOneStepPastEachLimitAboutThePointer) {
   EXPECT_EQ(canvas().scaleX(), 1);
   EXPECT_EQ(canvas().x(), LEFT);
   EXPECT_EQ(canvas().y(), 0);
-  EXPECT_EQ(access().gumCursor().scaleX(), 1);
+  EXPECT_EQ(editor().gumCursor().scaleX(), 1);
 }
 
 TEST_F(VexelonEditing, PinchBegunWithTwoFingersCommitsNothing) {
@@ -331,22 +330,22 @@ TEST_F(VexelonEditing, PinchBegunWithTwoFingersCommitsNothing) {
     gesture().touch(SECOND, 500 + 3 * i, 240, TouchPhase::Move);
     frames(1);
   }
-  EXPECT_TRUE(access().isGesture());
+  EXPECT_TRUE(editor().isGesture());
   EXPECT_GT(canvas().scaleX(), 1);
   EXPECT_EQ(recorded().size(), 1u);
   up(270, 240);
   gesture().touch(SECOND, 530, 240, TouchPhase::Up);
   frames(4);
   EXPECT_EQ(d.numSites(), 0u);
-  EXPECT_EQ(access().penPressed(), 0);
-  EXPECT_FALSE(access().isGesture());
+  EXPECT_FALSE(editor().pressed());
+  EXPECT_FALSE(editor().isGesture());
 
   // Begun by the first finger alone, the stroke survives a pinch and commits every dot.
   down(350, 260);
   frames(1);
   move(370, 260);  // beyond the slop: a one-finger gesture
   frames(1);
-  EXPECT_FALSE(access().isGesture());
+  EXPECT_FALSE(editor().isGesture());
   gesture().touch(SECOND, 500, 300, TouchPhase::Down);
   gesture().touch(SECOND, 520, 320, TouchPhase::Move);
   frames(3);
@@ -368,7 +367,7 @@ TEST_F(VexelonEditing, PressWithAPanelOpenOnlyClosesIt) {
   ASSERT_EQ(_app->uiState(), 2);
   down(400, 240);
   EXPECT_EQ(_app->uiState(), 0);
-  EXPECT_EQ(access().penPressed(), 0);
+  EXPECT_FALSE(editor().pressed());
   move(420, 250);
   frames(3);
   up(420, 250);
@@ -385,7 +384,7 @@ TEST_F(VexelonEditing, PressWithAPanelOpenOnlyClosesIt) {
   up(500, 300);
   EXPECT_EQ(access().delayedFuncDelay(), 2);
   down(200, 300);  // refused: the slot counts down
-  EXPECT_EQ(access().penPressed(), 0);
+  EXPECT_FALSE(editor().pressed());
   frames(3);
   up(200, 300);
   EXPECT_EQ(_app->dizor().numSites(), 2u);
@@ -405,7 +404,12 @@ TEST_F(VexelonEditing, ATouchpadTapThroughTheWindowTogglesASite) {
   if (!opened) GTEST_SKIP() << "SDL's offscreen video driver is unavailable";
   Window& window = **opened;
   ASSERT_EQ(_stage->stageWidth(), W);
-  MouseFinger mouse(*_stage, gesture());
+  window.onTouch = [this](const TouchInput& t) {
+    const TouchPhase phase = t.phase == PointerPhase::Down ? TouchPhase::Down
+                             : t.phase == PointerPhase::Up ? TouchPhase::Up
+                                                           : TouchPhase::Move;
+    gesture().touch(t.id, t.x, t.y, phase);
+  };
   const auto tapInOneFrame = [](int x, int y) {
     for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
       SDL_Event e{};
@@ -424,7 +428,6 @@ TEST_F(VexelonEditing, ATouchpadTapThroughTheWindowTogglesASite) {
   };
   const auto frame = [&] {
     window.processEvents();
-    mouse.flush();
     frames(1);
   };
 
@@ -443,7 +446,7 @@ TEST_F(VexelonEditing, ATouchpadTapThroughTheWindowTogglesASite) {
   ASSERT_TRUE(onToggle.has_value());
   tapInOneFrame(static_cast<int>(onToggle->x), static_cast<int>(onToggle->y));
   frame();
-  EXPECT_EQ(access().isGum(), 1);
+  EXPECT_TRUE(editor().isGum());
   for (int i = 0; i < 2; ++i) frame();
   EXPECT_EQ(siteSpots(), (std::set<Spot>{{100, 300}}));
 }

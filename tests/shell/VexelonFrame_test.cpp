@@ -78,7 +78,7 @@ TEST_F(VexelonFrame, SavedSignBlinksEightFramesOnEightOffEightTimes) {
 TEST_F(VexelonFrame, ToggleIconEasesTowardsTheGumAndBackToThePen) {
   launchEditor();
   press(*_app->bPenToggle);
-  EXPECT_EQ(access().isGum(), 1);
+  EXPECT_TRUE(editor().isGum());
   std::vector<int> shown;
   for (int i = 0; i < 30; ++i) {
     frames(1);
@@ -93,7 +93,7 @@ TEST_F(VexelonFrame, ToggleIconEasesTowardsTheGumAndBackToThePen) {
   EXPECT_EQ(tooltipStyle(), 4);
 
   press(*_app->bPenToggle);
-  EXPECT_EQ(access().isGum(), 0);
+  EXPECT_FALSE(editor().isGum());
   int steps = 0;
   while (_app->bPenToggle->currentFrame() > 1 && steps < 100) {
     frames(1);

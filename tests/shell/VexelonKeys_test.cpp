@@ -38,7 +38,7 @@ TEST_F(VexelonKeys, KeysPressTheirControlsThroughTheSameGuards) {
       {"9", [&] { return !generator("b_density").visible(); }},
       {"Keypad 4", [&] { return !generator("bm_isolines").visible(); }},
       {"Escape", [&] { return _app->uiState() == 0; }},
-      {"P", [&] { return a.isGum() == 1; }},
+      {"P", [&] { return editor().isGum(); }},
       {"C", [&] { return a.clearConfirmTimeOut() > 0; }},  // many sites: it asks first
   };
   for (const auto& k : keys) {
@@ -56,7 +56,7 @@ TEST_F(VexelonKeys, KeysPressTheirControlsThroughTheSameGuards) {
   _app->delayFunc([&ran] { ++ran; });
   for (const char* key : {"S", "G", "P", "C", "Escape"}) _app->onKey(key);
   EXPECT_EQ(_app->uiState(), 0);
-  EXPECT_EQ(a.isGum(), 1);
+  EXPECT_TRUE(editor().isGum());
   EXPECT_EQ(_app->dizor().numSites(), sites);
   waitIdle();
   EXPECT_EQ(ran, 1);
@@ -98,7 +98,7 @@ TEST_F(VexelonKeys, HelpListsTheKeysAndAnyKeyOrPressClosesIt) {
   _stage->pointerDown(320, 240);
   EXPECT_EQ(access().keyHelp(), nullptr);
   EXPECT_EQ(_stage->numChildren(), onStage);
-  EXPECT_EQ(access().penPressed(), 0);
+  EXPECT_FALSE(editor().pressed());
   _stage->pointerUp(320, 240);
 }
 

@@ -150,7 +150,7 @@ TEST_F(VexelonUI, GuardRefusesWhileAnythingIsPending) {
 
   // Every accepted press starts 8 frames of touch delay.
   press(*_app->bPenToggle);
-  EXPECT_EQ(access().isGum(), 1);
+  EXPECT_TRUE(editor().isGum());
   frames(7);
   refused("touch delay at 1");
   frames(1);

@@ -70,7 +70,6 @@ constexpr int FIRST_PHOTO_SHOW_ALL_FRAMES = 48;
 // A generator run may end a little over the cap: the thinning keeps just under it and the
 // border sites it dropped come back, at most eight.
 constexpr size_t GENERATED_SITES_LIMIT = Vexelon::MAX_SITES + 8;
-constexpr double MIN_ZOOM = 0.5;
 #ifdef VEXELON_SESSION_ASAN
 constexpr bool ADDRESS_SANITIZED = true;
 #else
@@ -337,6 +336,7 @@ class Session {
   std::string recentText() const;
 
   VexelonTestAccess access() const { return VexelonTestAccess(*_app); }
+  CanvasEditor& editor() const { return _app->canvasEditor(); }
 
   SessionOptions _options;
   Dice _dice;
@@ -815,7 +815,7 @@ void Session::strokeAction(std::string& what, int minMoves, int maxMoves) {
   Point p = canvasPoint();
   const int moves = _dice.between(minMoves, maxMoves);
   const double dx = _dice.between(-8, 8), dy = _dice.between(-8, 8);
-  what = (access().isGum() != 0 ? "gum stroke from " : "pen stroke from ") + pointText(p) + ", " +
+  what = (editor().isGum() ? "gum stroke from " : "pen stroke from ") + pointText(p) + ", " +
          std::to_string(moves) + " moves of about (" + std::to_string(static_cast<int>(dx)) + "," +
          std::to_string(static_cast<int>(dy)) + ")";
   down(p);
@@ -843,7 +843,7 @@ bool Session::gumStrokeAction(std::string& what) {
     what = "gum stroke";
     return false;
   }
-  if (access().isGum() == 0) {
+  if (!editor().isGum()) {
     if (!click(*_app->bPenToggle)) {
       what = "gum stroke";
       return false;
@@ -860,11 +860,10 @@ bool Session::gumStrokeAction(std::string& what) {
 bool Session::penToggleAction(std::string& what) {
   what = "pen toggle";
   if (!collapse()) return false;
-  const int before = access().isGum();
+  const bool before = editor().isGum();
   if (!click(*_app->bPenToggle)) return false;
-  what +=
-      access().isGum() != before ? (access().isGum() != 0 ? " -> gum" : " -> pen") : " (refused)";
-  return access().isGum() != before;
+  what += editor().isGum() != before ? (editor().isGum() ? " -> gum" : " -> pen") : " (refused)";
+  return editor().isGum() != before;
 }
 
 void Session::pinchAction(std::string& what) {
@@ -1101,9 +1100,9 @@ void Session::zoomStepped(double& before, double mostStep) {
   const double now = _app->canvas().scaleX();
   const double eps = 1e-9;
   const bool fromAbove = before > Vexelon::MAX_ZOOM && now > before * (1 + eps);
-  const bool fromBelow = before < MIN_ZOOM && now < before * (1 - eps);
+  const bool fromBelow = before < CanvasEditor::MIN_ZOOM && now < before * (1 - eps);
   const bool tooFar = now > std::max(before, Vexelon::MAX_ZOOM * mostStep) * (1 + eps) ||
-                      now < std::min(before, MIN_ZOOM / mostStep) * (1 - eps);
+                      now < std::min(before, CanvasEditor::MIN_ZOOM / mostStep) * (1 - eps);
   if (fromAbove || fromBelow || tooFar) {
     _problems.push_back("the zoom went from " + std::to_string(before) + " to " +
                         std::to_string(now) + " in one step");
@@ -1127,8 +1126,8 @@ std::optional<std::string> Session::checkShell(bool settled) const {
   if (!settled) return std::nullopt;
   const VexelonTestAccess a = access();
   std::vector<std::string> stuck;
-  if (a.penPressed() != 0) stuck.emplace_back("the pen is still pressed");
-  if (a.isGesture()) stuck.emplace_back("a two-finger gesture is still on");
+  if (editor().pressed()) stuck.emplace_back("the pen is still pressed");
+  if (editor().isGesture()) stuck.emplace_back("a two-finger gesture is still on");
   if (gesture().touchesCount() != 0) stuck.emplace_back("the recogniser still tracks a finger");
   for (const char* name : GENERATOR_BUTTONS) {
     const MovieClip* b = _app->bGeneratorPanel->getChild<MovieClip>(name);

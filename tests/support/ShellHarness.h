@@ -41,7 +41,6 @@ class VexelonTestAccess {
   int delayedFuncDelay() const { return _v._delayedFuncDelay; }
   int clearConfirmTimeOut() const { return _v._clearConfirmTimeOut; }
   int uiInited() const { return _v._uiInited; }
-  int isGum() const { return _v._isGum; }
   int fcnt() const { return _v._fcnt; }
   int finalRenderDirty() const { return _v._finalRenderDirty; }
   void setFinalRenderDirty(int dirty) { _v._finalRenderDirty = dirty; }
@@ -67,12 +66,7 @@ class VexelonTestAccess {
   MovieClip& mixIcon() const { return *_v._mixIcon; }
   MovieClip& iconOutline() const { return *_v._iconOutline; }
   MovieClip& iconDot() const { return *_v._iconDot; }
-  int penPressed() const { return _v._penPressed; }
-  bool isGesture() const { return _v._isGesture; }
-  const std::vector<Dot>& mouseRecord() const { return _v._mouseRecord; }
   DisplayObjectContainer& ui() const { return *_v._ui; }
-  DisplayObject& penCursor() const { return *_v._penCursor; }
-  DisplayObject& gumCursor() const { return *_v._gumCursor; }
   KeyHelpPanel* keyHelp() const { return _v._keyHelp.get(); }
   double density() const { return _v._density; }
   int sharePanelOpen() const { return _v._sharePanelOpen; }
@@ -364,6 +358,7 @@ class ShellTest : public ScratchDirTest {
   }
 
   VexelonTestAccess access() const { return VexelonTestAccess(*_app); }
+  CanvasEditor& editor() const { return _app->canvasEditor(); }
 
   TweenEngine _engine;
   RecordingServices _services;

@@ -302,7 +302,7 @@ TEST_F(IntroHelperModuleTest, APhotoDuringCard8EndsEverythingAndHandsBackAWorkin
     EXPECT_EQ(access().introHelperModule(), nullptr);
     EXPECT_TRUE(module.expired());
     EXPECT_EQ(_app->bPenToggle->currentFrame(), 1);
-    EXPECT_EQ(access().isGum(), 0);
+    EXPECT_FALSE(editor().isGum());
 
     frames(96);
     EXPECT_FALSE(fired);

@@ -114,9 +114,11 @@ void EventTranslator::mouseButton(const SDL_Event& e, bool down) {
         _holder = Holder::Mouse;
         _pressedThisFrame = true;
         _stage.pointerDown(p.x, p.y);
+        mouseTouch(p, phase);
       } else if (!down && _holder == Holder::Mouse) {
         _holder = Holder::None;
         _stage.pointerUp(p.x, p.y);
+        mouseTouch(p, phase);
       }
       break;
     case SDL_BUTTON_MIDDLE:
@@ -137,9 +139,14 @@ void EventTranslator::mouseButton(const SDL_Event& e, bool down) {
 void EventTranslator::mouseMotion(const SDL_Event& e) {
   const Point p = _mapping.fromWindow(e.motion.x, e.motion.y);
   if (_holder != Holder::Finger) _stage.pointerMove(p.x, p.y);
+  if (_holder == Holder::Mouse) mouseTouch(p, PointerPhase::Move);
   if (!_window.onDrag) return;
   if (_middleDown) _window.onDrag({DragInput::Button::Middle, PointerPhase::Move, p.x, p.y});
   if (_rightDown) _window.onDrag({DragInput::Button::Right, PointerPhase::Move, p.x, p.y});
+}
+
+void EventTranslator::mouseTouch(Point p, PointerPhase phase) {
+  if (_window.onTouch) _window.onTouch({TouchInput::MOUSE_DEVICE, 0, p.x, p.y, phase});
 }
 
 void EventTranslator::finger(const SDL_Event& e) {

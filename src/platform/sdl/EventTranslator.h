@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sdl/PointerMapping.h"
+#include "platform/sdl/PointerPhase.h"
 
 union SDL_Event;
 
@@ -14,8 +15,10 @@ class Window;
 
 // Turns the platform's input events into the stage's pointer and the window's input callbacks.
 // One pointer at a time is the primary touch: the left mouse button, or the first finger put
-// down while nothing holds it. Mouse events the platform makes up from fingers are dropped,
-// since the fingers themselves arrive too.
+// down while nothing holds it. The stage has the primary touch's press, move or release first,
+// then the touch callback, which hears every finger and the left button alike (the button as
+// TouchInput::MOUSE_DEVICE). Mouse events the platform makes up from fingers are dropped, since
+// the fingers themselves arrive too.
 //
 // The primary touch's press is held for the frame it arrived in: a release that comes in the
 // same frame (a touchpad's tap-to-click sends both at once) waits for the next one, with every
@@ -41,6 +44,7 @@ class EventTranslator {
   void translate(const SDL_Event& e);
   void mouseButton(const SDL_Event& e, bool down);
   void mouseMotion(const SDL_Event& e);
+  void mouseTouch(Point p, PointerPhase phase);
   void finger(const SDL_Event& e);
   void key(const SDL_Event& e, bool down);
 

@@ -120,6 +120,46 @@ TEST_F(WindowInput, LeftButtonAndFirstFingerAreThePrimaryTouch) {
   EXPECT_EQ(touches[4].phase, PointerPhase::Up);
 }
 
+// The left button reaches the touch callback as a finger of a device no screen has, after the
+// stage had it; hovering, the other buttons and the mouse SDL makes up from fingers do not.
+TEST_F(WindowInput, TheLeftButtonIsAFingerOfItsOwn) {
+  std::vector<TouchInput> touches;
+  std::vector<std::string> order;
+  window->onTouch = [&](const TouchInput& t) {
+    touches.push_back(t);
+    order.push_back("touch");
+  };
+  stage->addEventListener(Event::MOUSE_DOWN, [&](Event&) { order.push_back("stage"); });
+  stage->addEventListener(Event::MOUSE_UP, [&](Event&) { order.push_back("stage"); });
+  pushMotion(5, 6);
+  pushButton(true, 5, 6, SDL_BUTTON_RIGHT);
+  pushButton(false, 5, 6, SDL_BUTTON_RIGHT);
+  pushButton(true, 10, 12);
+  window->processEvents();
+  pushMotion(40, 20);
+  pushMotion(40, 20, SDL_TOUCH_MOUSEID);
+  pushButton(false, 44, 22);
+  pushMotion(50, 30);
+  pushFinger(SDL_FINGERDOWN, 9, 0.25f, 0.5f);
+  window->processEvents();
+
+  EXPECT_EQ(order, (std::vector<std::string>{"stage", "touch", "touch", "stage", "touch", "stage",
+                                             "touch"}));
+  ASSERT_EQ(touches.size(), 4u);
+  const PointerPhase phases[] = {PointerPhase::Down, PointerPhase::Move, PointerPhase::Up,
+                                 PointerPhase::Down};
+  const Point at[] = {{10, 12}, {40, 20}, {44, 22}, {24, 32}};
+  for (size_t i = 0; i < touches.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(touches[i].isMouse(), i < 3);
+    EXPECT_EQ(touches[i].phase, phases[i]);
+    EXPECT_DOUBLE_EQ(touches[i].x, at[i].x);
+    EXPECT_DOUBLE_EQ(touches[i].y, at[i].y);
+  }
+  EXPECT_EQ(touches[0].device, TouchInput::MOUSE_DEVICE);
+  EXPECT_EQ(touches[0].id, touches[2].id);
+}
+
 TEST_F(WindowInput, MouseEventsMadeUpFromFingersAreNotHandledTwice) {
   // What a touch screen sends for one tap: the finger, and the mouse SDL derives from it.
   pushFinger(SDL_FINGERDOWN, 3, 0.25f, 0.5f);
@@ -158,7 +198,7 @@ TEST_F(WindowInput, APressIsHeldForTheFrameItCameInWithEverythingAfterItsRelease
           pushButton(false, 10, 12);
         },
         nothing, nothing},
-       {{"mouseDown@10,12"}, {"mouseUp@10,12", "click@10,12"}, {}}},
+       {{"mouseDown@10,12", "touch down"}, {"mouseUp@10,12", "click@10,12", "touch up"}, {}}},
       {"two taps in one frame",
        {[] {
           pushButton(true, 10, 12);
@@ -167,9 +207,9 @@ TEST_F(WindowInput, APressIsHeldForTheFrameItCameInWithEverythingAfterItsRelease
           pushButton(false, 20, 30);
         },
         nothing, nothing},
-       {{"mouseDown@10,12"},
-        {"mouseUp@10,12", "click@10,12", "mouseDown@20,30"},
-        {"mouseUp@20,30", "click@20,30"}}},
+       {{"mouseDown@10,12", "touch down"},
+        {"mouseUp@10,12", "click@10,12", "touch up", "mouseDown@20,30", "touch down"},
+        {"mouseUp@20,30", "click@20,30", "touch up"}}},
       {"a finger's tap: its lift still reaches the stage before the touch callback",
        {[] {
           pushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
@@ -186,7 +226,8 @@ TEST_F(WindowInput, APressIsHeldForTheFrameItCameInWithEverythingAfterItsRelease
           pushMotion(40, 50);
         },
         [] { pushKey(true, SDLK_b, SDL_SCANCODE_B); }},
-       {{"mouseDown@10,12"}, {"mouseUp@10,12", "click@10,12", "key A", "key B"}}},
+       {{"mouseDown@10,12", "touch down"},
+        {"mouseUp@10,12", "click@10,12", "touch up", "key A", "key B"}}},
       {"a release in a later frame, and the other buttons, go at once",
        {[] { pushButton(true, 10, 12); },
         [] {
@@ -194,7 +235,8 @@ TEST_F(WindowInput, APressIsHeldForTheFrameItCameInWithEverythingAfterItsRelease
           pushButton(true, 20, 30, SDL_BUTTON_RIGHT);
           pushButton(false, 20, 30, SDL_BUTTON_RIGHT);
         }},
-       {{"mouseDown@10,12"}, {"mouseUp@10,12", "click@10,12", "drag down", "drag up"}}},
+       {{"mouseDown@10,12", "touch down"},
+        {"mouseUp@10,12", "click@10,12", "touch up", "drag down", "drag up"}}},
   };
   window->onTouch = [this](const TouchInput& t) {
     log.push_back(t.phase == PointerPhase::Up ? "touch up" : "touch down");
