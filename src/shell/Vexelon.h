@@ -17,6 +17,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
+#include "shell/GeneratorPanel.h"
 #include "ui/Dot.h"
 
 namespace vexelon {
@@ -85,7 +86,7 @@ class Vexelon : public DisplayObjectContainer {
   static constexpr int UI_STATE_FOCUS_PEN_GUM = 3;
   static constexpr int UI_STATE_FOCUS_TL = 4;
 
-  static constexpr uint32_t MAX_SITES = 6000;
+  static constexpr uint32_t MAX_SITES = GeneratorCatalogue::SITE_CAP;
   static constexpr double MAX_ZOOM = 4;
   static constexpr int GUM_RADIUS = 576;
   static constexpr int IPHONEX_MARGIN = 64;
@@ -438,12 +439,7 @@ class Vexelon : public DisplayObjectContainer {
   BitmapData _dst0;
   BitmapData _original0;
 
-  // Generator settings.
-  int _generatorType = 0;
-  int _generatorPosterize = 0;
-  double _generatorThresholdScanSlice = 0;
-  int _generatorSquarification = 0;
-  double _density = 1;
+  GeneratorPanel _generatorPanel;
 
   int _touchDelay = 0;
   int _uiInited = 0;

@@ -74,7 +74,7 @@ class VexelonTestAccess {
   DisplayObject& penCursor() const { return *_v._penCursor; }
   DisplayObject& gumCursor() const { return *_v._gumCursor; }
   KeyHelpPanel* keyHelp() const { return _v._keyHelp.get(); }
-  double density() const { return _v._density; }
+  GeneratorPanel& generatorPanel() const { return _v._generatorPanel; }
   int sharePanelOpen() const { return _v._sharePanelOpen; }
   BitmapData& dst0() const { return _v._dst0; }
   PhotoPickerUI* photoPicker() const { return _v._photoPicker.get(); }
