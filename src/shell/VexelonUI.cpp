@@ -32,10 +32,6 @@ constexpr int TOOLTIP_PANEL = 5;
 constexpr int TOOLTIP_CLEAR = 6;
 
 constexpr const char* BORDER_NAMES[] = {"NO BORDER", "BORDER : 4 POINTS", "BORDER : 8 POINTS"};
-constexpr const char* GENERATOR_BUTTONS[] = {
-    "bm_canny_edges",        "bm_canny_squares",     "bm_fractaldiv",
-    "bm_isolines",           "bm_thresholdscan",     "bm_composition_circles",
-    "bm_composition_random", "bm_composition_lines", "b_density"};
 }  // namespace
 
 void Vexelon::setUIState(int state) {
@@ -234,7 +230,9 @@ void Vexelon::restartUI() {
     reportsOwnPresses(*_generatorPanelBg);
     _generatorPanelBg->addEventListener(Event::MOUSE_DOWN,
                                         [this](Event& e) { stopEventPropagation(e); });
-    for (const char* name : GENERATOR_BUTTONS) setupGeneratorButton(part(*bGeneratorPanel, name));
+    for (int key = 1; key <= GeneratorCatalogue::NUM_KEYS; ++key) {
+      setupGeneratorButton(part(*bGeneratorPanel, GeneratorCatalogue::byKey(key)->button));
+    }
 
     bRenderStyles->setAlpha(1);
     bRenderStyles->addEventListener(Event::MOUSE_DOWN,
