@@ -88,6 +88,8 @@ class Vexelon : public DisplayObjectContainer {
 
   static constexpr uint32_t MAX_SITES = GeneratorCatalogue::SITE_CAP;
   static constexpr double MAX_ZOOM = 4;
+  // A pinch may shrink the canvas below its fit down to this share of it, then no further.
+  static constexpr double MIN_ZOOM = 0.5;
   static constexpr int GUM_RADIUS = 576;
   static constexpr int IPHONEX_MARGIN = 64;
 
@@ -197,6 +199,12 @@ class Vexelon : public DisplayObjectContainer {
   void layoutIntroButtons();
 
   // --- interface states and panels ---
+  // How long a panel or control takes to slide in or out.
+  static constexpr double PANEL_MOVE_SECONDS = 0.5;
+  // Frames during which presses are refused after an accepted one.
+  static constexpr int TOUCH_DELAY_FRAMES = 8;
+  // The first photo brings in every control this long after it was taken in.
+  static constexpr double SHOW_ALL_AFTER_FIRST_PHOTO = 0.75;
   void setUIState(int state);
   void setUIStateShowAll();
   // 1: the press is accepted; 0: refused. Either way it travels no further.

@@ -31,7 +31,6 @@ constexpr uint32_t SHAREABLE_MIN_SITES = 3;
 // The stroke's triangulation waits this many frames after the release, so that the cursor's
 // last position is on the screen before the work holds the thread.
 constexpr int COMMIT_FRAMES = 2;
-constexpr double MIN_ZOOM = 0.5;
 
 // The controls start fading once a press has lasted this many frames: a quick tap leaves
 // them alone.
