@@ -30,12 +30,12 @@ constexpr double SLICE_SHARES = 16;
 constexpr std::string_view VERTICAL_LINES = "VERTICAL LINE\nCOMPOSITION";
 constexpr std::string_view HORIZONTAL_LINES = "HORIZONTAL LINE\nCOMPOSITION";
 
-std::string_view linesV(Dizor& d, int) {
+std::string_view linesV(Dizor& d, int /*setting*/) {
   d.generatorCompositionLinesV(LINES_DIV_X, LINES_DIV_Y, 0, 0);
   return VERTICAL_LINES;
 }
 
-std::string_view linesH(Dizor& d, int) {
+std::string_view linesH(Dizor& d, int /*setting*/) {
   d.generatorCompositionLinesH(LINES_DIV_X, LINES_DIV_Y, 0, 0);
   return HORIZONTAL_LINES;
 }
