@@ -125,7 +125,8 @@ BitmapData checkerPicture(int w, int h) {
 }
 
 TEST(GeneratorCatalogue, APressClearsRunsAndCapsWithTheParametersTheAppUses) {
-  const BitmapData photo = checkerPicture(240, 160);
+  // Large enough that the line compositions' spacing, not the sites' own room, sets their grid.
+  const BitmapData photo = checkerPicture(1024, 768);
   const struct {
     const char* name;
     int setting;
