@@ -1,4 +1,4 @@
-// One generator press as the shell runs it (clear, border, generator, cap at 6000) on a photo
+// One generator press as the shell runs it (clear, border, generator, the site cap) on a photo
 // fitted to a 1024 × 768 screen. Run pinned to one core (taskset -c N).
 #include <benchmark/benchmark.h>
 
@@ -8,13 +8,13 @@
 
 #include "camera/PhotoReader.h"
 #include "engine/Dizor.h"
+#include "generators/GeneratorCatalogue.h"
 #include "platform/base/Random.h"
 
 namespace vexelon {
 namespace {
 
 const std::string PHOTO = "/usr/share/backgrounds/sunset_by_Aitzol_Berasategi.jpg";
-constexpr uint32_t MAX_SITES = 6000;
 
 // One engine for every benchmark: eating the photo is not what is measured.
 Dizor* engine(benchmark::State& state) {
@@ -41,7 +41,7 @@ void run(benchmark::State& state, Generator generate) {
     d->clearSites();
     d->addBounds();
     generate(*d);
-    d->capSites(MAX_SITES);
+    d->capSites(GeneratorCatalogue::SITE_CAP);
     benchmark::DoNotOptimize(d->sites().data());
   }
   state.counters["sites"] = d->numSites();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cli/Commands.h"
+#include "generators/GeneratorCatalogue.h"
 #include "renderers/RenderStyleCatalogue.h"
 
 namespace vexelon::cli {
@@ -42,19 +43,21 @@ int runListStyles() {
 
 int runListGenerators() {
   std::cout << "Generators (--generator NAME [--setting N]):\n";
-  for (const GeneratorKind& g : generatorKinds()) {
-    std::string name = g.name;
+  for (const GeneratorKind& g : GeneratorCatalogue::kinds()) {
+    if (g.cliName.empty()) continue;
+    std::string name(g.cliName);
     name.resize(10, ' ');
-    std::cout << "  " << name << g.label;
-    if (g.settingMin != 0) {
-      std::cout << "; --setting " << g.settingMin << "-" << g.settingMax << ", " << g.settingMeaning
-                << " (default " << g.settingDefault << ")";
+    std::cout << "  " << name << g.summary;
+    if (g.setting.min != 0) {
+      std::cout << "; --setting " << g.setting.min << "-" << g.setting.max << ", "
+                << g.setting.meaning << " (default " << GeneratorCatalogue::firstSetting(g.setting)
+                << ")";
     }
     std::cout << '\n';
   }
   std::cout << "\nThe app's labels work too:";
-  for (const auto& [label, name] : generatorLabels()) {
-    std::cout << " " << label << " (" << name << ")";
+  for (const GeneratorKind& g : GeneratorCatalogue::kinds()) {
+    if (!g.alias.empty()) std::cout << " " << g.alias << " (" << g.cliName << ")";
   }
   std::cout << ".\nrender uses canny when given neither --generator nor --sites.\n";
   return 0;

@@ -1,119 +1,29 @@
 #include "cli/SiteSource.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <string_view>
-#include <utility>
-
 #include "cli/Commands.h"
 #include "cli/SitesJson.h"
+#include "generators/GeneratorCatalogue.h"
 #include "platform/base/File.h"
-#include "platform/base/Random.h"
 
 namespace vexelon::cli {
-
-namespace {
-
-// divX and divY the shell passes to the line compositions, with no turbulence.
-constexpr int LINES_DIV_X = 24;
-constexpr int LINES_DIV_Y = 72;
-constexpr uint32_t SITE_CAP = 6000;
-
-const std::array<GeneratorKind, 10> GENERATORS = {{
-    {"canny", "SHAPE DETECTION", 0, 0, 0, "", [](Dizor& d, int) { d.generatorCannyEdges(); }},
-    {"squares", "SQUARES", 3, 6, 4, "squarification: cells of 2^N half-size pixels",
-     [](Dizor& d, int q) { d.generatorCannyEdgesSquared(q); }},
-    {"isolines", "POSTERIZE", 2, 6, 3, "posterize levels",
-     [](Dizor& d, int p) { d.generatorIsolines(p); }},
-    {"fractal", "SPACE FRACTAL DIVISION", 0, 0, 0, "",
-     [](Dizor& d, int) { d.generatorFractalDiv(); }},
-    {"slice", "LUMINOSITY SLICE", 1, 16, 9, "sixteenths of the Otsu threshold",
-     [](Dizor& d, int n) { d.generatorThresholdScan(n / 16.0); }},
-    {"circles", "CIRCULAR RANDOM COMPOSITION", 0, 0, 0, "",
-     [](Dizor& d, int) {
-       const auto circles = static_cast<int>(16 + 16 * Random::next());
-       const auto slices = static_cast<int>(64 + 64 * Random::next());
-       d.generatorCompositionCircles(circles, slices);
-     }},
-    {"random", "COMPLETELY RANDOM COMPOSITION", 0, 0, 0, "",
-     [](Dizor& d, int) {
-       d.generatorCompositionRandom(static_cast<uint32_t>(64 + 1024 * Random::next()));
-     }},
-    {"lines", "VERTICAL or HORIZONTAL LINE COMPOSITION, drawn at random", 0, 0, 0, "",
-     [](Dizor& d, int) {
-       if (Random::next() > 0.5) {
-         d.generatorCompositionLinesV(LINES_DIV_X, LINES_DIV_Y, 0, 0);
-       } else {
-         d.generatorCompositionLinesH(LINES_DIV_X, LINES_DIV_Y, 0, 0);
-       }
-     }},
-    {"lines-v", "VERTICAL LINE COMPOSITION", 0, 0, 0, "",
-     [](Dizor& d, int) { d.generatorCompositionLinesV(LINES_DIV_X, LINES_DIV_Y, 0, 0); }},
-    {"lines-h", "HORIZONTAL LINE COMPOSITION", 0, 0, 0, "",
-     [](Dizor& d, int) { d.generatorCompositionLinesH(LINES_DIV_X, LINES_DIV_Y, 0, 0); }},
-}};
-
-// What the app's panel calls them, where that differs from the name here.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> LABELS = {{
-    {"edges", "canny"},
-    {"posterize", "isolines"},
-    {"slices", "slice"},
-}};
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string knownNames() {
-  std::string names;
-  for (const GeneratorKind& g : GENERATORS) {
-    names += std::string(names.empty() ? "" : ", ") + g.name;
-  }
-  for (const auto& [label, name] : LABELS) names += ", " + std::string(label);
-  return names;
-}
-
-}  // namespace
-
-std::span<const GeneratorKind> generatorKinds() {
-  return GENERATORS;
-}
-
-std::span<const std::pair<std::string_view, std::string_view>> generatorLabels() {
-  return LABELS;
-}
-
-const GeneratorKind* findGenerator(const std::string& name) {
-  std::string wanted = lower(name);
-  for (const auto& [label, canonical] : LABELS) {
-    if (wanted == label) wanted = canonical;
-  }
-  for (const GeneratorKind& g : GENERATORS) {
-    if (wanted == g.name) return &g;
-  }
-  return nullptr;
-}
 
 Status checkSiteSource(const SiteSource& source) {
   if (source.generator.empty() == source.sitesFile.empty()) {
     return makeError("give either --generator NAME or --sites SITES.json");
   }
   if (!source.generator.empty()) {
-    const GeneratorKind* g = findGenerator(source.generator);
+    const GeneratorKind* g = GeneratorCatalogue::find(source.generator);
     if (g == nullptr) {
       return makeError("--generator: unknown generator " + source.generator + "; choose one of " +
-                       knownNames());
+                       GeneratorCatalogue::knownNames());
     }
-    if (source.setting && g->settingMin == 0) {
-      return makeError(std::string("the ") + g->name + " generator takes no --setting");
+    if (source.setting && g->setting.min == 0) {
+      return makeError("the " + std::string(g->cliName) + " generator takes no --setting");
     }
-    if (source.setting && (*source.setting < g->settingMin || *source.setting > g->settingMax)) {
+    if (source.setting && (*source.setting < g->setting.min || *source.setting > g->setting.max)) {
       return makeError("--setting " + std::to_string(*source.setting) + " is outside " +
-                       std::to_string(g->settingMin) + " to " + std::to_string(g->settingMax) +
-                       " for " + g->name);
+                       std::to_string(g->setting.min) + " to " + std::to_string(g->setting.max) +
+                       " for " + std::string(g->cliName));
     }
   } else if (source.setting) {
     return makeError("--setting goes with --generator");
@@ -142,11 +52,9 @@ Status placeSites(Dizor& dizor, const SiteSource& source, const std::string& pho
     dizor.clearSites();
     for (const auto& [x, y] : doc->sites) dizor.addSite(x, y);
   } else {
-    const GeneratorKind* g = findGenerator(source.generator);
-    dizor.clearSites();
-    dizor.addBounds();
-    g->run(dizor, source.setting.value_or(g->settingDefault));
-    dizor.capSites(SITE_CAP);
+    const GeneratorKind* g = GeneratorCatalogue::find(source.generator);
+    GeneratorCatalogue::press(
+        *g, dizor, source.setting.value_or(GeneratorCatalogue::firstSetting(g->setting)));
   }
   if (source.density) {
     // The shell triangulates after every generator run and edit, which leaves the sites in

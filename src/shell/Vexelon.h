@@ -18,6 +18,7 @@
 #include "shell/CanvasEditor.h"
 #include "shell/GalleryErrors.h"
 #include "shell/PhotoIntake.h"
+#include "shell/GeneratorPanel.h"
 #include "ui/Dot.h"
 
 namespace vexelon {
@@ -79,8 +80,10 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   static constexpr int UI_STATE_FOCUS_PEN_GUM = 3;
   static constexpr int UI_STATE_FOCUS_TL = 4;
 
-  static constexpr uint32_t MAX_SITES = 6000;
+  static constexpr uint32_t MAX_SITES = GeneratorCatalogue::SITE_CAP;
   static constexpr double MAX_ZOOM = CanvasEditor::MAX_ZOOM;
+  // A pinch may shrink the canvas below its fit down to this share of it, then no further.
+  static constexpr double MIN_ZOOM = CanvasEditor::MIN_ZOOM;
   static constexpr int GUM_RADIUS = CanvasEditor::GUM_RADIUS;
   static constexpr int IPHONEX_MARGIN = 64;
 
@@ -189,6 +192,12 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   void layoutIntroButtons();
 
   // --- interface states and panels ---
+  // How long a panel or control takes to slide in or out.
+  static constexpr double PANEL_MOVE_SECONDS = 0.5;
+  // Frames during which presses are refused after an accepted one.
+  static constexpr int TOUCH_DELAY_FRAMES = 8;
+  // The first photo brings in every control this long after it was taken in.
+  static constexpr double SHOW_ALL_AFTER_FIRST_PHOTO = 0.75;
   void setUIState(int state);
   void setUIStateShowAll();
   // 1: the press is accepted; 0: refused. Either way it travels no further.
@@ -419,12 +428,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   BitmapData _dst0;
   BitmapData _original0;
 
-  // Generator settings.
-  int _generatorType = 0;
-  int _generatorPosterize = 0;
-  double _generatorThresholdScanSlice = 0;
-  int _generatorSquarification = 0;
-  double _density = 1;
+  GeneratorPanel _generatorPanel;
 
   int _touchDelay = 0;
   int _uiInited = 0;

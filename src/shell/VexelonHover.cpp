@@ -24,21 +24,12 @@ struct PartName {
   const char* name;
 };
 
-// The named parts of the two panels.
+// The named parts of the style panel; the generator panel's are named by the catalogue.
 constexpr PartName PANEL_PARTS[] = {
     {"b_render_mode_plus", "NEXT STYLE"},
     {"b_render_mode_minus", "PREVIOUS STYLE"},
     {"b_render_mix_mod", "MIX MODIFIER"},
     {"b_render_outline_mod", "OUTLINE MODIFIER"},
-    {"bm_canny_edges", "SHAPE DETECTION"},
-    {"bm_canny_squares", "SQUARES"},
-    {"bm_isolines", "POSTERIZE"},
-    {"bm_fractaldiv", "SPACE FRACTAL DIVISION"},
-    {"bm_thresholdscan", "LUMINOSITY SLICE"},
-    {"bm_composition_circles", "CIRCULAR RANDOM COMPOSITION"},
-    {"bm_composition_random", "COMPLETELY RANDOM COMPOSITION"},
-    {"bm_composition_lines", "LINE COMPOSITION"},
-    {"b_density", "DENSITY"},
 };
 
 }  // namespace
@@ -91,6 +82,11 @@ std::string Vexelon::controlName(const DisplayObject& control) const {
   };
   for (const PartName& p : PANEL_PARTS) {
     if (control.name() == p.part && inPanel(control)) return p.name;
+  }
+  for (const GeneratorKind& g : GeneratorCatalogue::kinds()) {
+    if (!g.button.empty() && control.name() == g.button && inPanel(control)) {
+      return std::string(g.name);
+    }
   }
   return {};
 }

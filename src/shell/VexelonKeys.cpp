@@ -13,12 +13,6 @@ namespace vexelon {
 
 namespace {
 
-// The generator panel's buttons in its reading order, as the keys 1 to 9 reach them.
-constexpr const char* GENERATOR_KEYS[] = {
-    "bm_canny_edges",        "bm_canny_squares",     "bm_fractaldiv",
-    "bm_isolines",           "bm_thresholdscan",     "bm_composition_circles",
-    "bm_composition_random", "bm_composition_lines", "b_density"};
-
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -97,8 +91,9 @@ void Vexelon::onKey(const std::string& keyName) {
     pressByKey(*_bRenderMixMod);
   } else if (key == "O") {
     pressByKey(*_bRenderOutlineMod);
-  } else if (const int n = digit(key); n > 0 && _uiState == UI_STATE_SHOW_GENERATOR_PANEL) {
-    pressByKey(part(*bGeneratorPanel, GENERATOR_KEYS[n - 1]));
+  } else if (const GeneratorKind* g = GeneratorCatalogue::byKey(digit(key));
+             g != nullptr && _uiState == UI_STATE_SHOW_GENERATOR_PANEL) {
+    pressByKey(part(*bGeneratorPanel, g->button));
   }
 }
 

@@ -13,9 +13,6 @@
 namespace vexelon {
 
 namespace {
-constexpr double MOVE_SECONDS = 0.5;
-// Frames during which presses are refused after an accepted one.
-constexpr int TOUCH_DELAY_FRAMES = 8;
 // 4 s at 64 frames per second.
 constexpr int CLEAR_CONFIRM_FRAMES = 256;
 // The clear button arms instead of clearing above the most border sites there can be.
@@ -24,7 +21,6 @@ constexpr uint32_t CLEAR_AT_ONCE_MAX_SITES = 8;
 constexpr uint32_t RENDER_ACTIVITY_MIN_SITES = 500;
 constexpr int MAX_MIX_MOD = 8;
 constexpr int MAX_OUTLINE_MOD = 12;
-constexpr double SHOW_ALL_AFTER_FIRST_PHOTO = 0.75;
 constexpr double RESIZE_AFTER_RESTART = 2;
 
 // Tooltip styles: frames of the ToolTip artwork.
@@ -32,10 +28,6 @@ constexpr int TOOLTIP_PANEL = 5;
 constexpr int TOOLTIP_CLEAR = 6;
 
 constexpr const char* BORDER_NAMES[] = {"NO BORDER", "BORDER : 4 POINTS", "BORDER : 8 POINTS"};
-constexpr const char* GENERATOR_BUTTONS[] = {
-    "bm_canny_edges",        "bm_canny_squares",     "bm_fractaldiv",
-    "bm_isolines",           "bm_thresholdscan",     "bm_composition_circles",
-    "bm_composition_random", "bm_composition_lines", "b_density"};
 }  // namespace
 
 void Vexelon::setUIState(int state) {
@@ -56,7 +48,7 @@ void Vexelon::moveSlot(Slot slot, bool shown) {
   if (slot == Slot::Generator || slot == Slot::StyleButton) {
     values.push_back({TweenProperty::Alpha, shown ? 1.0 : 0.0});
   }
-  _engine.to(slotObject(slot), MOVE_SECONDS, std::move(values), {.ease = EASE});
+  _engine.to(slotObject(slot), PANEL_MOVE_SECONDS, std::move(values), {.ease = EASE});
 }
 
 void Vexelon::setUIStateShowAll() {
@@ -234,7 +226,9 @@ void Vexelon::restartUI() {
     reportsOwnPresses(*_generatorPanelBg);
     _generatorPanelBg->addEventListener(Event::MOUSE_DOWN,
                                         [this](Event& e) { stopEventPropagation(e); });
-    for (const char* name : GENERATOR_BUTTONS) setupGeneratorButton(part(*bGeneratorPanel, name));
+    for (int key = 1; key <= GeneratorCatalogue::NUM_KEYS; ++key) {
+      setupGeneratorButton(part(*bGeneratorPanel, GeneratorCatalogue::byKey(key)->button));
+    }
 
     bRenderStyles->setAlpha(1);
     bRenderStyles->addEventListener(Event::MOUSE_DOWN,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "generators/GeneratorCatalogue.h"
 #include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/CliRunner.h"
@@ -47,7 +48,7 @@ TEST(CliSites, EveryGeneratorGivesUniqueSitesInsideThePictureWithItsBorder) {
       ASSERT_TRUE(seen.emplace(x, y).second) << "twice: " << x << "," << y;
     }
     EXPECT_GT(seen.size(), 50U);
-    EXPECT_LE(seen.size(), 6000U);
+    EXPECT_LE(seen.size(), GeneratorCatalogue::SITE_CAP);
     for (const auto& corner : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
       EXPECT_EQ(seen.count(corner), 1U) << corner.first << "," << corner.second;
     }

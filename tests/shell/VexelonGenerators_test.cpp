@@ -67,7 +67,7 @@ TEST_F(VexelonGenerators, PressesCycleTheirSettingsAndThePanelShowsTheLastUsed) 
       EXPECT_EQ(field(c.button), v);
     }
   }
-  EXPECT_NEAR(access().density(), 0.9, 1e-12);
+  EXPECT_NEAR(access().generatorPanel().density(), 0.9, 1e-12);
 }
 
 TEST_F(VexelonGenerators, ARunKeepsTheBorderAndDiscardsHandDrawnSites) {

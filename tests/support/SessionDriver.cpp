@@ -24,6 +24,7 @@
 
 #include "camera/PhotoReader.h"
 #include "engine/Dizor.h"
+#include "generators/GeneratorCatalogue.h"
 #include "platform/base/File.h"
 #include "platform/base/Random.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
@@ -62,11 +63,12 @@ constexpr int RECENT = 20;
 // Long enough for any delay of the shell (the clear's 256-frame arming is the longest); a
 // shell still busy after this is stuck.
 constexpr int IDLE_LIMIT_FRAMES = 1200;
-// The panels move in half a second.
-constexpr int PANEL_MOVE_FRAMES = 33;
-constexpr int TOUCH_DELAY_FRAMES = 9;
+// A frame more than the shell's own counts, to be past them.
+constexpr int PANEL_MOVE_FRAMES = static_cast<int>(Vexelon::PANEL_MOVE_SECONDS * Vexelon::FPS) + 1;
+constexpr int TOUCH_DELAY_FRAMES = Vexelon::TOUCH_DELAY_FRAMES + 1;
 constexpr int TITLE_DONE_FRAME = 256;
-constexpr int FIRST_PHOTO_SHOW_ALL_FRAMES = 48;
+constexpr int FIRST_PHOTO_SHOW_ALL_FRAMES =
+    static_cast<int>(Vexelon::SHOW_ALL_AFTER_FIRST_PHOTO * Vexelon::FPS);
 // A generator run may end a little over the cap: the thinning keeps just under it and the
 // border sites it dropped come back, at most eight.
 constexpr size_t GENERATED_SITES_LIMIT = Vexelon::MAX_SITES + 8;
@@ -75,11 +77,6 @@ constexpr bool ADDRESS_SANITIZED = true;
 #else
 constexpr bool ADDRESS_SANITIZED = false;
 #endif
-
-constexpr const char* GENERATOR_BUTTONS[] = {
-    "bm_canny_edges",        "bm_canny_squares",     "bm_isolines",
-    "bm_fractaldiv",         "bm_thresholdscan",     "bm_composition_circles",
-    "bm_composition_random", "bm_composition_lines", "b_density"};
 
 constexpr const char* KEYS[] = {"G",      "S",  "P", "C", "Right",    "Left", "M",      "O",
                                 "Escape", "F1", "?", "1", "2",        "3",    "4",      "5",
@@ -787,11 +784,10 @@ bool Session::loadPhoto(std::vector<uint8_t> file) {
 }
 
 bool Session::generatorAction(std::string& what) {
-  const int choice = _generatorChoice >= 0
-                         ? _generatorChoice
-                         : _dice.between(0, static_cast<int>(std::size(GENERATOR_BUTTONS)) - 1);
-  const char* name = GENERATOR_BUTTONS[choice];
-  what = std::string("generator ") + name;
+  const int choice =
+      _generatorChoice >= 0 ? _generatorChoice : _dice.between(0, GeneratorCatalogue::DENSITY_TYPE);
+  const std::string name(GeneratorCatalogue::byType(choice)->button);
+  what = "generator " + name;
   if (!openPanel(Vexelon::UI_STATE_SHOW_GENERATOR_PANEL)) return false;
   MovieClip* button = _app->bGeneratorPanel->getChild<MovieClip>(name);
   if (button == nullptr) {
@@ -806,7 +802,7 @@ bool Session::generatorAction(std::string& what) {
   _stage->pointerUp(p->x, p->y);
   if (accepted) {
     ++_report.generatorRuns;
-    _capDue = std::string(name) != "b_density";
+    _capDue = choice != GeneratorCatalogue::DENSITY_TYPE;
   }
   return accepted;
 }
@@ -1100,9 +1096,9 @@ void Session::zoomStepped(double& before, double mostStep) {
   const double now = _app->canvas().scaleX();
   const double eps = 1e-9;
   const bool fromAbove = before > Vexelon::MAX_ZOOM && now > before * (1 + eps);
-  const bool fromBelow = before < CanvasEditor::MIN_ZOOM && now < before * (1 - eps);
+  const bool fromBelow = before < Vexelon::MIN_ZOOM && now < before * (1 - eps);
   const bool tooFar = now > std::max(before, Vexelon::MAX_ZOOM * mostStep) * (1 + eps) ||
-                      now < std::min(before, CanvasEditor::MIN_ZOOM / mostStep) * (1 - eps);
+                      now < std::min(before, Vexelon::MIN_ZOOM / mostStep) * (1 - eps);
   if (fromAbove || fromBelow || tooFar) {
     _problems.push_back("the zoom went from " + std::to_string(before) + " to " +
                         std::to_string(now) + " in one step");
@@ -1129,9 +1125,10 @@ std::optional<std::string> Session::checkShell(bool settled) const {
   if (editor().pressed()) stuck.emplace_back("the pen is still pressed");
   if (editor().isGesture()) stuck.emplace_back("a two-finger gesture is still on");
   if (gesture().touchesCount() != 0) stuck.emplace_back("the recogniser still tracks a finger");
-  for (const char* name : GENERATOR_BUTTONS) {
-    const MovieClip* b = _app->bGeneratorPanel->getChild<MovieClip>(name);
-    if (b == nullptr || !b->visible()) stuck.push_back(std::string(name) + " is hidden");
+  for (const GeneratorKind& g : GeneratorCatalogue::kinds()) {
+    if (g.button.empty()) continue;
+    const MovieClip* b = _app->bGeneratorPanel->getChild<MovieClip>(g.button);
+    if (b == nullptr || !b->visible()) stuck.push_back(std::string(g.button) + " is hidden");
   }
   const std::pair<const char*, MovieClip*> styles[] = {{"the next style button", &a.plus()},
                                                        {"the previous style button", &a.minus()},

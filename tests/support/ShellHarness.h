@@ -68,7 +68,7 @@ class VexelonTestAccess {
   MovieClip& iconDot() const { return *_v._iconDot; }
   DisplayObjectContainer& ui() const { return *_v._ui; }
   KeyHelpPanel* keyHelp() const { return _v._keyHelp.get(); }
-  double density() const { return _v._density; }
+  GeneratorPanel& generatorPanel() const { return _v._generatorPanel; }
   int sharePanelOpen() const { return _v._sharePanelOpen; }
   BitmapData& dst0() const { return _v._dst0; }
   MovieClip* warning() const { return _v._warningCameraRollSave.get(); }
