@@ -17,6 +17,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
+#include "shell/StylePanel.h"
 #include "ui/Dot.h"
 
 namespace vexelon {
@@ -266,9 +267,12 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<ActivityIndicator> activityIndicator;
   std::shared_ptr<ActivityIndicator> activityIndicator0;
 
-  std::string renderStyleName = "ZOZAZOVOVAD";
-  int renderMixMod = 0;
-  int renderOutlineMod = 0;
+  // The style in effect, as the PDF export's mail names it.
+  const std::string& renderStyleName() const { return _stylePanel.renderStyleName(); }
+  int renderMixMod() const { return _stylePanel.state().renderMixMod; }
+  int renderOutlineMod() const { return _stylePanel.state().renderOutlineMod; }
+  StylePanel& stylePanel() { return _stylePanel; }
+  const StylePanel& stylePanel() const { return _stylePanel; }
 
  protected:
   TweenEngine& tweens() const { return _engine; }
@@ -471,20 +475,8 @@ class Vexelon : public DisplayObjectContainer {
   MovieClip* _clearBg = nullptr;
   MovieClip* _generatorPanelBg = nullptr;
   MovieClip* _renderStylePanelBg = nullptr;
-  TextField* _tfRenderMode = nullptr;
-  MovieClip* _bRenderModePlus = nullptr;
-  MovieClip* _bRenderModeMinus = nullptr;
-  MovieClip* _bRenderMixMod = nullptr;
-  MovieClip* _mixIcon = nullptr;
-  MovieClip* _bRenderOutlineMod = nullptr;
-  MovieClip* _iconOutline = nullptr;
-  MovieClip* _iconDot = nullptr;
 
-  // Render style state.
-  int _renderStyle = 0;
-  bool _renderStylePressed = false;
-  bool _renderMixModPressed = false;
-  bool _renderOutlineModPressed = false;
+  StylePanel _stylePanel;
 
   // Touch editing.
   std::unique_ptr<TransformGestureRecognizer> _transformGesture;

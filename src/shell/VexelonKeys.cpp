@@ -90,13 +90,13 @@ void Vexelon::onKey(const std::string& keyName) {
       pressByKey(*bTakePicture);
     }
   } else if (key == "RIGHT") {
-    pressByKey(*_bRenderModePlus);
+    pressByKey(*_stylePanel.controls().plus);
   } else if (key == "LEFT") {
-    pressByKey(*_bRenderModeMinus);
+    pressByKey(*_stylePanel.controls().minus);
   } else if (key == "M") {
-    pressByKey(*_bRenderMixMod);
+    pressByKey(*_stylePanel.controls().mix);
   } else if (key == "O") {
-    pressByKey(*_bRenderOutlineMod);
+    pressByKey(*_stylePanel.controls().outline);
   } else if (const int n = digit(key); n > 0 && _uiState == UI_STATE_SHOW_GENERATOR_PANEL) {
     pressByKey(part(*bGeneratorPanel, GENERATOR_KEYS[n - 1]));
   }

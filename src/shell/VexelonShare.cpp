@@ -196,7 +196,7 @@ void Vexelon::exportPDF(const BitmapData& bitmapData) {
     if (landed && *landed) path = to;
     return landed;
   };
-  const ExportStyle style{renderStyleName, renderMixMod, renderOutlineMod};
+  const ExportStyle style = _stylePanel.exportStyle();
   Result<PDFExport::Archive> archive = PDFExport::run(
       *_dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style, cookie, place);
   if (!archive) {

@@ -22,8 +22,6 @@ constexpr int CLEAR_CONFIRM_FRAMES = 256;
 constexpr uint32_t CLEAR_AT_ONCE_MAX_SITES = 8;
 // Above this many sites a style change takes long enough to show the indicator.
 constexpr uint32_t RENDER_ACTIVITY_MIN_SITES = 500;
-constexpr int MAX_MIX_MOD = 8;
-constexpr int MAX_OUTLINE_MOD = 12;
 constexpr double SHOW_ALL_AFTER_FIRST_PHOTO = 0.75;
 constexpr double RESIZE_AFTER_RESTART = 2;
 
@@ -143,30 +141,28 @@ void Vexelon::onClickClear(Event& e) {
 
 void Vexelon::onClickNextRenderMode(Event& e) {
   if (canClick(e) == 0) return;
-  _renderStyle += 1;
-  _bRenderModePlus->setVisible(false);
+  _stylePanel.stepStyle(+1);
   showChangeRenderActivity();
   delayFunc([this] { onDelayedChangeRenderMode(); });
 }
 
 void Vexelon::onClickPrevRenderMode(Event& e) {
   if (canClick(e) == 0) return;
-  _renderStyle -= 1;
-  _bRenderModeMinus->setVisible(false);
+  _stylePanel.stepStyle(-1);
   showChangeRenderActivity();
   delayFunc([this] { onDelayedChangeRenderMode(); });
 }
 
 void Vexelon::onClickRenderMixMod(Event& e) {
   if (canClick(e) == 0) return;
-  _bRenderMixMod->setVisible(false);
+  _stylePanel.hideMix();
   showChangeRenderActivity();
   delayFunc([this] { onDelayedRenderMixMod(); });
 }
 
 void Vexelon::onClickRenderOutlineMod(Event& e) {
   if (canClick(e) == 0) return;
-  _bRenderOutlineMod->setVisible(false);
+  _stylePanel.hideOutline();
   showChangeRenderActivity();
   delayFunc([this] { onDelayedRenderOutlineMod(); });
 }
@@ -178,36 +174,23 @@ void Vexelon::showChangeRenderActivity() {
 
 void Vexelon::onDelayedChangeRenderMode() {
   clearDelayedFunc();
-  renderMixMod = 0;
-  renderOutlineMod = 0;
-  _renderMixModPressed = false;
-  _renderOutlineModPressed = false;
-  _renderStylePressed = true;
+  _stylePanel.pressStyle();
   render();
-  _bRenderModePlus->setVisible(true);
-  _bRenderModeMinus->setVisible(true);
+  _stylePanel.showStyleButtons();
 }
 
 void Vexelon::onDelayedRenderMixMod() {
   clearDelayedFunc();
-  _renderMixModPressed = true;
-  _renderOutlineModPressed = false;
-  _renderStylePressed = false;
-  renderMixMod += 1;
-  if (renderMixMod > MAX_MIX_MOD) renderMixMod = 0;
+  _stylePanel.pressMix();
   render();
-  _bRenderMixMod->setVisible(true);
+  _stylePanel.showMix();
 }
 
 void Vexelon::onDelayedRenderOutlineMod() {
   clearDelayedFunc();
-  _renderOutlineModPressed = true;
-  _renderMixModPressed = false;
-  _renderStylePressed = false;
-  renderOutlineMod += 1;
-  if (renderOutlineMod > MAX_OUTLINE_MOD) renderOutlineMod = 0;
+  _stylePanel.pressOutline();
   render();
-  _bRenderOutlineMod->setVisible(true);
+  _stylePanel.showOutline();
 }
 
 // --- editor (re)start ---
@@ -239,14 +222,13 @@ void Vexelon::restartUI() {
     bRenderStyles->setAlpha(1);
     bRenderStyles->addEventListener(Event::MOUSE_DOWN,
                                     [this](Event& e) { onClickShowRenderStylePanel(e); });
-    _bRenderModePlus->addEventListener(Event::MOUSE_DOWN,
-                                       [this](Event& e) { onClickNextRenderMode(e); });
-    _bRenderModeMinus->addEventListener(Event::MOUSE_DOWN,
-                                        [this](Event& e) { onClickPrevRenderMode(e); });
-    _bRenderMixMod->addEventListener(Event::MOUSE_DOWN,
-                                     [this](Event& e) { onClickRenderMixMod(e); });
-    _bRenderOutlineMod->addEventListener(Event::MOUSE_DOWN,
-                                         [this](Event& e) { onClickRenderOutlineMod(e); });
+    const StylePanel::Controls& style = _stylePanel.controls();
+    style.plus->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickNextRenderMode(e); });
+    style.minus->addEventListener(Event::MOUSE_DOWN,
+                                  [this](Event& e) { onClickPrevRenderMode(e); });
+    style.mix->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickRenderMixMod(e); });
+    style.outline->addEventListener(Event::MOUSE_DOWN,
+                                    [this](Event& e) { onClickRenderOutlineMod(e); });
     _renderStylePanelBg->addEventListener(Event::MOUSE_DOWN,
                                           [this](Event& e) { stopEventPropagation(e); });
 
@@ -266,7 +248,7 @@ void Vexelon::restartUI() {
   _isGum = 0;
   resetCanvasTransform();
   resetGeneratorSettings();
-  _renderStyle = 0;
+  _stylePanel.resetStyle();
   render();
   if (s != nullptr) Razarava::removeIOSStatusBar(*s);
   after(RESIZE_AFTER_RESTART, [this] { onResize(); });

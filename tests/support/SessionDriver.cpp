@@ -337,6 +337,7 @@ class Session {
   std::string recentText() const;
 
   VexelonTestAccess access() const { return VexelonTestAccess(*_app); }
+  const StylePanel::Controls& style() const { return _app->stylePanel().controls(); }
 
   SessionOptions _options;
   Dice _dice;
@@ -933,17 +934,16 @@ void Session::panAction(std::string& what) {
 bool Session::styleAction(SessionAction action, std::string& what) {
   what = ACTION_NAMES[static_cast<size_t>(action)];
   if (!openPanel(Vexelon::UI_STATE_SHOW_RENDERING_STYLE_PANEL)) return false;
-  const VexelonTestAccess a = access();
-  MovieClip& button = action == SessionAction::StyleNext       ? a.plus()
-                      : action == SessionAction::StylePrevious ? a.minus()
-                      : action == SessionAction::MixModifier   ? a.mix()
-                                                               : a.outline();
+  MovieClip& button = action == SessionAction::StyleNext       ? *style().plus
+                      : action == SessionAction::StylePrevious ? *style().minus
+                      : action == SessionAction::MixModifier   ? *style().mix
+                                                               : *style().outline;
   const std::optional<Point> p = pointOn(button);
   if (!p) return false;
   _stage->pointerDown(p->x, p->y);
   const bool accepted = !button.visible();
   _stage->pointerUp(p->x, p->y);
-  what += " from " + _app->renderStyleName;
+  what += " from " + _app->renderStyleName();
   return accepted;
 }
 
@@ -1134,10 +1134,10 @@ std::optional<std::string> Session::checkShell(bool settled) const {
     const MovieClip* b = _app->bGeneratorPanel->getChild<MovieClip>(name);
     if (b == nullptr || !b->visible()) stuck.push_back(std::string(name) + " is hidden");
   }
-  const std::pair<const char*, MovieClip*> styles[] = {{"the next style button", &a.plus()},
-                                                       {"the previous style button", &a.minus()},
-                                                       {"the mix button", &a.mix()},
-                                                       {"the outline button", &a.outline()}};
+  const std::pair<const char*, MovieClip*> styles[] = {{"the next style button", style().plus},
+                                                       {"the previous style button", style().minus},
+                                                       {"the mix button", style().mix},
+                                                       {"the outline button", style().outline}};
   for (const auto& [label, b] : styles) {
     if (!b->visible()) stuck.push_back(std::string(label) + " is hidden");
   }

@@ -59,14 +59,6 @@ class VexelonTestAccess {
   MovieClip* heartButton() const { return _v._heartButton.get(); }
   MovieClip* supportButton() const { return _v._supportButton.get(); }
   IntroHelperModule* introHelperModule() const { return _v._introHelperModule.get(); }
-  TextField& tfRenderMode() const { return *_v._tfRenderMode; }
-  MovieClip& plus() const { return *_v._bRenderModePlus; }
-  MovieClip& minus() const { return *_v._bRenderModeMinus; }
-  MovieClip& mix() const { return *_v._bRenderMixMod; }
-  MovieClip& outline() const { return *_v._bRenderOutlineMod; }
-  MovieClip& mixIcon() const { return *_v._mixIcon; }
-  MovieClip& iconOutline() const { return *_v._iconOutline; }
-  MovieClip& iconDot() const { return *_v._iconDot; }
   int penPressed() const { return _v._penPressed; }
   bool isGesture() const { return _v._isGesture; }
   const std::vector<Dot>& mouseRecord() const { return _v._mouseRecord; }
@@ -367,6 +359,7 @@ class ShellTest : public ScratchDirTest {
   }
 
   VexelonTestAccess access() const { return VexelonTestAccess(*_app); }
+  const StylePanel::Controls& style() const { return _app->stylePanel().controls(); }
 
   TweenEngine _engine;
   RecordingServices _services;
