@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/ByteArray.h"
@@ -17,6 +18,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
+#include "shell/ShareFlow.h"
 #include "shell/StylePanel.h"
 #include "ui/Dot.h"
 
@@ -95,8 +97,7 @@ class Vexelon : public DisplayObjectContainer {
   static constexpr const char* SETTING_APP_ID = "app_id";
   static constexpr const char* SETTING_SUPPORT_ADDRESS = "support_address";
   static constexpr const char* SETTING_WEB_PAGE = "web_page";
-  // Where PDF exports are written for the mail; the temporary folder's "Vexelon" when unset.
-  static constexpr const char* SETTING_EXPORT_FOLDER = "export_folder";
+  static constexpr const char* SETTING_EXPORT_FOLDER = ShareFlow::SETTING_EXPORT_FOLDER;
   // Set once the first start with a photo has said where the tour and the keys are.
   static constexpr const char* SETTING_START_HINT_SHOWN = "start_hint_shown";
   static constexpr const char* START_HINT = "F1 OR ? : THE KEYS\nTOUR : START WITH NO PHOTO";
@@ -225,14 +226,14 @@ class Vexelon : public DisplayObjectContainer {
   void resetGeneratorSettings();
 
   // --- share flow ---
-  // Frames the "saved" sign blinks for: 2 s.
-  static constexpr int GALLERY_CONFIRM_FRAMES = 128;
+  static constexpr int GALLERY_CONFIRM_FRAMES = ShareFlow::GALLERY_CONFIRM_FRAMES;
   // Adds the picture to the gallery; its answer comes through the gallery's events.
   virtual void saveBitmapDataToGallery(const BitmapData& bitmapData, PhotoGallery& cameraRoll);
   // Renders the full-size picture into dst when the last one is out of date.
   void finalRender(BitmapData& dst);
   // Exists once the shell is on the stage.
-  SharePanelUI& sharePanelUI() const { return *_sharePanelUI; }
+  SharePanelUI& sharePanelUI() const { return _shareFlow.panel(); }
+  ShareFlow& shareFlow() { return _shareFlow; }
 
   // --- keyboard ---
   // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
@@ -418,12 +419,12 @@ class Vexelon : public DisplayObjectContainer {
   void onBitmapDataAddedToGallery();
   void exportPDF(const BitmapData& bitmapData);
   // From the press on the share button until the panel is closed again.
-  bool sharing() const;
-  // A short notice of where a file went, placed over no control.
-  void showShareNotice(const std::string& text);
+  bool sharing() const { return _shareFlow.sharing(); }
   void onMailHandOffFinished(const MailHandOff& handOff);
   // The folder as the user knows it, short enough for a tooltip's line.
-  static std::string shortFolderName(std::string folder);
+  static std::string shortFolderName(std::string folder) {
+    return ShareFlow::shortFolderName(std::move(folder));
+  }
 
   TweenEngine& _engine;
   AssetLibrary& _assets;
@@ -439,7 +440,6 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<Dizor> _dizor;
   std::shared_ptr<Bitmap> _canvas;
   RenderQuality _previewQuality = RenderQuality::High;
-  BitmapData _dst0;
   BitmapData _original0;
 
   // Generator settings.
@@ -460,8 +460,6 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<MovieClip> _bgTL;
   int _uiFadeDelayCount = 0;
   std::shared_ptr<MovieClip> _errorMessage;
-  std::shared_ptr<MovieClip> _okSign;
-  std::shared_ptr<SharePanelUI> _sharePanelUI;
   std::shared_ptr<IntroHelperModule> _introHelperModule;
   std::shared_ptr<MovieClip> _title;
   std::shared_ptr<MovieClip> _heartButton;
@@ -477,6 +475,7 @@ class Vexelon : public DisplayObjectContainer {
   MovieClip* _renderStylePanelBg = nullptr;
 
   StylePanel _stylePanel;
+  ShareFlow _shareFlow;
 
   // Touch editing.
   std::unique_ptr<TransformGestureRecognizer> _transformGesture;
@@ -534,11 +533,7 @@ class Vexelon : public DisplayObjectContainer {
   // Frame loop.
   std::function<void()> _delayedFunc;
   int _delayedFuncDelay = 0;
-  int _finalRenderDirty = 0;
   uint32_t _numSites0 = 0;
-  int _sharePanelOpen = 0;
-  // The share button was pressed and the panel is on its way.
-  bool _shareOpening = false;
   int _fcnt = 0;
 };
 

@@ -97,7 +97,7 @@ void Vexelon::onMouseDown(Event& e) {
 void Vexelon::onMouseUp(Event& e) {
   // 1–2.
   e.stopPropagation();
-  if (_sharePanelOpen != 0 || activityIndicator->visible() || activityIndicator0->visible()) {
+  if (_shareFlow.panelOpen() || activityIndicator->visible() || activityIndicator0->visible()) {
     return;
   }
   if (_penPressed == 0 || _touchDelay != 0 || _delayedFuncDelay > 0) return;

@@ -58,7 +58,7 @@ void Vexelon::oef() {
   const uint32_t numSites = _dizor->numSites();
   if (numSites != _numSites0) {
     _numSites0 = numSites;
-    _finalRenderDirty = 1;
+    _shareFlow.markDirty();
   }
 
   // 5. Clear confirmation.
@@ -89,16 +89,7 @@ void Vexelon::oef() {
     Razarava::uploadToGPU(bClear.get());
   }
 
-  // 9. Gallery save confirmation: 8 frames on, 8 frames off.
-  if (bitmapAddedToGalleryConfirmTimeOut > 0) {
-    --bitmapAddedToGalleryConfirmTimeOut;
-    const bool shown = (bitmapAddedToGalleryConfirmTimeOut & 15) > 7;
-    if (shown && _okSign->parent() != this) addChild(_okSign);
-    _okSign->setVisible(shown);
-  } else if (bitmapAddedToGalleryConfirmTimeOut == 0) {
-    bitmapAddedToGalleryConfirmTimeOut = -1;
-    if (_okSign->parent() == this) removeChild(*_okSign);
-  }
+  _shareFlow.stepSaved(*this);
 }
 
 }  // namespace vexelon

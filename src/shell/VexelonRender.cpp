@@ -17,7 +17,7 @@ constexpr double LABEL_SECONDS = 0.5;
 }  // namespace
 
 void Vexelon::render() {
-  const RenderStyleOutcome out = _stylePanel.apply(*_dizor, _finalRenderDirty);
+  const RenderStyleOutcome out = _stylePanel.apply(*_dizor, _shareFlow.finalRenderDirtyFlag());
   _previewQuality = out.previewQuality;
 
   _dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);

@@ -40,7 +40,11 @@ int Vexelon::bitmapAddedToGalleryConfirmTimeOut = -1;
 std::string Vexelon::APP_ID;
 
 Vexelon::Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore store)
-    : cookie(std::move(store)), _engine(engine), _assets(assets), _services(services) {
+    : cookie(std::move(store)),
+      _engine(engine),
+      _assets(assets),
+      _services(services),
+      _shareFlow(services, cookie, engine, {bitmapAddedToGalleryConfirmTimeOut, fsw, fsh}) {
   instance = this;
   // One application object per run: its class-level state starts afresh with it.
   fsw = 0;
@@ -169,7 +173,7 @@ void Vexelon::init() {
   _errorMessageText = &textPart(*_errorMessage, "tf");
   _supportMessage = &part(*_errorMessage, "support_message");
   _errorMessage->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickErrorMessage(e); });
-  _okSign = createAsset("OKSign");
+  _shareFlow.setOkSign(createAsset("OKSign"));
 
   // 7.
   _ui = std::make_shared<DisplayObjectContainer>();

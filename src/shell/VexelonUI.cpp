@@ -62,7 +62,7 @@ void Vexelon::setUIStateShowAll() {
 }
 
 bool Vexelon::busy() const {
-  return _sharePanelOpen != 0 || activityIndicator->visible() || activityIndicator0->visible() ||
+  return _shareFlow.panelOpen() || activityIndicator->visible() || activityIndicator0->visible() ||
          _penPressed != 0 || _touchDelay != 0 || _delayedFuncDelay > 0;
 }
 
@@ -204,7 +204,7 @@ void Vexelon::restartUI() {
     // frame from the press on): its controls stay hidden under it. The introduction's hidden
     // state is no reason to keep them off the screen.
     after(SHOW_ALL_AFTER_FIRST_PHOTO, [this] {
-      if (_sharePanelOpen == 0 && bShare->currentFrame() == 1) setUIStateShowAll();
+      if (!_shareFlow.panelOpen() && bShare->currentFrame() == 1) setUIStateShowAll();
     });
     stopLoadCaptureImageButtonsYoyo();
 

@@ -156,9 +156,9 @@ TEST_F(VexelonUI, GuardRefusesWhileAnythingIsPending) {
   frames(1);
   accepted("touch delay over");
 
-  access().setSharePanelOpen(1);
+  _app->shareFlow().open(_app->dizor(), access().original0(), Vexelon::scaleToOriginal);
   refused("share panel open");
-  access().setSharePanelOpen(0);
+  _app->shareFlow().closed();
 
   _app->activityIndicator0->show(0, 0xFFFFFF);
   refused("indicator over the canvas");
@@ -264,7 +264,6 @@ TEST_F(VexelonUI, StyleAndModifierPressesRenderFourFramesLater) {
   press(*_app->bRenderStyles);
   frames(32);
   waitIdle();
-  VexelonTestAccess a = access();
   EXPECT_EQ(style().number->text(), "1");
   const struct {
     MovieClip* button;
@@ -297,12 +296,12 @@ TEST_F(VexelonUI, StyleAndModifierPressesRenderFourFramesLater) {
     EXPECT_EQ(style().mixIcon->currentFrame(), p.mixFrame);
     EXPECT_EQ(_app->renderMixMod(), p.mixMod);
     EXPECT_EQ(_app->renderOutlineMod(), p.outlineMod);
-    EXPECT_EQ(a.finalRenderDirty(), 1);
+    EXPECT_EQ(_app->shareFlow().finalRenderDirty(), 1);
     frames(2);
     EXPECT_EQ(tooltipText(), p.label);
     EXPECT_EQ(tooltipStyle(), p.bannerFrame);
     waitIdle();
-    a.setFinalRenderDirty(0);
+    _app->shareFlow().finalRenderDirtyFlag() = 0;
   }
   EXPECT_EQ(_app->renderStyleName(), "ZOZAZOVOVAD");
 }

@@ -1142,9 +1142,9 @@ std::optional<std::string> Session::checkShell(bool settled) const {
     if (!b->visible()) stuck.push_back(std::string(label) + " is hidden");
   }
   const bool shown = panelShown();
-  if (shown != (a.sharePanelOpen() != 0)) {
+  if (shown != _app->shareFlow().panelOpen()) {
     stuck.emplace_back("the share panel is " + std::string(shown ? "shown" : "gone") +
-                       " but marked " + (a.sharePanelOpen() != 0 ? "open" : "closed"));
+                       " but marked " + (_app->shareFlow().panelOpen() ? "open" : "closed"));
   }
   if (shown != (state == Vexelon::UI_STATE_HIDE_ALL)) {
     stuck.emplace_back("interface state " + std::to_string(state) + " with the share panel " +

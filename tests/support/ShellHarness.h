@@ -43,16 +43,12 @@ class VexelonTestAccess {
   int uiInited() const { return _v._uiInited; }
   int isGum() const { return _v._isGum; }
   int fcnt() const { return _v._fcnt; }
-  int finalRenderDirty() const { return _v._finalRenderDirty; }
-  void setFinalRenderDirty(int dirty) { _v._finalRenderDirty = dirty; }
-  void setSharePanelOpen(int open) { _v._sharePanelOpen = open; }
   double marginX() const { return _v._marginX; }
   double marginY() const { return _v._marginY; }
   double marginExtraX() const { return _v._marginExtraX; }
   double marginExtraY() const { return _v._marginExtraY; }
   DisplayObjectContainer& uiTL() const { return *_v._uiTL; }
   MovieClip& clearBg() const { return *_v._clearBg; }
-  MovieClip& okSign() const { return *_v._okSign; }
   MovieClip& errorMessage() const { return *_v._errorMessage; }
   MovieClip* title() const { return _v._title.get(); }
   MovieClip* tutoButton() const { return _v._tutoButton.get(); }
@@ -67,13 +63,10 @@ class VexelonTestAccess {
   DisplayObject& gumCursor() const { return *_v._gumCursor; }
   KeyHelpPanel* keyHelp() const { return _v._keyHelp.get(); }
   double density() const { return _v._density; }
-  int sharePanelOpen() const { return _v._sharePanelOpen; }
-  BitmapData& dst0() const { return _v._dst0; }
   PhotoPickerUI* photoPicker() const { return _v._photoPicker.get(); }
   ImageLoader* imageLoader() const { return _v._imgLoader.get(); }
   CameraPreviewUI* cameraPreview() const { return _v._cameraPreview.get(); }
   MovieClip* warning() const { return _v._warningCameraRollSave.get(); }
-  bool sharing() const { return _v.sharing(); }
   bool errorMessageShown() const { return _v._errorMessage->parent() == &_v; }
   const std::string& errorMessageText() const { return _v._errorMessageText->text(); }
   bool supportMessageVisible() const { return _v._supportMessage->visible(); }
