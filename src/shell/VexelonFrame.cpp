@@ -35,7 +35,7 @@ void Vexelon::oef() {
   // The trail step works with the count as the frame found it.
   const uint32_t sitesAtStart = _dizor->numSites();
 
-  // 1. Delayed function. Taken out of the slot before the call, which empties the slot itself.
+  // The delayed call leaves its slot before it runs, so that it may fill the slot again.
   if (_delayedFunc) {
     if (--_delayedFuncDelay == 0) {
       std::function<void()> f = std::move(_delayedFunc);
@@ -45,23 +45,22 @@ void Vexelon::oef() {
     }
   }
 
-  // 2. Touch delay.
   if (_touchDelay != 0) --_touchDelay;
 
-  // 3. Full-screen re-assertion.
+  // Full screen is asked for again now and then, in case the desktop dropped it.
   ++_fcnt;
   if ((_fcnt & FULL_SCREEN_MASK) == FULL_SCREEN_PHASE && stage() != nullptr) {
     Razarava::removeIOSStatusBar(*stage());
   }
 
-  // 4. Site-count watch.
+  // Sites added or taken away since the last frame leave the full-size picture out of date.
   const uint32_t numSites = _dizor->numSites();
   if (numSites != _numSites0) {
     _numSites0 = numSites;
     _shareFlow.markDirty();
   }
 
-  // 5. Clear confirmation.
+  // An armed clear button runs out; once it has, the button is back at rest.
   if (_clearConfirmTimeOut != 0) {
     --_clearConfirmTimeOut;
   } else if (_clearBg->currentFrame() > 1) {
@@ -69,21 +68,21 @@ void Vexelon::oef() {
     Razarava::uploadToGPU(bClear.get());
   }
 
-  // 6. Toggle icon.
+  // The toggle's icon follows the tool in use.
   if (_isGum != 0) {
     stepShowGum();
   } else {
     stepShowPen();
   }
 
-  // 7. Drawing.
+  // One finger with the pen down draws; otherwise the controls and cursors come back.
   if (_penPressed != 0 && !_isGesture && _transformGesture->touchesCount() == 1) {
     stepTrail(sitesAtStart);
   } else {
     stepRecovery();
   }
 
-  // 8. Clear button animation: each border type's segment ends on a frame 8k + 1.
+  // Each border type's segment of the clear button's animation ends on a frame 8k + 1.
   if (bClear->isPlaying() && (bClear->currentFrame() & 7) == 1) {
     bClear->stop();
     Razarava::uploadToGPU(bClear.get());

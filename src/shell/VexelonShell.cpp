@@ -129,17 +129,17 @@ void Vexelon::onStage() {
 void Vexelon::init() {
   Stage& s = *stage();
 
-  // 1. The desktop keeps the application running in the background; the window reports
-  //    activation through onActivate.
+  // The desktop keeps the application running in the background; the window reports
+  // activation through onActivate.
 
-  // 2. The engine and its canvas, which shows the engine's picture in place.
+  // The engine and its canvas, which shows the engine's picture in place.
   _dizor = std::make_shared<Dizor>();
   _canvas =
       std::make_shared<Bitmap>(std::shared_ptr<BitmapData>(_dizor, &_dizor->bitmapData), true);
   _canvas->setName("canvas");
   addChild(_canvas);
 
-  // 3.
+  // One indicator over the canvas only; the other and the tooltips over everything.
   activityIndicator0 = std::make_shared<ActivityIndicator>();
   addChild(activityIndicator0);
   activityIndicator = std::make_shared<ActivityIndicator>();
@@ -148,13 +148,13 @@ void Vexelon::init() {
   s.addChild(_toolTipModule);
   initHoverTips();
 
-  // 4. The stroke record starts empty.
+  // The cursors go on the screen with the strokes that show them.
   _gumCursor = std::make_shared<GumCursor>(GUM_CURSOR_SIZE);
   _gumCursor->setMouseEnabled(false);
   _penCursor = std::make_shared<PenCursor>(PEN_CURSOR_SIZE);
   _penCursor->setMouseEnabled(false);
 
-  // 5. Every finger reaches the recogniser from the window (or a test), not through the tree.
+  // Every finger reaches the recogniser from the window (or a test), not through the tree.
   _transformGesture = std::make_unique<TransformGestureRecognizer>(
       TransformGestureRecognizer::defaultSlopPixels(Razarava::screenDPI()));
   _transformGesture->onBegan = [this](const TransformGestureEvent& e) {
@@ -167,7 +167,7 @@ void Vexelon::init() {
     onTransformGestureEnded(e);
   };
 
-  // 6.
+  // The banners, put up when there is something to say.
   _errorMessage = createAsset("ErrorMessage");
   reportsOwnPresses(*_errorMessage);
   _errorMessageText = &textPart(*_errorMessage, "tf");
@@ -175,19 +175,17 @@ void Vexelon::init() {
   _errorMessage->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickErrorMessage(e); });
   _shareFlow.setOkSign(createAsset("OKSign"));
 
-  // 7.
+  // The controls' layer takes no presses itself; its controls do.
   _ui = std::make_shared<DisplayObjectContainer>();
   _ui->setMouseEnabled(false);
   addChild(_ui);
 
-  // 8.
   bRenderStyles = createAsset("BRenderStyles");
   Razarava::uploadToGPU(bRenderStyles.get());
   reportsOwnPresses(*bRenderStyles);
   bRenderStyles->setAlpha(0.5);
   _ui->addChild(bRenderStyles);
 
-  // 9.
   bRenderStylePanel = createAsset("BRenderStylePanel");
   bRenderStylePanel->setMouseEnabled(false);
   _renderStylePanelBg = &part(*bRenderStylePanel, "bg");
@@ -217,7 +215,6 @@ void Vexelon::init() {
   _stylePanel.bind(style);
   _ui->addChild(bRenderStylePanel);
 
-  // 10.
   bPenToggle = createAsset("BPenToggle");
   reportsOwnPresses(*bPenToggle);
   _isGum = 0;
@@ -226,7 +223,7 @@ void Vexelon::init() {
   showPen();
   _ui->addChild(bPenToggle);
 
-  // 11.
+  // The top-left group; its backdrop keeps presses off the canvas.
   _uiTL = std::make_shared<DisplayObjectContainer>();
   _ui->addChild(_uiTL);
   _uiTL->setMouseEnabled(false);
@@ -236,10 +233,9 @@ void Vexelon::init() {
   _bgTL->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { stopEventPropagation(e); });
   _uiTL->addChild(_bgTL);
 
-  // 12.
+  // The engine starts with the four-point border.
   _dizor->boundsType = 1;
 
-  // 13.
   bClear = createAsset("BClear");
   reportsOwnPresses(*bClear);
   bClear->gotoAndStop(1);
@@ -249,7 +245,6 @@ void Vexelon::init() {
   Razarava::uploadToGPU(bClear.get());
   _uiTL->addChild(bClear);
 
-  // 14.
   bLoadPhoto = createAsset("BCamRollLoad");
   reportsOwnPresses(*bLoadPhoto);
   bLoadPhoto->gotoAndStop(1);
@@ -257,7 +252,6 @@ void Vexelon::init() {
   _uiTL->addChild(bLoadPhoto);
   initGallery();
 
-  // 15.
   bShare = createAsset("BShare");
   reportsOwnPresses(*bShare);
   bShare->setAlpha(0.5);
@@ -266,7 +260,6 @@ void Vexelon::init() {
   _uiTL->addChild(bShare);
   initShareFlow();
 
-  // 16.
   bTakePicture = createAsset("BCamUI");
   reportsOwnPresses(*bTakePicture);
   bTakePicture->gotoAndStop(1);
@@ -274,7 +267,6 @@ void Vexelon::init() {
   _uiTL->addChild(bTakePicture);
   initCamera();
 
-  // 17.
   bGenerator = createAsset("BGenerator");
   reportsOwnPresses(*bGenerator);
   Razarava::uploadToGPU(bGenerator.get());
@@ -286,16 +278,15 @@ void Vexelon::init() {
   Razarava::uploadToGPU(_generatorPanelBg);
   _ui->addChild(bGeneratorPanel);
 
-  // 18.
   if (RatePrompt& rate = _services.ratePrompt(); rate.isSupported()) {
     rate.setUp(APP_ID, RATE_TITLE, RATE_MESSAGE);
   }
 
-  // 19.
+  // Laid out now and at every resize.
   _stageListeners.push_back(s.addEventListener(Event::RESIZE, [this](Event&) { onResize(); }));
   onResize();
 
-  // 20. Off the screen, ready to slide in.
+  // Off the screen, ready to slide in.
   bClear->setPosition(-2 * bClear->width(), 160);
   bShare->setX(-2 * bShare->width());
   bLoadPhoto->setPosition(0, -2 * bLoadPhoto->height());
@@ -305,7 +296,7 @@ void Vexelon::init() {
   bRenderStyles->setPosition(-bRenderStyles->width(), fsh + bRenderStyles->height());
   bRenderStylePanel->setPosition(-bRenderStylePanel->width(), fsh + bRenderStylePanel->height());
 
-  // 21. The title fades in and out; the fade-out's end starts the intro.
+  // The title fades in and out; the fade-out's end starts the intro.
   _title = createAsset("Title");
   placeTitle();
   _title->setAlpha(0);

@@ -108,13 +108,12 @@ void Vexelon::clearButtonBgStop() {
 }
 
 void Vexelon::onClickClear(Event& e) {
-  // 1–2. The guard's tests, without its reset of the confirmation.
+  // The guard's tests without its reset of the confirmation, which this press may answer.
   e.stopPropagation();
   if (busy()) return;
-  // 3.
   _touchDelay = TOUCH_DELAY_FRAMES;
   clearMouseRecord();
-  // 4. Arm.
+  // With more than the border sites the first press only asks.
   if (_clearConfirmTimeOut == 0 && _dizor->numSites() > CLEAR_AT_ONCE_MAX_SITES) {
     _clearConfirmTimeOut = CLEAR_CONFIRM_FRAMES;
     Razarava::releaseFromGPU(bClear.get());
@@ -122,7 +121,7 @@ void Vexelon::onClickClear(Event& e) {
     _toolTipModule->show("CLEAR ALL POINTS ?", TOOLTIP_CLEAR, 3);
     return;
   }
-  // 5. Clear, and step to the next border type.
+  // Clear, and step to the next border type.
   _clearConfirmTimeOut = 0;
   _toolTipModule->hide();
   resetCanvasTransform();
@@ -197,7 +196,7 @@ void Vexelon::onDelayedRenderOutlineMod() {
 
 void Vexelon::restartUI() {
   Stage* s = stage();
-  // 1. The editing handlers and the frame loop, once.
+  // The editing handlers and the frame loop, wired by the first photo only.
   if (_uiInited == 0) {
     _uiInited = 1;
     // Unless the share panel has been asked for meanwhile (the share button shows its second
@@ -244,7 +243,7 @@ void Vexelon::restartUI() {
       _stageListeners.push_back(s->addEventListener(Event::ENTER_FRAME, [this](Event&) { oef(); }));
     }
   }
-  // 2. Every photo.
+  // Every photo starts the editor afresh.
   _isGum = 0;
   resetCanvasTransform();
   resetGeneratorSettings();
