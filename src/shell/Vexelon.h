@@ -233,6 +233,7 @@ class Vexelon : public DisplayObjectContainer {
   void finalRender(BitmapData& dst);
   // Exists once the shell is on the stage.
   SharePanelUI& sharePanelUI() const { return _shareFlow.panel(); }
+  // The share flow's own state: the panel, the full-size picture, the saved sign.
   ShareFlow& shareFlow() { return _shareFlow; }
 
   // --- keyboard ---
@@ -272,6 +273,7 @@ class Vexelon : public DisplayObjectContainer {
   const std::string& renderStyleName() const { return _stylePanel.renderStyleName(); }
   int renderMixMod() const { return _stylePanel.state().renderMixMod; }
   int renderOutlineMod() const { return _stylePanel.state().renderOutlineMod; }
+  // The chosen style and modifiers, and the panel's controls.
   StylePanel& stylePanel() { return _stylePanel; }
   const StylePanel& stylePanel() const { return _stylePanel; }
 
