@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Result.h"
@@ -17,8 +18,10 @@
 #include "platform/vector/Rasterizer.h"
 #include "shell/CanvasEditor.h"
 #include "shell/GalleryErrors.h"
-#include "shell/PhotoIntake.h"
 #include "shell/GeneratorPanel.h"
+#include "shell/PhotoIntake.h"
+#include "shell/ShareFlow.h"
+#include "shell/StylePanel.h"
 #include "ui/Dot.h"
 
 namespace vexelon {
@@ -91,8 +94,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   static constexpr const char* SETTING_APP_ID = "app_id";
   static constexpr const char* SETTING_SUPPORT_ADDRESS = "support_address";
   static constexpr const char* SETTING_WEB_PAGE = "web_page";
-  // Where PDF exports are written for the mail; the temporary folder's "Vexelon" when unset.
-  static constexpr const char* SETTING_EXPORT_FOLDER = "export_folder";
+  static constexpr const char* SETTING_EXPORT_FOLDER = ShareFlow::SETTING_EXPORT_FOLDER;
   // Set once the first start with a photo has said where the tour and the keys are.
   static constexpr const char* SETTING_START_HINT_SHOWN = "start_hint_shown";
   static constexpr const char* START_HINT = "F1 OR ? : THE KEYS\nTOUR : START WITH NO PHOTO";
@@ -226,14 +228,15 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   void resetGeneratorSettings();
 
   // --- share flow ---
-  // Frames the "saved" sign blinks for: 2 s.
-  static constexpr int GALLERY_CONFIRM_FRAMES = 128;
+  static constexpr int GALLERY_CONFIRM_FRAMES = ShareFlow::GALLERY_CONFIRM_FRAMES;
   // Adds the picture to the gallery; its answer comes through the gallery's events.
   virtual void saveBitmapDataToGallery(const BitmapData& bitmapData, PhotoGallery& cameraRoll);
   // Renders the full-size picture into dst when the last one is out of date.
   void finalRender(BitmapData& dst);
   // Exists once the shell is on the stage.
-  SharePanelUI& sharePanelUI() const { return *_sharePanelUI; }
+  SharePanelUI& sharePanelUI() const { return _shareFlow.panel(); }
+  // The share flow's own state: the panel, the full-size picture, the saved sign.
+  ShareFlow& shareFlow() { return _shareFlow; }
 
   // --- keyboard ---
   // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
@@ -272,9 +275,13 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   std::shared_ptr<ActivityIndicator> activityIndicator;
   std::shared_ptr<ActivityIndicator> activityIndicator0;
 
-  std::string renderStyleName = "ZOZAZOVOVAD";
-  int renderMixMod = 0;
-  int renderOutlineMod = 0;
+  // The style in effect, as the PDF export's mail names it.
+  const std::string& renderStyleName() const { return _stylePanel.renderStyleName(); }
+  int renderMixMod() const { return _stylePanel.state().renderMixMod; }
+  int renderOutlineMod() const { return _stylePanel.state().renderOutlineMod; }
+  // The chosen style and modifiers, and the panel's controls.
+  StylePanel& stylePanel() { return _stylePanel; }
+  const StylePanel& stylePanel() const { return _stylePanel; }
 
  protected:
   TweenEngine& tweens() const { return _engine; }
@@ -404,12 +411,12 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   void onBitmapDataAddedToGallery();
   void exportPDF(const BitmapData& bitmapData);
   // From the press on the share button until the panel is closed again.
-  bool sharing() const;
-  // A short notice of where a file went, placed over no control.
-  void showShareNotice(const std::string& text);
+  bool sharing() const { return _shareFlow.sharing(); }
   void onMailHandOffFinished(const MailHandOff& handOff);
   // The folder as the user knows it, short enough for a tooltip's line.
-  static std::string shortFolderName(std::string folder);
+  static std::string shortFolderName(std::string folder) {
+    return ShareFlow::shortFolderName(std::move(folder));
+  }
 
   TweenEngine& _engine;
   AssetLibrary& _assets;
@@ -425,7 +432,6 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   std::shared_ptr<Dizor> _dizor;
   std::shared_ptr<Bitmap> _canvas;
   RenderQuality _previewQuality = RenderQuality::High;
-  BitmapData _dst0;
   BitmapData _original0;
 
   GeneratorPanel _generatorPanel;
@@ -440,8 +446,6 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   std::shared_ptr<DisplayObjectContainer> _uiTL;
   std::shared_ptr<MovieClip> _bgTL;
   std::shared_ptr<MovieClip> _errorMessage;
-  std::shared_ptr<MovieClip> _okSign;
-  std::shared_ptr<SharePanelUI> _sharePanelUI;
   std::shared_ptr<IntroHelperModule> _introHelperModule;
   std::shared_ptr<MovieClip> _title;
   std::shared_ptr<MovieClip> _heartButton;
@@ -455,20 +459,9 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   MovieClip* _clearBg = nullptr;
   MovieClip* _generatorPanelBg = nullptr;
   MovieClip* _renderStylePanelBg = nullptr;
-  TextField* _tfRenderMode = nullptr;
-  MovieClip* _bRenderModePlus = nullptr;
-  MovieClip* _bRenderModeMinus = nullptr;
-  MovieClip* _bRenderMixMod = nullptr;
-  MovieClip* _mixIcon = nullptr;
-  MovieClip* _bRenderOutlineMod = nullptr;
-  MovieClip* _iconOutline = nullptr;
-  MovieClip* _iconDot = nullptr;
 
-  // Render style state.
-  int _renderStyle = 0;
-  bool _renderStylePressed = false;
-  bool _renderMixModPressed = false;
-  bool _renderOutlineModPressed = false;
+  StylePanel _stylePanel;
+  ShareFlow _shareFlow;
 
   std::unique_ptr<CanvasEditor> _canvasEditor;
 
@@ -495,11 +488,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // Frame loop.
   std::function<void()> _delayedFunc;
   int _delayedFuncDelay = 0;
-  int _finalRenderDirty = 0;
   uint32_t _numSites0 = 0;
-  int _sharePanelOpen = 0;
-  // The share button was pressed and the panel is on its way.
-  bool _shareOpening = false;
   int _fcnt = 0;
 };
 

@@ -77,7 +77,7 @@ void Vexelon::triangulizeAndRender() {
 }
 
 bool Vexelon::ignoresRelease() const {
-  return _sharePanelOpen != 0 || activityIndicator->visible() || activityIndicator0->visible() ||
+  return _shareFlow.panelOpen() || activityIndicator->visible() || activityIndicator0->visible() ||
          _touchDelay != 0 || _delayedFuncDelay > 0;
 }
 

@@ -34,7 +34,7 @@ void Vexelon::oef() {
   // The trail step works with the count as the frame found it.
   const uint32_t sitesAtStart = _dizor->numSites();
 
-  // 1. Delayed function. Taken out of the slot before the call, which empties the slot itself.
+  // The delayed call leaves its slot before it runs, so that it may fill the slot again.
   if (_delayedFunc) {
     if (--_delayedFuncDelay == 0) {
       std::function<void()> f = std::move(_delayedFunc);
@@ -44,23 +44,22 @@ void Vexelon::oef() {
     }
   }
 
-  // 2. Touch delay.
   if (_touchDelay != 0) --_touchDelay;
 
-  // 3. Full-screen re-assertion.
+  // Full screen is asked for again now and then, in case the desktop dropped it.
   ++_fcnt;
   if ((_fcnt & FULL_SCREEN_MASK) == FULL_SCREEN_PHASE && stage() != nullptr) {
     Razarava::removeIOSStatusBar(*stage());
   }
 
-  // 4. Site-count watch.
+  // Sites added or taken away since the last frame leave the full-size picture out of date.
   const uint32_t numSites = _dizor->numSites();
   if (numSites != _numSites0) {
     _numSites0 = numSites;
-    _finalRenderDirty = 1;
+    _shareFlow.markDirty();
   }
 
-  // 5. Clear confirmation.
+  // An armed clear button runs out; once it has, the button is back at rest.
   if (_clearConfirmTimeOut != 0) {
     --_clearConfirmTimeOut;
   } else if (_clearBg->currentFrame() > 1) {
@@ -68,25 +67,17 @@ void Vexelon::oef() {
     Razarava::uploadToGPU(bClear.get());
   }
 
-  // 6–7. Toggle icon, then the stroke or the cursors' fading.
+  // The toggle's icon follows the tool; one finger with the pen down draws, otherwise the
+  // controls and cursors come back.
   _canvasEditor->step(sitesAtStart);
 
-  // 8. Clear button animation: each border type's segment ends on a frame 8k + 1.
+  // Each border type's segment of the clear button's animation ends on a frame 8k + 1.
   if (bClear->isPlaying() && (bClear->currentFrame() & 7) == 1) {
     bClear->stop();
     Razarava::uploadToGPU(bClear.get());
   }
 
-  // 9. Gallery save confirmation: 8 frames on, 8 frames off.
-  if (bitmapAddedToGalleryConfirmTimeOut > 0) {
-    --bitmapAddedToGalleryConfirmTimeOut;
-    const bool shown = (bitmapAddedToGalleryConfirmTimeOut & 15) > 7;
-    if (shown && _okSign->parent() != this) addChild(_okSign);
-    _okSign->setVisible(shown);
-  } else if (bitmapAddedToGalleryConfirmTimeOut == 0) {
-    bitmapAddedToGalleryConfirmTimeOut = -1;
-    if (_okSign->parent() == this) removeChild(*_okSign);
-  }
+  _shareFlow.stepSaved(*this);
 }
 
 }  // namespace vexelon

@@ -59,8 +59,8 @@ void Vexelon::onKey(const std::string& keyName) {
   }
   const std::string key = upper(keyName);
   // The share panel refuses the editing keys; Escape closes it as its close button does.
-  if (key == "ESCAPE" && _sharePanelOpen != 0) {
-    _sharePanelUI->close();
+  if (key == "ESCAPE" && _shareFlow.panelOpen()) {
+    _shareFlow.panel().close();
     return;
   }
   if (key == "F1" || key == "?" || key == "/") {
@@ -84,13 +84,13 @@ void Vexelon::onKey(const std::string& keyName) {
       pressByKey(*bTakePicture);
     }
   } else if (key == "RIGHT") {
-    pressByKey(*_bRenderModePlus);
+    pressByKey(*_stylePanel.controls().plus);
   } else if (key == "LEFT") {
-    pressByKey(*_bRenderModeMinus);
+    pressByKey(*_stylePanel.controls().minus);
   } else if (key == "M") {
-    pressByKey(*_bRenderMixMod);
+    pressByKey(*_stylePanel.controls().mix);
   } else if (key == "O") {
-    pressByKey(*_bRenderOutlineMod);
+    pressByKey(*_stylePanel.controls().outline);
   } else if (const GeneratorKind* g = GeneratorCatalogue::byKey(digit(key));
              g != nullptr && _uiState == UI_STATE_SHOW_GENERATOR_PANEL) {
     pressByKey(part(*bGeneratorPanel, g->button));

@@ -147,7 +147,7 @@ void Vexelon::onResize() {
   bClear->setPosition(0, 160);
 
   // 8.
-  _okSign->setPosition(fsw / 2, fsh / 2);
+  _shareFlow.okSign().setPosition(fsw / 2, fsh / 2);
   if (_warningCameraRollSave) _warningCameraRollSave->setPosition(fsw / 2, fsh / 2);
   placeTitle();
   _errorMessage->setPosition(fsw / 2, fsh - _errorMessage->height());

@@ -117,7 +117,7 @@ Status Vexelon::takePhoto(BitmapData photo) {
   removeShareAppButton();
   removeSupportButton();
   _original0 = std::move(photo);
-  _dst0 = std::move(dst).value();
+  _shareFlow.setDst0(std::move(dst).value());
   scaleToOriginal = 1 / scale.value();
   _canvasEditor->photoTaken(scale.value(), _original0.width(), _original0.height());
   _canvas->invalidate();

@@ -17,27 +17,14 @@ constexpr double LABEL_SECONDS = 0.5;
 }  // namespace
 
 void Vexelon::render() {
-  // 1–8 and 10: the style's settings, the label and the icons' frames.
-  RenderStyleState state{_renderStyle,        renderMixMod,         renderOutlineMod,
-                         _renderStylePressed, _renderMixModPressed, _renderOutlineModPressed};
-  const RenderStyleOutcome out = RenderStyleCatalogue::apply(state, *_dizor, _finalRenderDirty);
-  _renderStyle = state.renderStyle;
-  _renderStylePressed = state.renderStylePressed;
+  const RenderStyleOutcome out = _stylePanel.apply(*_dizor, _shareFlow.finalRenderDirtyFlag());
   _previewQuality = out.previewQuality;
-  renderStyleName = out.renderStyleName;
-  _iconOutline->gotoAndStop(out.outlineIconFrame);
-  _iconDot->gotoAndStop(out.dotIconFrame);
-  if (out.mixIconFrame) _mixIcon->gotoAndStop(*out.mixIconFrame);
 
-  // 9.
   _dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
   _canvas->invalidate();
 
-  // 11.
   if (!out.label.empty()) _toolTipModule->show(out.label, out.bannerFrame, LABEL_SECONDS);
-  // 12.
-  _tfRenderMode->setText(std::to_string(_renderStyle + 1));
-  // 13.
+  _stylePanel.showNumber();
   activityIndicator->hide();
   activityIndicator0->hide();
 }

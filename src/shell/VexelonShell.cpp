@@ -8,8 +8,8 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/gesture/TransformGestureRecognizer.h"
-#include "platform/services/PhotoGallery.h"
 #include "platform/raster/ImageLoader.h"
+#include "platform/services/PhotoGallery.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "shell/Vexelon.h"
@@ -37,7 +37,11 @@ int Vexelon::bitmapAddedToGalleryConfirmTimeOut = -1;
 std::string Vexelon::APP_ID;
 
 Vexelon::Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore store)
-    : cookie(std::move(store)), _engine(engine), _assets(assets), _services(services) {
+    : cookie(std::move(store)),
+      _engine(engine),
+      _assets(assets),
+      _services(services),
+      _shareFlow(services, cookie, engine, {bitmapAddedToGalleryConfirmTimeOut, fsw, fsh}) {
   instance = this;
   _photoIntake = std::make_unique<PhotoIntake>(static_cast<PhotoIntake::Host&>(*this), engine);
   // One application object per run: its class-level state starts afresh with it.
@@ -139,7 +143,7 @@ void Vexelon::init() {
   _errorMessageText = &textPart(*_errorMessage, "tf");
   _supportMessage = &part(*_errorMessage, "support_message");
   _errorMessage->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickErrorMessage(e); });
-  _okSign = createAsset("OKSign");
+  _shareFlow.setOkSign(createAsset("OKSign"));
 
   // The controls' layer: a long stroke fades it out of the way.
   _ui = std::make_shared<DisplayObjectContainer>();
@@ -159,26 +163,28 @@ void Vexelon::init() {
   _renderStylePanelBg = &part(*bRenderStylePanel, "bg");
   Razarava::uploadToGPU(_renderStylePanelBg);
   reportsOwnPresses(*_renderStylePanelBg);
-  _tfRenderMode = &textPart(*bRenderStylePanel, "tf_render_mode");
-  _tfRenderMode->setMouseEnabled(false);
-  _bRenderModePlus = &part(*bRenderStylePanel, "b_render_mode_plus");
-  reportsOwnPresses(*_bRenderModePlus);
-  Razarava::uploadToGPU(_bRenderModePlus);
-  _bRenderModeMinus = &part(*bRenderStylePanel, "b_render_mode_minus");
-  reportsOwnPresses(*_bRenderModeMinus);
-  Razarava::uploadToGPU(_bRenderModeMinus);
-  _bRenderMixMod = &part(*bRenderStylePanel, "b_render_mix_mod");
-  reportsOwnPresses(*_bRenderMixMod);
-  _mixIcon = &part(*_bRenderMixMod, "icon");
-  _mixIcon->gotoAndStop(1);
-  Razarava::uploadToGPU(_bRenderMixMod);
-  _bRenderOutlineMod = &part(*bRenderStylePanel, "b_render_outline_mod");
-  reportsOwnPresses(*_bRenderOutlineMod);
-  _iconOutline = &part(*_bRenderOutlineMod, "icon_outline");
-  _iconOutline->gotoAndStop(1);
-  _iconDot = &part(*_bRenderOutlineMod, "icon_dot");
-  _iconDot->gotoAndStop(1);
-  Razarava::uploadToGPU(_bRenderOutlineMod);
+  StylePanel::Controls style;
+  style.number = &textPart(*bRenderStylePanel, "tf_render_mode");
+  style.number->setMouseEnabled(false);
+  style.plus = &part(*bRenderStylePanel, "b_render_mode_plus");
+  reportsOwnPresses(*style.plus);
+  Razarava::uploadToGPU(style.plus);
+  style.minus = &part(*bRenderStylePanel, "b_render_mode_minus");
+  reportsOwnPresses(*style.minus);
+  Razarava::uploadToGPU(style.minus);
+  style.mix = &part(*bRenderStylePanel, "b_render_mix_mod");
+  reportsOwnPresses(*style.mix);
+  style.mixIcon = &part(*style.mix, "icon");
+  style.mixIcon->gotoAndStop(1);
+  Razarava::uploadToGPU(style.mix);
+  style.outline = &part(*bRenderStylePanel, "b_render_outline_mod");
+  reportsOwnPresses(*style.outline);
+  style.outlineIcon = &part(*style.outline, "icon_outline");
+  style.outlineIcon->gotoAndStop(1);
+  style.dotIcon = &part(*style.outline, "icon_dot");
+  style.dotIcon->gotoAndStop(1);
+  Razarava::uploadToGPU(style.outline);
+  _stylePanel.bind(style);
   _ui->addChild(bRenderStylePanel);
 
   bPenToggle = createAsset("BPenToggle");

@@ -19,8 +19,6 @@ constexpr int CLEAR_CONFIRM_FRAMES = 256;
 constexpr uint32_t CLEAR_AT_ONCE_MAX_SITES = 8;
 // Above this many sites a style change takes long enough to show the indicator.
 constexpr uint32_t RENDER_ACTIVITY_MIN_SITES = 500;
-constexpr int MAX_MIX_MOD = 8;
-constexpr int MAX_OUTLINE_MOD = 12;
 constexpr double RESIZE_AFTER_RESTART = 2;
 
 // Tooltip styles: frames of the ToolTip artwork.
@@ -56,7 +54,7 @@ void Vexelon::setUIStateShowAll() {
 }
 
 bool Vexelon::busy() const {
-  return _sharePanelOpen != 0 || activityIndicator->visible() || activityIndicator0->visible() ||
+  return _shareFlow.panelOpen() || activityIndicator->visible() || activityIndicator0->visible() ||
          _canvasEditor->pressed() || _touchDelay != 0 || _delayedFuncDelay > 0;
 }
 
@@ -102,13 +100,12 @@ void Vexelon::clearButtonBgStop() {
 }
 
 void Vexelon::onClickClear(Event& e) {
-  // 1–2. The guard's tests, without its reset of the confirmation.
+  // The guard's tests without its reset of the confirmation, which this press may answer.
   e.stopPropagation();
   if (busy()) return;
-  // 3.
   _touchDelay = TOUCH_DELAY_FRAMES;
   clearMouseRecord();
-  // 4. Arm.
+  // With more than the border sites the first press only asks.
   if (_clearConfirmTimeOut == 0 && _dizor->numSites() > CLEAR_AT_ONCE_MAX_SITES) {
     _clearConfirmTimeOut = CLEAR_CONFIRM_FRAMES;
     Razarava::releaseFromGPU(bClear.get());
@@ -116,7 +113,7 @@ void Vexelon::onClickClear(Event& e) {
     _toolTipModule->show("CLEAR ALL POINTS ?", TOOLTIP_CLEAR, 3);
     return;
   }
-  // 5. Clear, and step to the next border type.
+  // Clear, and step to the next border type.
   _clearConfirmTimeOut = 0;
   _toolTipModule->hide();
   resetCanvasTransform();
@@ -135,30 +132,28 @@ void Vexelon::onClickClear(Event& e) {
 
 void Vexelon::onClickNextRenderMode(Event& e) {
   if (canClick(e) == 0) return;
-  _renderStyle += 1;
-  _bRenderModePlus->setVisible(false);
+  _stylePanel.stepStyle(+1);
   showChangeRenderActivity();
   delayFunc([this] { onDelayedChangeRenderMode(); });
 }
 
 void Vexelon::onClickPrevRenderMode(Event& e) {
   if (canClick(e) == 0) return;
-  _renderStyle -= 1;
-  _bRenderModeMinus->setVisible(false);
+  _stylePanel.stepStyle(-1);
   showChangeRenderActivity();
   delayFunc([this] { onDelayedChangeRenderMode(); });
 }
 
 void Vexelon::onClickRenderMixMod(Event& e) {
   if (canClick(e) == 0) return;
-  _bRenderMixMod->setVisible(false);
+  _stylePanel.hideMix();
   showChangeRenderActivity();
   delayFunc([this] { onDelayedRenderMixMod(); });
 }
 
 void Vexelon::onClickRenderOutlineMod(Event& e) {
   if (canClick(e) == 0) return;
-  _bRenderOutlineMod->setVisible(false);
+  _stylePanel.hideOutline();
   showChangeRenderActivity();
   delayFunc([this] { onDelayedRenderOutlineMod(); });
 }
@@ -170,50 +165,37 @@ void Vexelon::showChangeRenderActivity() {
 
 void Vexelon::onDelayedChangeRenderMode() {
   clearDelayedFunc();
-  renderMixMod = 0;
-  renderOutlineMod = 0;
-  _renderMixModPressed = false;
-  _renderOutlineModPressed = false;
-  _renderStylePressed = true;
+  _stylePanel.pressStyle();
   render();
-  _bRenderModePlus->setVisible(true);
-  _bRenderModeMinus->setVisible(true);
+  _stylePanel.showStyleButtons();
 }
 
 void Vexelon::onDelayedRenderMixMod() {
   clearDelayedFunc();
-  _renderMixModPressed = true;
-  _renderOutlineModPressed = false;
-  _renderStylePressed = false;
-  renderMixMod += 1;
-  if (renderMixMod > MAX_MIX_MOD) renderMixMod = 0;
+  _stylePanel.pressMix();
   render();
-  _bRenderMixMod->setVisible(true);
+  _stylePanel.showMix();
 }
 
 void Vexelon::onDelayedRenderOutlineMod() {
   clearDelayedFunc();
-  _renderOutlineModPressed = true;
-  _renderMixModPressed = false;
-  _renderStylePressed = false;
-  renderOutlineMod += 1;
-  if (renderOutlineMod > MAX_OUTLINE_MOD) renderOutlineMod = 0;
+  _stylePanel.pressOutline();
   render();
-  _bRenderOutlineMod->setVisible(true);
+  _stylePanel.showOutline();
 }
 
 // --- editor (re)start ---
 
 void Vexelon::restartUI() {
   Stage* s = stage();
-  // 1. The editing handlers and the frame loop, once.
+  // The editing handlers and the frame loop, wired by the first photo only.
   if (_uiInited == 0) {
     _uiInited = 1;
     // Unless the share panel has been asked for meanwhile (the share button shows its second
     // frame from the press on): its controls stay hidden under it. The introduction's hidden
     // state is no reason to keep them off the screen.
     after(SHOW_ALL_AFTER_FIRST_PHOTO, [this] {
-      if (_sharePanelOpen == 0 && bShare->currentFrame() == 1) setUIStateShowAll();
+      if (!_shareFlow.panelOpen() && bShare->currentFrame() == 1) setUIStateShowAll();
     });
     stopLoadCaptureImageButtonsYoyo();
 
@@ -233,14 +215,13 @@ void Vexelon::restartUI() {
     bRenderStyles->setAlpha(1);
     bRenderStyles->addEventListener(Event::MOUSE_DOWN,
                                     [this](Event& e) { onClickShowRenderStylePanel(e); });
-    _bRenderModePlus->addEventListener(Event::MOUSE_DOWN,
-                                       [this](Event& e) { onClickNextRenderMode(e); });
-    _bRenderModeMinus->addEventListener(Event::MOUSE_DOWN,
-                                        [this](Event& e) { onClickPrevRenderMode(e); });
-    _bRenderMixMod->addEventListener(Event::MOUSE_DOWN,
-                                     [this](Event& e) { onClickRenderMixMod(e); });
-    _bRenderOutlineMod->addEventListener(Event::MOUSE_DOWN,
-                                         [this](Event& e) { onClickRenderOutlineMod(e); });
+    const StylePanel::Controls& style = _stylePanel.controls();
+    style.plus->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickNextRenderMode(e); });
+    style.minus->addEventListener(Event::MOUSE_DOWN,
+                                  [this](Event& e) { onClickPrevRenderMode(e); });
+    style.mix->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickRenderMixMod(e); });
+    style.outline->addEventListener(Event::MOUSE_DOWN,
+                                    [this](Event& e) { onClickRenderOutlineMod(e); });
     _renderStylePanelBg->addEventListener(Event::MOUSE_DOWN,
                                           [this](Event& e) { stopEventPropagation(e); });
 
@@ -256,10 +237,10 @@ void Vexelon::restartUI() {
       _stageListeners.push_back(s->addEventListener(Event::ENTER_FRAME, [this](Event&) { oef(); }));
     }
   }
-  // 2. Every photo.
+  // Every photo starts the editor afresh.
   _canvasEditor->restart();
   resetGeneratorSettings();
-  _renderStyle = 0;
+  _stylePanel.resetStyle();
   render();
   if (s != nullptr) Razarava::removeIOSStatusBar(*s);
   after(RESIZE_AFTER_RESTART, [this] { onResize(); });

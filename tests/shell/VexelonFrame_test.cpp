@@ -49,17 +49,17 @@ TEST_F(VexelonFrame, AssertsFullScreenAtFrame511AndEvery1024After) {
 
 TEST_F(VexelonFrame, MarksTheFinalRenderOutOfDateWhenTheSiteCountChanges) {
   launchEditor();
-  access().setFinalRenderDirty(0);
+  _app->shareFlow().finalRenderDirtyFlag() = 0;
   frames(1);
-  EXPECT_EQ(access().finalRenderDirty(), 0);
+  EXPECT_EQ(_app->shareFlow().finalRenderDirty(), 0);
   _app->dizor().addSite(5, 5);
   frames(1);
-  EXPECT_EQ(access().finalRenderDirty(), 1);
+  EXPECT_EQ(_app->shareFlow().finalRenderDirty(), 1);
 }
 
 TEST_F(VexelonFrame, SavedSignBlinksEightFramesOnEightOffEightTimes) {
   launchEditor();
-  MovieClip& ok = access().okSign();
+  MovieClip& ok = _app->shareFlow().okSign();
   Vexelon::bitmapAddedToGalleryConfirmTimeOut = 128;
   std::string pattern;
   for (int i = 0; i < 128; ++i) {

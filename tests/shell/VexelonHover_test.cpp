@@ -51,8 +51,8 @@ TEST_F(VexelonHover, RestingOnAControlShowsItsName) {
 
   _app->setUIState(Vexelon::UI_STATE_SHOW_RENDERING_STYLE_PANEL);
   frames(40);
-  expectNamed(access().plus(), "NEXT STYLE");
-  expectNamed(access().outline(), "OUTLINE MODIFIER");
+  expectNamed(*style().plus, "NEXT STYLE");
+  expectNamed(*style().outline, "OUTLINE MODIFIER");
   _app->setUIState(Vexelon::UI_STATE_SHOW_GENERATOR_PANEL);
   frames(40);
   expectNamed(*_app->bGeneratorPanel->getChild<MovieClip>("b_density"), "DENSITY");

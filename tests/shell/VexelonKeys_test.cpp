@@ -29,10 +29,10 @@ TEST_F(VexelonKeys, KeysPressTheirControlsThroughTheSameGuards) {
     std::function<bool()> acted;
   } keys[] = {
       {"S", [&] { return _app->uiState() == 1; }},
-      {"Right", [&] { return !a.plus().visible(); }},
-      {"Left", [&] { return !a.minus().visible(); }},
-      {"m", [&] { return !a.mix().visible(); }},
-      {"O", [&] { return !a.outline().visible(); }},
+      {"Right", [&] { return !style().plus->visible(); }},
+      {"Left", [&] { return !style().minus->visible(); }},
+      {"m", [&] { return !style().mix->visible(); }},
+      {"O", [&] { return !style().outline->visible(); }},
       {"Escape", [&] { return _app->uiState() == 0; }},
       {"G", [&] { return _app->uiState() == 2; }},
       {"9", [&] { return !generator("b_density").visible(); }},

@@ -62,7 +62,7 @@ TEST_F(VexelonLayout, MarginsAndRestingPositionsFollowTheScreen) {
     const DisplayObject& sp = *_app->bRenderStylePanel;
     expectAt(sp, -sp.width(), fh + sp.height());
     expectAt(*_app->bClear, 0, 160);
-    expectAt(access().okSign(), fw / 2, fh / 2);
+    expectAt(_app->shareFlow().okSign(), fw / 2, fh / 2);
     expectAt(access().errorMessage(), fw / 2, fh - access().errorMessage().height());
     // The canvas is centred.
     expectAt(_app->canvas(), (fw - _app->canvas().width()) / 2, (fh - _app->canvas().height()) / 2);

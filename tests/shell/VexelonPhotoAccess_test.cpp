@@ -182,8 +182,8 @@ TEST_F(VexelonPhotoAccess, StreamedPhotosComeOutUprightWhateverTheirSize) {
     ASSERT_EQ(original.width(), expected.width());
     ASSERT_EQ(original.height(), expected.height());
     EXPECT_LT(meanColorDiff(original, expected), 3.0);
-    EXPECT_EQ(access().dst0().width(), original.width());
-    EXPECT_EQ(access().dst0().height(), original.height());
+    EXPECT_EQ(_app->shareFlow().dst0().width(), original.width());
+    EXPECT_EQ(_app->shareFlow().dst0().height(), original.height());
     EXPECT_FALSE(_app->activityIndicator->visible());
     EXPECT_EQ(access().uiInited(), 1);
   }
@@ -275,11 +275,11 @@ TEST_F(VexelonPhotoAccess, APhotoThatCannotBeReadLeavesTheWorkAsItWas) {
   EXPECT_EQ(_app->dizor().numSites(), sites);
 
   // The previous photo's work can still be shared in full size.
-  access().setFinalRenderDirty(1);
+  _app->shareFlow().markDirty();
   click(*_app->bShare);
   frames(40);
-  EXPECT_EQ(access().sharePanelOpen(), 1);
-  EXPECT_EQ(access().dst0().width(), width);
+  EXPECT_TRUE(_app->shareFlow().panelOpen());
+  EXPECT_EQ(_app->shareFlow().dst0().width(), width);
 }
 
 TEST_F(VexelonPhotoAccess, GalleryErrorsShowTheWarningOrTheBannerByCode) {
@@ -342,7 +342,7 @@ TEST_F(VexelonPhotoAccess, AFailedSaveShowsTheBannerAndEndsTheSave) {
   launchEditor();
   click(*_app->bShare);
   frames(40);
-  ASSERT_EQ(access().sharePanelOpen(), 1);
+  ASSERT_TRUE(_app->shareFlow().panelOpen());
   SharePanelUI& panel = _app->sharePanelUI();
   MovieClip& save = *panel.asset().getChild<MovieClip>("b_save_gallery");
   click(save);

@@ -25,7 +25,7 @@ class VexelonSaveOutcome : public ShellTest {
     launchEditor();
     click(*_app->bShare);
     frames(40);
-    ASSERT_EQ(access().sharePanelOpen(), 1);
+    ASSERT_TRUE(_app->shareFlow().panelOpen());
   }
   MovieClip& button(std::string_view name) { return _app->sharePanelUI().button(name); }
 
@@ -67,7 +67,7 @@ TEST_F(VexelonSaveOutcome, TheDesktopSaysWhereTheSaveFailedOrWentAndTheButtonTel
       << text;
   EXPECT_EQ(text.find("device"), std::string::npos) << text;
   EXPECT_EQ(button("b_save_gallery").currentFrame(), 1) << "a failed save shows \"SAVED\"";
-  EXPECT_EQ(access().okSign().parent(), nullptr);
+  EXPECT_EQ(_app->shareFlow().okSign().parent(), nullptr);
 
   // Once the folder can be made, the next save goes there, and says so.
   fs::remove(pictures / "Vexelon");
@@ -148,7 +148,7 @@ TEST_F(VexelonSaveOutcome, APdfTheMailProgramDidNotTakeSaysWhereItIsOverNoContro
     launchEditor(w, h);
     click(*_app->bShare);
     frames(40);
-    ASSERT_EQ(access().sharePanelOpen(), 1);
+    ASSERT_TRUE(_app->shareFlow().panelOpen());
 
     // Taken by the mail program: nothing to say.
     click(button("b_export_pdf"));

@@ -53,11 +53,11 @@ TEST_F(VexelonShareTest, OpensHalfASecondAfterThePressAndClosesBackToTheControls
   EXPECT_FALSE(panelShown());
   frames(2);
   ASSERT_TRUE(panelShown());
-  EXPECT_EQ(access().sharePanelOpen(), 1);
+  EXPECT_TRUE(_app->shareFlow().panelOpen());
   EXPECT_FALSE(_app->activityIndicator->visible());
-  EXPECT_EQ(panel().bitmapData, &access().dst0());
-  EXPECT_EQ(access().dst0().width(), access().original0().width());
-  EXPECT_EQ(access().dst0().height(), access().original0().height());
+  EXPECT_EQ(panel().bitmapData, &_app->shareFlow().dst0());
+  EXPECT_EQ(_app->shareFlow().dst0().width(), access().original0().width());
+  EXPECT_EQ(_app->shareFlow().dst0().height(), access().original0().height());
 
   frames(FADE_FRAMES);
   // Centred, and inside 0.9 of the landscape screen.
@@ -74,7 +74,7 @@ TEST_F(VexelonShareTest, OpensHalfASecondAfterThePressAndClosesBackToTheControls
   EXPECT_TRUE(panelShown());
 
   closePanel();
-  EXPECT_EQ(access().sharePanelOpen(), 0);
+  EXPECT_FALSE(_app->shareFlow().panelOpen());
   EXPECT_EQ(_app->bShare->currentFrame(), 1);
   EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
 }
@@ -88,7 +88,7 @@ TEST_F(VexelonShareTest, EscapeClosesThePanelAsItsCloseButtonDoes) {
   _app->onKey("Escape");
   EXPECT_FALSE(panelShown());
   EXPECT_EQ(closed, 1);
-  EXPECT_EQ(access().sharePanelOpen(), 0);
+  EXPECT_FALSE(_app->shareFlow().panelOpen());
   EXPECT_EQ(_app->bShare->currentFrame(), 1);
   EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
   EXPECT_EQ(button("b_export_pdf").currentFrame(), 1);
@@ -105,18 +105,18 @@ TEST_F(VexelonShareTest, EscapeClosesThePanelAsItsCloseButtonDoes) {
 
 TEST_F(VexelonShareTest, RendersTheFullSizePictureOnlyWhenOutOfDate) {
   launchEditor();
-  access().setFinalRenderDirty(1);
+  _app->shareFlow().markDirty();
   openPanel();
-  EXPECT_EQ(access().finalRenderDirty(), 0);
+  EXPECT_EQ(_app->shareFlow().finalRenderDirty(), 0);
   // A mark that a new render would paint over.
-  access().dst0().setPixel(0, 0, MARK);
+  _app->shareFlow().dst0().setPixel(0, 0, MARK);
   closePanel();
   openPanel();
-  EXPECT_EQ(access().dst0().getPixel(0, 0) & 0xFFFFFF, MARK);
+  EXPECT_EQ(_app->shareFlow().dst0().getPixel(0, 0) & 0xFFFFFF, MARK);
   closePanel();
-  access().setFinalRenderDirty(1);
+  _app->shareFlow().markDirty();
   openPanel();
-  EXPECT_NE(access().dst0().getPixel(0, 0) & 0xFFFFFF, MARK);
+  EXPECT_NE(_app->shareFlow().dst0().getPixel(0, 0) & 0xFFFFFF, MARK);
 }
 
 TEST_F(VexelonShareTest, ServicesTheDesktopLacksAreDimmedAndIgnoreTaps) {
@@ -154,10 +154,10 @@ TEST_F(VexelonShareTest, SavingBlinksTheOkSignAndLocksUntilANewRender) {
   click(save);
   ASSERT_EQ(_services.gallery.added.size(), 1U);
   const BitmapData& saved = _services.gallery.added[0];
-  EXPECT_EQ(saved.width(), access().dst0().width());
-  EXPECT_EQ(saved.height(), access().dst0().height());
+  EXPECT_EQ(saved.width(), _app->shareFlow().dst0().width());
+  EXPECT_EQ(saved.height(), _app->shareFlow().dst0().height());
   EXPECT_EQ(saved.getPixel(saved.width() / 2, saved.height() / 2),
-            access().dst0().getPixel(saved.width() / 2, saved.height() / 2));
+            _app->shareFlow().dst0().getPixel(saved.width() / 2, saved.height() / 2));
   EXPECT_EQ(save.currentFrame(), 2);
 
   // The backdrop lifts the lock; the gallery's answer sets it again.
@@ -171,17 +171,18 @@ TEST_F(VexelonShareTest, SavingBlinksTheOkSignAndLocksUntilANewRender) {
       EXPECT_EQ(save.currentFrame(), 2);
       EXPECT_EQ(Vexelon::bitmapAddedToGalleryConfirmTimeOut, Vexelon::GALLERY_CONFIRM_FRAMES - 1);
     }
-    if (access().okSign().parent() == _app.get() && access().okSign().visible()) ++shown;
+    if (_app->shareFlow().okSign().parent() == _app.get() && _app->shareFlow().okSign().visible())
+      ++shown;
   }
   EXPECT_EQ(shown, 64);  // eight frames on, eight off
   EXPECT_EQ(Vexelon::bitmapAddedToGalleryConfirmTimeOut, -1);
-  EXPECT_NE(access().okSign().parent(), _app.get());
+  EXPECT_NE(_app->shareFlow().okSign().parent(), _app.get());
 
   closePanel();
   openPanel();
   EXPECT_EQ(save.currentFrame(), 2);  // nothing new to save
   closePanel();
-  access().setFinalRenderDirty(1);
+  _app->shareFlow().markDirty();
   openPanel();
   EXPECT_EQ(save.currentFrame(), 1);
 }
@@ -203,11 +204,11 @@ TEST_F(VexelonShareTest, ASecondSaveDuringTheBlinkStartsItAfresh) {
   frames(1);
   EXPECT_EQ(Vexelon::bitmapAddedToGalleryConfirmTimeOut, Vexelon::GALLERY_CONFIRM_FRAMES - 1);
   EXPECT_EQ(std::count_if(_app->children().begin(), _app->children().end(),
-                          [&](const auto& c) { return c.get() == &access().okSign(); }),
+                          [&](const auto& c) { return c.get() == &_app->shareFlow().okSign(); }),
             1);
   frames(Vexelon::GALLERY_CONFIRM_FRAMES);
   EXPECT_EQ(Vexelon::bitmapAddedToGalleryConfirmTimeOut, -1);
-  EXPECT_NE(access().okSign().parent(), _app.get());
+  EXPECT_NE(_app->shareFlow().okSign().parent(), _app.get());
 }
 
 TEST_F(VexelonShareTest, SharingRightAfterTheFirstPhotoKeepsTheControlsHidden) {

@@ -27,7 +27,7 @@ TEST_F(VexelonTakePhoto, RestartsTheEditorOnEveryPhoto) {
   EXPECT_EQ(access().heartButton(), nullptr);
   EXPECT_EQ(access().supportButton(), nullptr);
   EXPECT_EQ(access().uiInited(), 1);
-  EXPECT_EQ(access().tfRenderMode().text(), "1");
+  EXPECT_EQ(style().number->text(), "1");
   for (MovieClip* c : {_app->bPenToggle.get(), _app->bGenerator.get(), _app->bRenderStyles.get(),
                        _app->bClear.get()}) {
     EXPECT_EQ(c->alpha(), 1) << c->name();
@@ -37,9 +37,9 @@ TEST_F(VexelonTakePhoto, RestartsTheEditorOnEveryPhoto) {
   frames(48);
   press(*_app->bRenderStyles);
   frames(32);
-  press(access().plus());
+  press(*style().plus);
   frames(12);
-  ASSERT_EQ(access().tfRenderMode().text(), "2");
+  ASSERT_EQ(style().number->text(), "2");
   ASSERT_TRUE(_app->takePhoto(makePicture(300, 400, false, 0xFF000000)).ok());
   // An upright photo on a landscape screen is fitted as if the screen were turned, and
   // overhangs equally at the top and the bottom.
@@ -47,8 +47,8 @@ TEST_F(VexelonTakePhoto, RestartsTheEditorOnEveryPhoto) {
   EXPECT_EQ(_app->canvas().height(), 640);
   EXPECT_EQ(_app->canvas().x(), 80);
   EXPECT_EQ(_app->canvas().y(), -80);
-  EXPECT_EQ(access().tfRenderMode().text(), "1");
-  EXPECT_EQ(_app->renderStyleName, "ZOZAZOVOVAD");
+  EXPECT_EQ(style().number->text(), "1");
+  EXPECT_EQ(_app->renderStyleName(), "ZOZAZOVOVAD");
   EXPECT_EQ(_app->uiState(), 1);  // a new photo leaves the state as it was
 }
 

@@ -156,9 +156,9 @@ TEST_F(VexelonUI, GuardRefusesWhileAnythingIsPending) {
   frames(1);
   accepted("touch delay over");
 
-  access().setSharePanelOpen(1);
+  _app->shareFlow().open(_app->dizor(), access().original0(), Vexelon::scaleToOriginal);
   refused("share panel open");
-  access().setSharePanelOpen(0);
+  _app->shareFlow().closed();
 
   _app->activityIndicator0->show(0, 0xFFFFFF);
   refused("indicator over the canvas");
@@ -264,47 +264,46 @@ TEST_F(VexelonUI, StyleAndModifierPressesRenderFourFramesLater) {
   press(*_app->bRenderStyles);
   frames(32);
   waitIdle();
-  VexelonTestAccess a = access();
-  EXPECT_EQ(a.tfRenderMode().text(), "1");
+  EXPECT_EQ(style().number->text(), "1");
   const struct {
     MovieClip* button;
     const char* number;
     const char* label;
     int bannerFrame, outlineFrame, dotFrame, mixFrame, mixMod, outlineMod;
   } presses[] = {
-      {&a.plus(), "2", "SCHEMATIC", 1, 5, 1, 1, 0, 0},
-      {&a.minus(), "1", "ZOZAZOVOVAD", 1, 1, 1, 1, 0, 0},
-      {&a.minus(), "27", "CONNECT THE DOTS", 1, 1, 2, 1, 0, 0},
-      {&a.mix(), "27", "25% OPACITY", 1, 1, 2, 4, 1, 0},
-      {&a.outline(), "27", "NO LINES", 1, 1, 2, 1, 1, 1},
-      {&a.outline(), "27", "BLACK LINES", 1, 2, 2, 1, 1, 2},
-      {&a.plus(), "1", "ZOZAZOVOVAD", 1, 1, 1, 1, 0, 0},
+      {style().plus, "2", "SCHEMATIC", 1, 5, 1, 1, 0, 0},
+      {style().minus, "1", "ZOZAZOVOVAD", 1, 1, 1, 1, 0, 0},
+      {style().minus, "27", "CONNECT THE DOTS", 1, 1, 2, 1, 0, 0},
+      {style().mix, "27", "25% OPACITY", 1, 1, 2, 4, 1, 0},
+      {style().outline, "27", "NO LINES", 1, 1, 2, 1, 1, 1},
+      {style().outline, "27", "BLACK LINES", 1, 2, 2, 1, 1, 2},
+      {style().plus, "1", "ZOZAZOVOVAD", 1, 1, 1, 1, 0, 0},
   };
   for (const auto& p : presses) {
     SCOPED_TRACE(p.label);
-    const std::string before = a.tfRenderMode().text();
+    const std::string before = style().number->text();
     press(*p.button);
     EXPECT_FALSE(p.button->visible());
     EXPECT_FALSE(tooltipShown());
     frames(3);
-    EXPECT_EQ(a.tfRenderMode().text(), before);
+    EXPECT_EQ(style().number->text(), before);
     EXPECT_FALSE(p.button->visible());
     frames(1);
     EXPECT_TRUE(p.button->visible());
-    EXPECT_EQ(a.tfRenderMode().text(), p.number);
-    EXPECT_EQ(a.iconOutline().currentFrame(), p.outlineFrame);
-    EXPECT_EQ(a.iconDot().currentFrame(), p.dotFrame);
-    EXPECT_EQ(a.mixIcon().currentFrame(), p.mixFrame);
-    EXPECT_EQ(_app->renderMixMod, p.mixMod);
-    EXPECT_EQ(_app->renderOutlineMod, p.outlineMod);
-    EXPECT_EQ(a.finalRenderDirty(), 1);
+    EXPECT_EQ(style().number->text(), p.number);
+    EXPECT_EQ(style().outlineIcon->currentFrame(), p.outlineFrame);
+    EXPECT_EQ(style().dotIcon->currentFrame(), p.dotFrame);
+    EXPECT_EQ(style().mixIcon->currentFrame(), p.mixFrame);
+    EXPECT_EQ(_app->renderMixMod(), p.mixMod);
+    EXPECT_EQ(_app->renderOutlineMod(), p.outlineMod);
+    EXPECT_EQ(_app->shareFlow().finalRenderDirty(), 1);
     frames(2);
     EXPECT_EQ(tooltipText(), p.label);
     EXPECT_EQ(tooltipStyle(), p.bannerFrame);
     waitIdle();
-    a.setFinalRenderDirty(0);
+    _app->shareFlow().finalRenderDirtyFlag() = 0;
   }
-  EXPECT_EQ(_app->renderStyleName, "ZOZAZOVOVAD");
+  EXPECT_EQ(_app->renderStyleName(), "ZOZAZOVOVAD");
 }
 
 TEST_F(VexelonUI, StyleChangeShowsTheIndicatorAboveFiveHundredSites) {
@@ -317,7 +316,7 @@ TEST_F(VexelonUI, StyleChangeShowsTheIndicatorAboveFiveHundredSites) {
     frames(32);
     waitIdle();
     addSites(sites);
-    press(access().plus());
+    press(*style().plus);
     EXPECT_EQ(_app->activityIndicator0->visible(), sites > 500);
     EXPECT_FALSE(_app->activityIndicator->visible());
     frames(4);

@@ -157,10 +157,10 @@ TEST_F(VexelonUnreadablePhoto, APhotoArrivingUnderTheSharePanelWaitsForItToClose
 
   // Dropped or named while the panel opens, and again while it is open.
   click(*_app->bShare);
-  EXPECT_TRUE(access().sharing());
+  EXPECT_TRUE(_app->shareFlow().sharing());
   _app->openPhotoFile(jpeg);
   frames(40);
-  ASSERT_EQ(access().sharePanelOpen(), 1);
+  ASSERT_TRUE(_app->shareFlow().panelOpen());
   _app->openPhotoFile(jpeg);
   frames(8);
   // Neither L nor T opens anything under the panel.
@@ -174,7 +174,7 @@ TEST_F(VexelonUnreadablePhoto, APhotoArrivingUnderTheSharePanelWaitsForItToClose
 
   EXPECT_FALSE(_app->acquiring());
   EXPECT_EQ(access().original0().width(), width);
-  const BitmapData& dst = access().dst0();
+  const BitmapData& dst = _app->shareFlow().dst0();
   ASSERT_EQ(dst.width(), width);
   int blue = 0;
   for (int y = 0; y < dst.height(); y += 7) {
@@ -184,7 +184,7 @@ TEST_F(VexelonUnreadablePhoto, APhotoArrivingUnderTheSharePanelWaitsForItToClose
 
   // Closing the panel takes the photo in.
   click(_app->sharePanelUI().button("b_close"));
-  EXPECT_FALSE(access().sharing());
+  EXPECT_FALSE(_app->shareFlow().sharing());
   for (int i = 0; i < 2000 && (_app->acquiring() || access().original0().width() == width); ++i) {
     frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

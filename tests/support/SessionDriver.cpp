@@ -334,6 +334,7 @@ class Session {
 
   VexelonTestAccess access() const { return VexelonTestAccess(*_app); }
   CanvasEditor& editor() const { return _app->canvasEditor(); }
+  const StylePanel::Controls& style() const { return _app->stylePanel().controls(); }
 
   SessionOptions _options;
   Dice _dice;
@@ -928,17 +929,16 @@ void Session::panAction(std::string& what) {
 bool Session::styleAction(SessionAction action, std::string& what) {
   what = ACTION_NAMES[static_cast<size_t>(action)];
   if (!openPanel(Vexelon::UI_STATE_SHOW_RENDERING_STYLE_PANEL)) return false;
-  const VexelonTestAccess a = access();
-  MovieClip& button = action == SessionAction::StyleNext       ? a.plus()
-                      : action == SessionAction::StylePrevious ? a.minus()
-                      : action == SessionAction::MixModifier   ? a.mix()
-                                                               : a.outline();
+  MovieClip& button = action == SessionAction::StyleNext       ? *style().plus
+                      : action == SessionAction::StylePrevious ? *style().minus
+                      : action == SessionAction::MixModifier   ? *style().mix
+                                                               : *style().outline;
   const std::optional<Point> p = pointOn(button);
   if (!p) return false;
   _stage->pointerDown(p->x, p->y);
   const bool accepted = !button.visible();
   _stage->pointerUp(p->x, p->y);
-  what += " from " + _app->renderStyleName;
+  what += " from " + _app->renderStyleName();
   return accepted;
 }
 
@@ -1120,7 +1120,6 @@ std::optional<std::string> Session::checkShell(bool settled) const {
     return "interface state " + std::to_string(state) + " is not one of the shell's";
   }
   if (!settled) return std::nullopt;
-  const VexelonTestAccess a = access();
   std::vector<std::string> stuck;
   if (editor().pressed()) stuck.emplace_back("the pen is still pressed");
   if (editor().isGesture()) stuck.emplace_back("a two-finger gesture is still on");
@@ -1130,17 +1129,17 @@ std::optional<std::string> Session::checkShell(bool settled) const {
     const MovieClip* b = _app->bGeneratorPanel->getChild<MovieClip>(g.button);
     if (b == nullptr || !b->visible()) stuck.push_back(std::string(g.button) + " is hidden");
   }
-  const std::pair<const char*, MovieClip*> styles[] = {{"the next style button", &a.plus()},
-                                                       {"the previous style button", &a.minus()},
-                                                       {"the mix button", &a.mix()},
-                                                       {"the outline button", &a.outline()}};
+  const std::pair<const char*, MovieClip*> styles[] = {{"the next style button", style().plus},
+                                                       {"the previous style button", style().minus},
+                                                       {"the mix button", style().mix},
+                                                       {"the outline button", style().outline}};
   for (const auto& [label, b] : styles) {
     if (!b->visible()) stuck.push_back(std::string(label) + " is hidden");
   }
   const bool shown = panelShown();
-  if (shown != (a.sharePanelOpen() != 0)) {
+  if (shown != _app->shareFlow().panelOpen()) {
     stuck.emplace_back("the share panel is " + std::string(shown ? "shown" : "gone") +
-                       " but marked " + (a.sharePanelOpen() != 0 ? "open" : "closed"));
+                       " but marked " + (_app->shareFlow().panelOpen() ? "open" : "closed"));
   }
   if (shown != (state == Vexelon::UI_STATE_HIDE_ALL)) {
     stuck.emplace_back("interface state " + std::to_string(state) + " with the share panel " +

@@ -42,37 +42,22 @@ class VexelonTestAccess {
   int clearConfirmTimeOut() const { return _v._clearConfirmTimeOut; }
   int uiInited() const { return _v._uiInited; }
   int fcnt() const { return _v._fcnt; }
-  int finalRenderDirty() const { return _v._finalRenderDirty; }
-  void setFinalRenderDirty(int dirty) { _v._finalRenderDirty = dirty; }
-  void setSharePanelOpen(int open) { _v._sharePanelOpen = open; }
   double marginX() const { return _v._marginX; }
   double marginY() const { return _v._marginY; }
   double marginExtraX() const { return _v._marginExtraX; }
   double marginExtraY() const { return _v._marginExtraY; }
   DisplayObjectContainer& uiTL() const { return *_v._uiTL; }
   MovieClip& clearBg() const { return *_v._clearBg; }
-  MovieClip& okSign() const { return *_v._okSign; }
   MovieClip& errorMessage() const { return *_v._errorMessage; }
   MovieClip* title() const { return _v._title.get(); }
   MovieClip* tutoButton() const { return _v._tutoButton.get(); }
   MovieClip* heartButton() const { return _v._heartButton.get(); }
   MovieClip* supportButton() const { return _v._supportButton.get(); }
   IntroHelperModule* introHelperModule() const { return _v._introHelperModule.get(); }
-  TextField& tfRenderMode() const { return *_v._tfRenderMode; }
-  MovieClip& plus() const { return *_v._bRenderModePlus; }
-  MovieClip& minus() const { return *_v._bRenderModeMinus; }
-  MovieClip& mix() const { return *_v._bRenderMixMod; }
-  MovieClip& outline() const { return *_v._bRenderOutlineMod; }
-  MovieClip& mixIcon() const { return *_v._mixIcon; }
-  MovieClip& iconOutline() const { return *_v._iconOutline; }
-  MovieClip& iconDot() const { return *_v._iconDot; }
   DisplayObjectContainer& ui() const { return *_v._ui; }
   KeyHelpPanel* keyHelp() const { return _v._keyHelp.get(); }
   GeneratorPanel& generatorPanel() const { return _v._generatorPanel; }
-  int sharePanelOpen() const { return _v._sharePanelOpen; }
-  BitmapData& dst0() const { return _v._dst0; }
   MovieClip* warning() const { return _v._warningCameraRollSave.get(); }
-  bool sharing() const { return _v.sharing(); }
   bool errorMessageShown() const { return _v._errorMessage->parent() == &_v; }
   const std::string& errorMessageText() const { return _v._errorMessageText->text(); }
   bool supportMessageVisible() const { return _v._supportMessage->visible(); }
@@ -359,6 +344,7 @@ class ShellTest : public ScratchDirTest {
 
   VexelonTestAccess access() const { return VexelonTestAccess(*_app); }
   CanvasEditor& editor() const { return _app->canvasEditor(); }
+  const StylePanel::Controls& style() const { return _app->stylePanel().controls(); }
 
   TweenEngine _engine;
   RecordingServices _services;

@@ -309,9 +309,9 @@ TEST_F(IntroHelperModuleTest, APhotoDuringCard8EndsEverythingAndHandsBackAWorkin
     press(*_app->bRenderStyles);
     frames(32);
     EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_RENDERING_STYLE_PANEL);
-    press(access().plus());
+    press(*style().plus);
     frames(12);
-    EXPECT_EQ(access().tfRenderMode().text(), "2");
+    EXPECT_EQ(style().number->text(), "2");
   }
 }
 
