@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "generators/CannyEdgeFastGenerator.h"
+#include "generators/Generator.h"
 #include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/vector/Graphics.h"
@@ -22,8 +24,6 @@ namespace vexelon {
 // with its occupancy map, and the sweep that turns the sites into coloured triangles.
 class Dizor {
  public:
-  static Dizor* instance;
-
   Dizor();
   ~Dizor();
   Dizor(const Dizor&) = delete;
@@ -55,7 +55,11 @@ class Dizor {
 
   // --- sweep ---
   void triangulize();
-  static std::vector<Triangle*>& getTriangles() { return _triangles; }
+  // The triangle list of the engine that refilled or emptied its list last: in the
+  // application, the one engine. Empty once that engine is gone.
+  static const std::vector<Triangle*>& getTriangles();
+  // This engine's triangle list, in emission order; valid until its next triangulation.
+  const std::vector<Triangle*>& triangles() const { return _triangles; }
   static int sitesSortFunc(const Site* s1, const Site* s2);
 
   // --- generators ---
@@ -114,8 +118,10 @@ class Dizor {
 
   // Paints the triangles in the current render settings over a background made from
   // `original` (the photo at dst's size). Coordinates are screen-size picture pixels, scaled
-  // by `scale` into dst. With one or two sites, markers instead of triangles.
-  void render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
+  // by `scale` into dst. With one or two sites, markers instead of triangles. Fails when the
+  // triangle layer cannot be rasterised into dst; the background and the dots are drawn all the
+  // same.
+  Status render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
 
   // The render settings, read at every render; on/off fields hold 0 or 1.
   int renderFillType = RENDER_FILL_TRI_NONE;
@@ -151,7 +157,7 @@ class Dizor {
 
   // render internals
   void renderBackground(BitmapData& dst, const BitmapData& original);
-  void renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale);
+  Status renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale);
   void renderFillPass();
   void renderOutlinePass(double t);
   void renderMarkers(BitmapData& dst, double scale) const;
@@ -186,10 +192,13 @@ class Dizor {
   int _mustSaveSitesBeforeChangingDensity = 1;
   std::vector<Site*> _originalSites;
   std::vector<uint32_t> _edgeBuf;
+  Generator _generator;
+  CannyEdgeFastGenerator _canny;
 
-  // Shared by every engine: one list object for the application's lifetime.
-  static std::vector<Triangle*> _triangles;
-  static RecordPool<Triangle> _trianglePool;
+  std::vector<Triangle*> _triangles;
+  RecordPool<Triangle> _trianglePool;
+  // The engine getTriangles answers for.
+  static const Dizor* _latest;
   GraphicsData _gdata;
   std::vector<Edge*> _edges;
   RecordPool<Edge> _edgePool;

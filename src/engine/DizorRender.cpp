@@ -37,19 +37,17 @@ int32_t truncToInt(double v) {
 
 }  // namespace
 
-void Dizor::render(BitmapData& dst, const BitmapData& original, RenderQuality quality,
-                   double scale) {
+Status Dizor::render(BitmapData& dst, const BitmapData& original, RenderQuality quality,
+                     double scale) {
   // Our pictures have no display updates to hold back while they are drawn, so the lock and
   // unlock around the render have nothing to do.
   Renderer::resetAllTriangleRenderEffects(_triangles);
   renderBackground(dst, original);
   // A scale that maps nothing to a picture is a caller's mistake: the background alone.
-  if (!(scale > 0) || !std::isfinite(scale)) return;
-  if (_sites.size() >= 3) {
-    renderTriangleLayer(dst, quality, scale);
-  } else if (!_sites.empty()) {
-    renderMarkers(dst, scale);
-  }
+  if (!(scale > 0) || !std::isfinite(scale)) return Ok{};
+  if (_sites.size() >= 3) return renderTriangleLayer(dst, quality, scale);
+  if (!_sites.empty()) renderMarkers(dst, scale);
+  return Ok{};
 }
 
 void Dizor::renderBackground(BitmapData& dst, const BitmapData& original) {
@@ -83,7 +81,7 @@ void Dizor::renderBackground(BitmapData& dst, const BitmapData& original) {
   }
 }
 
-void Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale) {
+Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale) {
   const double t = BASE_LINE_WIDTH * scale;
   if (renderLineStyle == RENDER_LINE_STYLE_MONOCHROME) {
     // Set before any fill, so that every path drawn without a stroke of its own (the fill
@@ -104,9 +102,8 @@ void Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double s
   options.alpha = renderGraphicsOpacity;
   options.blend = blendModeOf(renderGraphicsBlendMode);
   options.quality = quality;
-  // Nothing is reported from a render: a layer that cannot be rasterised leaves the
-  // background as it is.
-  (void)rasterize(_triShp, dst, options);
+  // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
+  Status drawn = rasterize(_triShp, dst, options);
   _triShp.clear();
 
   if (renderShowDots != 0) {
@@ -118,6 +115,7 @@ void Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double s
       dst.draw(_renderWhiteDots, _mtx, nullptr, false);
     }
   }
+  return drawn;
 }
 
 void Dizor::renderFillPass() {

@@ -26,15 +26,10 @@ int64_t squaredDistance(int ox, int oy, const Site* s) {
 }
 }  // namespace
 
-Dizor::Dizor() : _proxySpotOn(ProxySpot::on()), _proxySpotOff(ProxySpot::off()) {
-  instance = this;
-}
+Dizor::Dizor() : _proxySpotOn(ProxySpot::on()), _proxySpotOff(ProxySpot::off()) {}
 
 Dizor::~Dizor() {
-  // The shared triangle list refers to this engine's sites; hand the records back.
-  _trianglePool.giveAll(_triangles);
-  _triangles.clear();
-  if (instance == this) instance = nullptr;
+  if (_latest == this) _latest = nullptr;
 }
 
 double Dizor::fitScale(int w, int h, int sw, int sh) {

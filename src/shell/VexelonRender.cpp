@@ -30,7 +30,8 @@ void Vexelon::render() {
   if (out.mixIconFrame) _mixIcon->gotoAndStop(*out.mixIconFrame);
 
   // 9.
-  _dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
+  // A preview that cannot be drawn keeps its background; the next change draws it again.
+  (void)_dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
   _canvas->invalidate();
 
   // 11.

@@ -61,7 +61,7 @@ class DizorRender : public ::testing::Test {
     d.renderLineStyle = Dizor::RENDER_LINE_STYLE_NONE;
   }
   std::vector<uint32_t> preview(RenderQuality q = RenderQuality::High) {
-    d.render(d.bitmapData, d.originalScreenSizeBmd, q, 1);
+    EXPECT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, q, 1));
     return d.bitmapData.getVector();
   }
 

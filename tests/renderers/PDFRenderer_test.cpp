@@ -115,7 +115,9 @@ class PDFRendererTest : public ::testing::Test {
     d.triangulize();
     ASSERT_GE(Dizor::getTriangles().size(), 6u);
   }
-  void finalRender() { d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1); }
+  void finalRender() {
+    ASSERT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1));
+  }
 
   // Renders into a fresh page, has qpdf check it and returns qpdf's uncompressed rewrite.
   std::string exported(const std::vector<Triangle*>& triangles, int w, int h, double scale) {

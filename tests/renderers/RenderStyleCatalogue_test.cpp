@@ -396,7 +396,7 @@ std::vector<uint32_t> renderStyle(Dizor& d, int index, uint64_t seed) {
   int dirty = 0;
   const RenderStyleOutcome out = Catalogue::apply(state, d, dirty);
   Random::seed(seed);
-  d.render(d.bitmapData, d.originalScreenSizeBmd, out.previewQuality, 1);
+  EXPECT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, out.previewQuality, 1));
   return d.bitmapData.getVector();
 }
 

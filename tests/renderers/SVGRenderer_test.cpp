@@ -75,7 +75,9 @@ class SVGRendererTest : public ::testing::Test {
     EXPECT_GE(Dizor::getTriangles().size(), 6u);
     return Dizor::getTriangles();
   }
-  void finalRender() { d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1); }
+  void finalRender() {
+    ASSERT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1));
+  }
 
   Dizor d;
   testing::TriangleFixture hand;
