@@ -121,10 +121,9 @@ Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double
 void Dizor::renderFillPass() {
   switch (renderFillType) {
     case RENDER_FILL_TRI_NORMAL:
-      if (renderStyleRounded != 0) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, 0, 0, true, false, false);
-      } else if (renderStyleFlintStone != 0) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, 0, 0, true, false, true);
+      if (renderStyleRounded != 0 || renderStyleFlintStone != 0) {
+        Renderer::drawRoundedTriangles(_triShp, _triangles,
+                                       {.colorFills = true, .flintStone = renderStyleRounded == 0});
       } else {
         _triShp.drawGraphicsData(_gdata);
       }
@@ -161,16 +160,21 @@ void Dizor::renderOutlinePass(double t) {
       // With a fill, the fill pass already stroked every triangle with the monochrome line.
       if (renderFillType != RENDER_FILL_TRI_NONE) break;
       if (rounded || flint) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, renderLineAlpha, t, false, false,
-                                       flint);
+        Renderer::drawRoundedTriangles(
+            _triShp, _triangles,
+            {.lineAlpha = renderLineAlpha, .lineThickness = t, .flintStone = flint});
       } else {
         Renderer::drawWithCurrentGraphicSettings(_triShp, _triangles);
       }
       break;
     case RENDER_LINE_STYLE_MULTICOLOR:
       if (rounded || flint) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, renderLineAlpha, t,
-                                       renderFillType != RENDER_FILL_TRI_NONE, true, flint);
+        Renderer::drawRoundedTriangles(_triShp, _triangles,
+                                       {.lineAlpha = renderLineAlpha,
+                                        .lineThickness = t,
+                                        .colorFills = renderFillType != RENDER_FILL_TRI_NONE,
+                                        .colorOutlines = true,
+                                        .flintStone = flint});
       } else {
         Renderer::drawMultiColorOutlines(_triShp, _triangles, t, renderLineAlpha);
       }

@@ -12,6 +12,17 @@ namespace vexelon {
 
 using TriangleList = std::vector<Triangle*>;
 
+// How drawRoundedTriangles paints its shapes. With both colour flags off the shapes take the
+// fill and stroke the caller left current.
+struct RoundedShapeOptions {
+  double fillAlpha = 1;
+  double lineAlpha = 0;
+  double lineThickness = 0;
+  bool colorFills = false;     // each shape filled with its triangle's colour
+  bool colorOutlines = false;  // each shape outlined in its triangle's colour
+  bool flintStone = false;     // cut corners instead of rounded ones
+};
+
 // The per-triangle drawing families of the compositor: each draws the whole list, in list order,
 // into the triangle layer. None ends the last fill it began; the compositor does.
 class Renderer {
@@ -35,9 +46,8 @@ class Renderer {
                                  double cy);
 
   // --- outlines and shapes ---
-  static void drawRoundedTriangles(Graphics& g, const TriangleList& triangles, double fillAlpha,
-                                   double lineAlpha, double lineThickness, bool colorFills,
-                                   bool colorOutlines, bool flintStone);
+  static void drawRoundedTriangles(Graphics& g, const TriangleList& triangles,
+                                   const RoundedShapeOptions& options);
   static double getAverageDistance(const Point& p0, const Point& p1, const Point& p2);
   static void drawRoundedTriangle(Graphics& g, const Point& p0, const Point& p1, const Point& p2);
   static void drawFlintStoneTriangle(Graphics& g, const Point& p0, const Point& p1,

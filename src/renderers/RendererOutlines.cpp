@@ -77,20 +77,19 @@ void Renderer::drawFlintStoneTriangle(Graphics& g, const Point& p0, const Point&
   g.lineTo(k.inB.x, k.inB.y);
 }
 
-void Renderer::drawRoundedTriangles(Graphics& g, const TriangleList& triangles, double fillAlpha,
-                                    double lineAlpha, double lineThickness, bool colorFills,
-                                    bool colorOutlines, bool flintStone) {
-  // With both flags off the shapes take the fill and stroke the caller left current.
+void Renderer::drawRoundedTriangles(Graphics& g, const TriangleList& triangles,
+                                    const RoundedShapeOptions& options) {
   for (Triangle* t : triangles) {
     const uint32_t color = t->colorMid & 0xFFFFFF;
-    if (colorFills) g.beginFill(color, fillAlpha);
-    if (colorOutlines) {
-      g.lineStyle(lineThickness, color, lineAlpha, false, LineScaleMode::Normal, CapsStyle::Round);
+    if (options.colorFills) g.beginFill(color, options.fillAlpha);
+    if (options.colorOutlines) {
+      g.lineStyle(options.lineThickness, color, options.lineAlpha, false, LineScaleMode::Normal,
+                  CapsStyle::Round);
     }
     const Point a = pointOf(*t->sa);
     const Point b = pointOf(*t->sb);
     const Point c = pointOf(*t->sc);
-    if (flintStone) {
+    if (options.flintStone) {
       drawFlintStoneTriangle(g, a, b, c);
     } else {
       drawRoundedTriangle(g, a, b, c);

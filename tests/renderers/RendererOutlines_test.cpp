@@ -116,7 +116,13 @@ TEST(RendererOutlines, ShapeFlagsChooseFillAndStroke) {
     f.add({0, 0, 0}, {0, 40, 0}, {0, 40, 30}, 0xA0B0C0);
     f.add({0, 50, 0}, {0, 90, 0}, {0, 90, 30}, 0x102030);
     Graphics g;
-    Renderer::drawRoundedTriangles(g, f.list(), 0.9, 0.4, 1.5, c.fills, c.outlines, c.flint);
+    Renderer::drawRoundedTriangles(g, f.list(),
+                                   {.fillAlpha = 0.9,
+                                    .lineAlpha = 0.4,
+                                    .lineThickness = 1.5,
+                                    .colorFills = c.fills,
+                                    .colorOutlines = c.outlines,
+                                    .flintStone = c.flint});
     const auto fills = opsOf<gfx::BeginFill>(g);
     const auto strokes = opsOf<gfx::SetLineStyle>(g);
     EXPECT_EQ(fills.size(), c.fills ? 2u : 0u);
