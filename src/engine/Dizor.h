@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RenderCodes.h"
 #include "generators/CannyEdgeFastGenerator.h"
 #include "generators/Generator.h"
 #include "platform/base/Result.h"
@@ -92,29 +93,31 @@ class Dizor {
   const GraphicsData& gdata() const { return _gdata; }
 
   // --- render ---
-  static constexpr int RENDER_LINE_STYLE_NONE = 0;
-  static constexpr int RENDER_LINE_STYLE_MONOCHROME = 1;
-  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS = 2;
-  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED = 3;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR = 4;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS = 5;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED = 6;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_GRADIENT = 7;
-  // There is no background code 1: it leaves the target as it was.
-  static constexpr int RENDER_ORIGINAL_BLACK = 0;
-  static constexpr int RENDER_ORIGINAL_DARK = 2;
-  static constexpr int RENDER_ORIGINAL_NORMAL = 3;
-  static constexpr int RENDER_ORIGINAL_LIGHT = 4;
-  static constexpr int RENDER_ORIGINAL_WHITE = 5;
-  // There is no fill code 3: it draws no fill.
-  static constexpr int RENDER_FILL_TRI_NONE = 0;
-  static constexpr int RENDER_FILL_TRI_NORMAL = 1;
-  static constexpr int RENDER_FILL_TRI_GRADIENT = 2;
-  static constexpr int RENDER_FILL_CIRCULAR_SATURATION = 4;
-  static constexpr int RENDER_FILL_CIRCULAR_RANDOM_DISAPPEAR = 5;
-  static constexpr int RENDER_FILL_LINEAR_RANDOM_DISAPPEAR = 6;
-  static constexpr int RENDER_FILL_TOON = 7;
-  static constexpr int RENDER_FILL_SUPERPOP = 8;
+  static constexpr Outline RENDER_LINE_STYLE_NONE = Outline::None;
+  static constexpr Outline RENDER_LINE_STYLE_MONOCHROME = Outline::Monochrome;
+  static constexpr Outline RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS =
+      Outline::MonochromeAdaptiveThickness;
+  static constexpr Outline RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED =
+      Outline::MonochromeAdaptiveThicknessInverted;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR = Outline::Multicolor;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS =
+      Outline::MulticolorAdaptiveThickness;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED =
+      Outline::MulticolorAdaptiveThicknessInverted;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR_GRADIENT = Outline::MulticolorGradient;
+  static constexpr Background RENDER_ORIGINAL_BLACK = Background::Black;
+  static constexpr Background RENDER_ORIGINAL_DARK = Background::Dark;
+  static constexpr Background RENDER_ORIGINAL_NORMAL = Background::Normal;
+  static constexpr Background RENDER_ORIGINAL_LIGHT = Background::Light;
+  static constexpr Background RENDER_ORIGINAL_WHITE = Background::White;
+  static constexpr Fill RENDER_FILL_TRI_NONE = Fill::None;
+  static constexpr Fill RENDER_FILL_TRI_NORMAL = Fill::Normal;
+  static constexpr Fill RENDER_FILL_TRI_GRADIENT = Fill::Gradient;
+  static constexpr Fill RENDER_FILL_CIRCULAR_SATURATION = Fill::CircularSaturation;
+  static constexpr Fill RENDER_FILL_CIRCULAR_RANDOM_DISAPPEAR = Fill::CircularRandomDisappear;
+  static constexpr Fill RENDER_FILL_LINEAR_RANDOM_DISAPPEAR = Fill::LinearRandomDisappear;
+  static constexpr Fill RENDER_FILL_TOON = Fill::Toon;
+  static constexpr Fill RENDER_FILL_SUPERPOP = Fill::SuperPop;
 
   // Paints the triangles in the current render settings over a background made from
   // `original` (the photo at dst's size). Coordinates are screen-size picture pixels, scaled
@@ -124,21 +127,19 @@ class Dizor {
   Status render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
 
   // The render settings, read at every render; on/off fields hold 0 or 1.
-  int renderFillType = RENDER_FILL_TRI_NONE;
+  Fill renderFillType = Fill::None;
   int renderIncircles = 0;
   int renderStyleRounded = 0;
   int renderStyleFlintStone = 0;  // ignored while renderStyleRounded is set
   double renderGraphicsOpacity = 1;
   int renderShowDots = 0;
-  int renderLineStyle = RENDER_LINE_STYLE_NONE;
+  Outline renderLineStyle = Outline::None;
   uint32_t renderLineColor = 0x000000;
   double renderLineAlpha = 0.25;
-  int renderOriginal = RENDER_ORIGINAL_BLACK;
+  Background renderOriginal = Background::Black;
   double renderOriginalDarkening = 0.75;
   double renderOriginalLightOffset = 192;
-  // "normal", "add" or "multiply"; empty means never set, which composites as "normal", and
-  // so does any other text.
-  std::string renderGraphicsBlendMode;
+  BlendMode renderGraphicsBlendMode = BlendMode::Normal;
 
   int boundsType = 1;
   BitmapData bitmapData;

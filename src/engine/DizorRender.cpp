@@ -20,12 +20,6 @@ constexpr double BASE_LINE_WIDTH = 0.5;
 constexpr double ADAPTIVE_AMPLITUDE = 3;
 constexpr double CIRCULAR_EXTRA_SATURATION = 0.25;
 
-BlendMode blendModeOf(const std::string& name) {
-  if (name == "add") return BlendMode::Add;
-  if (name == "multiply") return BlendMode::Multiply;
-  return BlendMode::Normal;
-}
-
 // Truncated toward zero like the runtime's int conversion, saturating instead of undefined
 // far outside the 32-bit range.
 int32_t truncToInt(double v) {
@@ -100,7 +94,7 @@ Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double
   RasterOptions options;
   options.transform = _mtx;
   options.alpha = renderGraphicsOpacity;
-  options.blend = blendModeOf(renderGraphicsBlendMode);
+  options.blend = renderGraphicsBlendMode;
   options.quality = quality;
   // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
   Status drawn = rasterize(_triShp, dst, options);
