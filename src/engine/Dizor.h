@@ -40,8 +40,9 @@ class Dizor {
   void addBounds();
   int drawSite(int px, int py);
   void toggleSite(int px, int py);
-  void gumSites(int ox, int oy, int radius);
-  const std::vector<Site*>& getSitesInRadius(int ox, int oy, int radius);
+  // Both take the squared distance in pixels² that a site must be closer than.
+  void gumSites(int ox, int oy, int radiusSquared);
+  const std::vector<Site*>& getSitesInRadius(int ox, int oy, int radiusSquared);
   uint32_t numSites() const { return static_cast<uint32_t>(_sites.size()); }
   void addUIWhiteDots();
   void addUIRedDots();

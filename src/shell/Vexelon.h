@@ -87,7 +87,7 @@ class Vexelon : public DisplayObjectContainer {
 
   static constexpr uint32_t MAX_SITES = 6000;
   static constexpr double MAX_ZOOM = 4;
-  static constexpr int GUM_RADIUS = 576;
+  static constexpr int GUM_RADIUS_SQUARED = 24 * 24;
   static constexpr int IPHONEX_MARGIN = 64;
 
   // Settings read from the store, with these defaults when it does not hold them.

@@ -108,7 +108,7 @@ void Vexelon::onMouseUp(Event& e) {
   if (_isGum != 0) {
     // 6.
     if (isOnStage(*_gumCursor)) _gumCursor->setAlpha(1);
-    for (const Dot& d : _mouseRecord) _dizor->gumSites(d.x, d.y, GUM_RADIUS);
+    for (const Dot& d : _mouseRecord) _dizor->gumSites(d.x, d.y, GUM_RADIUS_SQUARED);
   } else {
     // 7. One dot is a tap.
     if (isOnStage(*_penCursor)) {
@@ -209,7 +209,7 @@ void Vexelon::storeMouseDot(int ox, int oy) {
   // 4. Feedback straight into the shown picture: nothing is rendered while a finger moves.
   BitmapData& shown = _dizor->bitmapData;
   if (_isGum != 0) {
-    for (const Site* site : _dizor->getSitesInRadius(x, y, GUM_RADIUS)) {
+    for (const Site* site : _dizor->getSitesInRadius(x, y, GUM_RADIUS_SQUARED)) {
       shown.setPixel(site->x, site->y, GUM_FEEDBACK);
       Dizor::drawBigDot(shown, site->x, site->y, GUM_FEEDBACK);
     }
