@@ -174,20 +174,32 @@ void Dizor::renderOutlinePass(double t) {
       }
       break;
     case RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 0, -1);
+      Renderer::drawAdaptativeThicknessLines(
+          _triShp, _triangles,
+          {.amp = ADAPTIVE_AMPLITUDE, .scale = t, .alpha = renderLineAlpha, .color = std::nullopt});
       break;
     case RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 1, -1);
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles,
+                                             {.amp = ADAPTIVE_AMPLITUDE,
+                                              .scale = t,
+                                              .alpha = renderLineAlpha,
+                                              .inverted = true,
+                                              .color = std::nullopt});
       break;
     case RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 0, renderLineColor);
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles,
+                                             {.amp = ADAPTIVE_AMPLITUDE,
+                                              .scale = t,
+                                              .alpha = renderLineAlpha,
+                                              .color = renderLineColor});
       break;
     case RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 1, renderLineColor);
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles,
+                                             {.amp = ADAPTIVE_AMPLITUDE,
+                                              .scale = t,
+                                              .alpha = renderLineAlpha,
+                                              .inverted = true,
+                                              .color = renderLineColor});
       break;
     case RENDER_LINE_STYLE_MULTICOLOR_GRADIENT:
       Renderer::drawGradientOutlineTriangles(_triShp, _triangles, t, renderLineAlpha);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/raster/BitmapData.h"
@@ -21,6 +22,15 @@ struct RoundedShapeOptions {
   bool colorFills = false;     // each shape filled with its triangle's colour
   bool colorOutlines = false;  // each shape outlined in its triangle's colour
   bool flintStone = false;     // cut corners instead of rounded ones
+};
+
+// How drawAdaptativeThicknessLines strokes each edge: (lightness factor × amp)² × scale wide.
+struct AdaptiveLineOptions {
+  double amp = 0;
+  double scale = 0;
+  double alpha = 1;
+  bool inverted = false;          // thicker where the edge is darker
+  std::optional<uint32_t> color;  // empty: each edge in its own colour
 };
 
 // The per-triangle drawing families of the compositor: each draws the whole list, in list order,
@@ -57,8 +67,8 @@ class Renderer {
                                      double alpha);
   static double lightToThickness(uint32_t c);
   static double lightToThicknessInverted(uint32_t c);
-  static void drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles, double amp,
-                                           double scale, double alpha, int inverted, int64_t color);
+  static void drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles,
+                                           const AdaptiveLineOptions& options);
   static void drawGradientOutlineTriangles(Graphics& g, const TriangleList& triangles,
                                            double thickness, double alpha);
   static double dist(int x0, int y0, int x1, int y1);

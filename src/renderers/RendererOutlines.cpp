@@ -129,17 +129,14 @@ double Renderer::lightToThicknessInverted(uint32_t c) {
   return 1 - lightToThickness(c);
 }
 
-void Renderer::drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles, double amp,
-                                            double scale, double alpha, int inverted,
-                                            int64_t color) {
-  const bool ownColor = color == -1;
-  const uint32_t lineColor = static_cast<uint32_t>(color) & 0xFFFFFF;
+void Renderer::drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles,
+                                            const AdaptiveLineOptions& options) {
   const auto edge = [&](const Site& s, const Site& e, uint32_t edgeColor, double& width) {
     const double f =
-        inverted != 0 ? lightToThicknessInverted(edgeColor) : lightToThickness(edgeColor);
-    const double fa = f * amp;
-    width = fa * fa * scale;
-    g.lineStyle(width, ownColor ? edgeColor & 0xFFFFFF : lineColor, alpha, false,
+        options.inverted ? lightToThicknessInverted(edgeColor) : lightToThickness(edgeColor);
+    const double fa = f * options.amp;
+    width = fa * fa * options.scale;
+    g.lineStyle(width, options.color.value_or(edgeColor) & 0xFFFFFF, options.alpha, false,
                 LineScaleMode::None, CapsStyle::None);
     segment(g, s, e);
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -208,17 +209,17 @@ TEST(RendererOutlines, AdaptiveWidthsAreStoredAndStroked) {
   // Amplitude 3 and scale t = 0.5 s, as the compositor passes them: W = 4.5 F² s.
   struct Case {
     double s;
-    int inverted;
-    int64_t color;
-    double ab, bc, ca;  // white, mid grey, black edges
+    bool inverted;
+    std::optional<uint32_t> color;  // empty: each edge its own
+    double ab, bc, ca;              // white, mid grey, black edges
   };
   const double white = 4.5 * 0.99609375 * 0.99609375;  // about 4.465
   const double whiteInv = 4.5 / 65536;
   const Case cases[] = {
-      {1, 0, -1, white, 1.125, 0},
-      {3, 0, 0x336699, 3 * white, 3 * 1.125, 0},
-      {1, 1, -1, whiteInv, 1.125, 4.5},
-      {3, 1, 0x000000, 3 * whiteInv, 3 * 1.125, 3 * 4.5},
+      {1, false, std::nullopt, white, 1.125, 0},
+      {3, false, 0x336699, 3 * white, 3 * 1.125, 0},
+      {1, true, std::nullopt, whiteInv, 1.125, 4.5},
+      {3, true, 0x000000, 3 * whiteInv, 3 * 1.125, 3 * 4.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "s " << c.s << " inverted " << c.inverted);
@@ -228,7 +229,9 @@ TEST(RendererOutlines, AdaptiveWidthsAreStoredAndStroked) {
     t.colorBC = 0x808080;
     t.colorCA = 0x000000;
     Graphics g;
-    Renderer::drawAdaptativeThicknessLines(g, f.list(), 3, 0.5 * c.s, 0.6, c.inverted, c.color);
+    Renderer::drawAdaptativeThicknessLines(
+        g, f.list(),
+        {.amp = 3, .scale = 0.5 * c.s, .alpha = 0.6, .inverted = c.inverted, .color = c.color});
     EXPECT_DOUBLE_EQ(t.renderOutlineThicknessAB, c.ab);
     EXPECT_DOUBLE_EQ(t.renderOutlineThicknessBC, c.bc);
     EXPECT_DOUBLE_EQ(t.renderOutlineThicknessCA, c.ca);
@@ -239,7 +242,7 @@ TEST(RendererOutlines, AdaptiveWidthsAreStoredAndStroked) {
     for (size_t k = 0; k < 3; ++k) {
       const LineStyle& s = strokes[k].style;
       EXPECT_DOUBLE_EQ(s.thickness, widths[k]);
-      EXPECT_EQ(s.color, c.color == -1 ? own[k] : static_cast<uint32_t>(c.color));
+      EXPECT_EQ(s.color, c.color.value_or(own[k]));
       EXPECT_EQ(s.alpha, 0.6);
       EXPECT_EQ(s.scaleMode, LineScaleMode::None);
       EXPECT_EQ(s.caps, CapsStyle::None);
