@@ -355,6 +355,39 @@ TEST_F(DizorRender, AnUnsetBlendModeCompositesAsNormal) {
   EXPECT_NE(unset, d.originalScreenSizeBmd.getVector());
 }
 
+TEST_F(DizorRender, ALayerThatCannotBeDrawnIsReportedOverItsBackgroundAndDots) {
+  place(SPREAD);
+  d.renderOriginal = Dizor::RENDER_ORIGINAL_NORMAL;
+  d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  d.renderShowDots = 1;
+  d.renderGraphicsOpacity = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1).ok());
+  std::set<std::pair<int, int>> dots(SPREAD.begin(), SPREAD.end());
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      ASSERT_EQ(d.bitmapData.getPixel32(x, y), dots.count({x, y}) ? 0xFFFFFFFFU : photoColor(x, y))
+          << x << "," << y;
+    }
+  }
+  // The saved picture must not quietly lose its triangles.
+  EXPECT_FALSE(finalRender(d, photo(2 * W, 2 * H), 2).ok());
+  BitmapData kept;
+  EXPECT_FALSE(finalRenderInto(d, photo(2 * W, 2 * H), 2, kept).ok());
+
+  // Nothing of the failed layer is left over for the next render.
+  d.renderGraphicsOpacity = 1;
+  const std::vector<uint32_t> again = preview();
+  Dizor fresh;
+  eatAtScaleOne(fresh, photo(W, H));
+  for (const auto& [x, y] : SPREAD) fresh.addSite(x, y);
+  fresh.triangulize();
+  fresh.renderOriginal = Dizor::RENDER_ORIGINAL_NORMAL;
+  fresh.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  fresh.renderShowDots = 1;
+  ASSERT_TRUE(fresh.render(fresh.bitmapData, fresh.originalScreenSizeBmd, RenderQuality::High, 1));
+  EXPECT_EQ(again, fresh.bitmapData.getVector());
+}
+
 struct LayerState {
   int fill, line, rounded, flint, incircles;
 };
