@@ -29,7 +29,6 @@ void Vexelon::render() {
   _iconDot->gotoAndStop(out.dotIconFrame);
   if (out.mixIconFrame) _mixIcon->gotoAndStop(*out.mixIconFrame);
 
-  // 9.
   // A preview that cannot be drawn keeps its background; the next change draws it again.
   (void)_dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
   _canvas->invalidate();
