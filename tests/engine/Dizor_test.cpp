@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/pdf/PdfDocument.h"
+#include "renderers/PDFExport.h"
 #include "support/EngineFixture.h"
 #include "support/GrayPicture.h"
 
@@ -84,6 +86,32 @@ TEST(DizorEngines, TwoEnginesInOneProcessGiveWhatEachGivesAlone) {
   b.triangulize();
   expectSame(outcomeOf(a), aloneA);
   expectSame(outcomeOf(b), aloneB);
+}
+
+std::vector<uint8_t> pdfOf(Dizor& d) {
+  d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  auto page = PDFExport::drawPage(d, W, H, 1);
+  EXPECT_TRUE(page.ok());
+  if (!page) return {};
+  auto bytes = page->save();
+  EXPECT_TRUE(bytes.ok());
+  return bytes ? *bytes : std::vector<uint8_t>{};
+}
+
+TEST(DizorEngines, TheVectorPageShowsTheEngineItIsGiven) {
+  Dizor a;
+  eatAtScaleOne(a, testing::noisePicture(W, H, 3));
+  a.generatorCannyEdges();
+  a.triangulize();
+  const std::vector<uint8_t> alone = pdfOf(a);
+  ASSERT_FALSE(alone.empty());
+
+  Dizor b;
+  eatAtScaleOne(b, testing::noisePicture(W, H, 11));
+  b.generatorFractalDiv();
+  b.triangulize();
+  ASSERT_NE(pdfOf(b), alone);
+  EXPECT_EQ(pdfOf(a), alone);
 }
 
 TEST(DizorEngines, TheStaticListAnswersForTheEngineThatTriangulatedLast) {
