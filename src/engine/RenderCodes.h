@@ -3,7 +3,7 @@
 namespace vexelon {
 
 // The render settings' codes. Their numbers are the codes the styles were made with, so they
-// stay put; a number without a name below is drawn as the nearest case says.
+// stay put; a number without a name draws nothing of its kind.
 
 // What the triangles are filled with. Code 3 draws no fill.
 enum class Fill {
