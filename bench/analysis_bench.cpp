@@ -49,8 +49,9 @@ const BitmapData& grayscale() {
 void BM_CannyEdgeFast(benchmark::State& state) {
   const BitmapData& src = grayscale();
   std::vector<uint32_t> dst;
+  CannyEdgeFastGenerator canny;
   for (auto _ : state) {
-    CannyEdgeFastGenerator::apply(src, dst);
+    canny.apply(src, dst);
     benchmark::DoNotOptimize(dst.data());
   }
   state.counters["pixels"] = static_cast<double>(dst.size());
@@ -60,19 +61,22 @@ BENCHMARK(BM_CannyEdgeFast)->Unit(benchmark::kMillisecond);
 void BM_ThresholdMap(benchmark::State& state) {
   const BitmapData& src = grayscale();
   const uint32_t t = engine().otsuThreshold();
-  for (auto _ : state) benchmark::DoNotOptimize(ThresholdGenerator::apply(src, t));
+  Generator scratch;
+  for (auto _ : state) benchmark::DoNotOptimize(ThresholdGenerator::apply(src, t, scratch));
 }
 BENCHMARK(BM_ThresholdMap)->Unit(benchmark::kMillisecond);
 
 void BM_IsolineMap(benchmark::State& state) {
   const BitmapData& src = grayscale();
-  for (auto _ : state) benchmark::DoNotOptimize(IsolineGenerator::apply(src, 4));
+  Generator scratch;
+  for (auto _ : state) benchmark::DoNotOptimize(IsolineGenerator::apply(src, 4, scratch));
 }
 BENCHMARK(BM_IsolineMap)->Unit(benchmark::kMillisecond);
 
 void BM_FractalDiv(benchmark::State& state) {
   const BitmapData& src = grayscale();
-  for (auto _ : state) benchmark::DoNotOptimize(FractalDivGenerator::apply(src));
+  Generator scratch;
+  for (auto _ : state) benchmark::DoNotOptimize(FractalDivGenerator::apply(src, scratch));
 }
 BENCHMARK(BM_FractalDiv)->Unit(benchmark::kMillisecond);
 

@@ -23,7 +23,7 @@ void BM_PreviewRender(benchmark::State& state) {
   const auto index = static_cast<int>(state.range(0));
   const RenderQuality quality = applyStyle(d, index);
   for (auto _ : state) {
-    d.render(d.bitmapData, d.originalScreenSizeBmd, quality, 1);
+    benchmark::DoNotOptimize(d.render(d.bitmapData, d.originalScreenSizeBmd, quality, 1).ok());
     benchmark::DoNotOptimize(d.bitmapData.pixels().data());
   }
   std::string name(RenderStyleCatalogue::baseStyles()[static_cast<size_t>(index)].name);

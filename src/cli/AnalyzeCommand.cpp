@@ -30,15 +30,16 @@ std::vector<uint32_t> edgeBuffer(const Dizor& d, const std::string& map, int set
   const BitmapData& gray = d.grayscale();
   if (map == "canny") {
     std::vector<uint32_t> buf;
-    CannyEdgeFastGenerator::apply(gray, buf);
+    CannyEdgeFastGenerator().apply(gray, buf);
     return buf;
   }
+  Generator scratch;
   if (map == "threshold") {
-    return ThresholdGenerator::apply(gray,
-                                     static_cast<uint32_t>(d.otsuThreshold() * (setting / 16.0)));
+    return ThresholdGenerator::apply(
+        gray, static_cast<uint32_t>(d.otsuThreshold() * (setting / 16.0)), scratch);
   }
-  if (map == "isolines") return IsolineGenerator::apply(gray, setting);
-  return FractalDivGenerator::apply(gray);
+  if (map == "isolines") return IsolineGenerator::apply(gray, setting, scratch);
+  return FractalDivGenerator::apply(gray, scratch);
 }
 
 }  // namespace

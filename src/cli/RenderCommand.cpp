@@ -140,7 +140,9 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
   if (!out.empty()) {
     BitmapData picture;
     if (o.preview) {
-      dizor.render(dizor.bitmapData, dizor.originalScreenSizeBmd, outcome.previewQuality, 1);
+      Status drawn =
+          dizor.render(dizor.bitmapData, dizor.originalScreenSizeBmd, outcome.previewQuality, 1);
+      if (!drawn) return makeError(photoPath + ": " + drawn.error().message);
       picture = std::move(dizor.bitmapData);
     } else {
       auto full = finalRender(dizor, eaten->photo.picture, scaleToOriginal);

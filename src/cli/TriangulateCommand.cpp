@@ -64,7 +64,7 @@ int runTriangulate(const TriangulateOptions& options) {
   for (const Site* s : dizor.sites()) sites.push_back({s->x, s->y});
   nlohmann::json triangles = nlohmann::json::array();
   nlohmann::json colors = nlohmann::json::array();
-  for (const Triangle* t : Dizor::getTriangles()) {
+  for (const Triangle* t : dizor.triangles()) {
     triangles.push_back({t->sa->x, t->sa->y, t->sb->x, t->sb->y, t->sc->x, t->sc->y});
     colors.push_back(
         {hexColor(t->colorMid), hexColor(t->colorAB), hexColor(t->colorBC), hexColor(t->colorCA)});

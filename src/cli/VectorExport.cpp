@@ -82,7 +82,7 @@ Status writePdfExport(const Dizor& dizor, int width, int height, double scaleToO
 
 Status writeSvgExport(const Dizor& dizor, int width, int height, double scaleToOriginal,
                       const std::string& path) {
-  auto svg = SVGRenderer::render(Dizor::getTriangles(), width, height, scaleToOriginal, dizor);
+  auto svg = SVGRenderer::render(dizor.triangles(), width, height, scaleToOriginal, dizor);
   if (!svg) return makeError(path + ": " + svg.error().message);
   return writeFileAtomically(path, bytesOf(*svg));
 }

@@ -2,8 +2,11 @@
 
 namespace vexelon {
 
-Dizor* Dizor::instance = nullptr;
-std::vector<Triangle*> Dizor::_triangles;
-RecordPool<Triangle> Dizor::_trianglePool;
+const Dizor* Dizor::_latest = nullptr;
+
+const std::vector<Triangle*>& Dizor::getTriangles() {
+  static const std::vector<Triangle*> none;
+  return _latest != nullptr ? _latest->_triangles : none;
+}
 
 }  // namespace vexelon

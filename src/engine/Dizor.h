@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/RenderCodes.h"
+#include "generators/CannyEdgeFastGenerator.h"
+#include "generators/Generator.h"
 #include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "platform/vector/Graphics.h"
@@ -22,8 +25,6 @@ namespace vexelon {
 // with its occupancy map, and the sweep that turns the sites into coloured triangles.
 class Dizor {
  public:
-  static Dizor* instance;
-
   Dizor();
   ~Dizor();
   Dizor(const Dizor&) = delete;
@@ -39,8 +40,9 @@ class Dizor {
   void addBounds();
   int drawSite(int px, int py);
   void toggleSite(int px, int py);
-  void gumSites(int ox, int oy, int radius);
-  const std::vector<Site*>& getSitesInRadius(int ox, int oy, int radius);
+  // Both take the squared distance in pixels² that a site must be closer than.
+  void gumSites(int ox, int oy, int radiusSquared);
+  const std::vector<Site*>& getSitesInRadius(int ox, int oy, int radiusSquared);
   uint32_t numSites() const { return static_cast<uint32_t>(_sites.size()); }
   void addUIWhiteDots();
   void addUIRedDots();
@@ -55,7 +57,11 @@ class Dizor {
 
   // --- sweep ---
   void triangulize();
-  static std::vector<Triangle*>& getTriangles() { return _triangles; }
+  // The triangle list of the engine that refilled or emptied its list last: in the
+  // application, the one engine. Empty once that engine is gone.
+  static const std::vector<Triangle*>& getTriangles();
+  // This engine's triangle list, in emission order; valid until its next triangulation.
+  const std::vector<Triangle*>& triangles() const { return _triangles; }
   static int sitesSortFunc(const Site* s1, const Site* s2);
 
   // --- generators ---
@@ -88,51 +94,53 @@ class Dizor {
   const GraphicsData& gdata() const { return _gdata; }
 
   // --- render ---
-  static constexpr int RENDER_LINE_STYLE_NONE = 0;
-  static constexpr int RENDER_LINE_STYLE_MONOCHROME = 1;
-  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS = 2;
-  static constexpr int RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED = 3;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR = 4;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS = 5;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED = 6;
-  static constexpr int RENDER_LINE_STYLE_MULTICOLOR_GRADIENT = 7;
-  // There is no background code 1: it leaves the target as it was.
-  static constexpr int RENDER_ORIGINAL_BLACK = 0;
-  static constexpr int RENDER_ORIGINAL_DARK = 2;
-  static constexpr int RENDER_ORIGINAL_NORMAL = 3;
-  static constexpr int RENDER_ORIGINAL_LIGHT = 4;
-  static constexpr int RENDER_ORIGINAL_WHITE = 5;
-  // There is no fill code 3: it draws no fill.
-  static constexpr int RENDER_FILL_TRI_NONE = 0;
-  static constexpr int RENDER_FILL_TRI_NORMAL = 1;
-  static constexpr int RENDER_FILL_TRI_GRADIENT = 2;
-  static constexpr int RENDER_FILL_CIRCULAR_SATURATION = 4;
-  static constexpr int RENDER_FILL_CIRCULAR_RANDOM_DISAPPEAR = 5;
-  static constexpr int RENDER_FILL_LINEAR_RANDOM_DISAPPEAR = 6;
-  static constexpr int RENDER_FILL_TOON = 7;
-  static constexpr int RENDER_FILL_SUPERPOP = 8;
+  static constexpr Outline RENDER_LINE_STYLE_NONE = Outline::None;
+  static constexpr Outline RENDER_LINE_STYLE_MONOCHROME = Outline::Monochrome;
+  static constexpr Outline RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS =
+      Outline::MonochromeAdaptiveThickness;
+  static constexpr Outline RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED =
+      Outline::MonochromeAdaptiveThicknessInverted;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR = Outline::Multicolor;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS =
+      Outline::MulticolorAdaptiveThickness;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED =
+      Outline::MulticolorAdaptiveThicknessInverted;
+  static constexpr Outline RENDER_LINE_STYLE_MULTICOLOR_GRADIENT = Outline::MulticolorGradient;
+  static constexpr Background RENDER_ORIGINAL_BLACK = Background::Black;
+  static constexpr Background RENDER_ORIGINAL_DARK = Background::Dark;
+  static constexpr Background RENDER_ORIGINAL_NORMAL = Background::Normal;
+  static constexpr Background RENDER_ORIGINAL_LIGHT = Background::Light;
+  static constexpr Background RENDER_ORIGINAL_WHITE = Background::White;
+  static constexpr Fill RENDER_FILL_TRI_NONE = Fill::None;
+  static constexpr Fill RENDER_FILL_TRI_NORMAL = Fill::Normal;
+  static constexpr Fill RENDER_FILL_TRI_GRADIENT = Fill::Gradient;
+  static constexpr Fill RENDER_FILL_CIRCULAR_SATURATION = Fill::CircularSaturation;
+  static constexpr Fill RENDER_FILL_CIRCULAR_RANDOM_DISAPPEAR = Fill::CircularRandomDisappear;
+  static constexpr Fill RENDER_FILL_LINEAR_RANDOM_DISAPPEAR = Fill::LinearRandomDisappear;
+  static constexpr Fill RENDER_FILL_TOON = Fill::Toon;
+  static constexpr Fill RENDER_FILL_SUPERPOP = Fill::SuperPop;
 
   // Paints the triangles in the current render settings over a background made from
   // `original` (the photo at dst's size). Coordinates are screen-size picture pixels, scaled
-  // by `scale` into dst. With one or two sites, markers instead of triangles.
-  void render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
+  // by `scale` into dst. With one or two sites, markers instead of triangles. Fails when the
+  // triangle layer cannot be rasterised into dst; the background and the dots are drawn all the
+  // same.
+  Status render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
 
   // The render settings, read at every render; on/off fields hold 0 or 1.
-  int renderFillType = RENDER_FILL_TRI_NONE;
+  Fill renderFillType = Fill::None;
   int renderIncircles = 0;
   int renderStyleRounded = 0;
   int renderStyleFlintStone = 0;  // ignored while renderStyleRounded is set
   double renderGraphicsOpacity = 1;
   int renderShowDots = 0;
-  int renderLineStyle = RENDER_LINE_STYLE_NONE;
+  Outline renderLineStyle = Outline::None;
   uint32_t renderLineColor = 0x000000;
   double renderLineAlpha = 0.25;
-  int renderOriginal = RENDER_ORIGINAL_BLACK;
+  Background renderOriginal = Background::Black;
   double renderOriginalDarkening = 0.75;
   double renderOriginalLightOffset = 192;
-  // "normal", "add" or "multiply"; empty means never set, which composites as "normal", and
-  // so does any other text.
-  std::string renderGraphicsBlendMode;
+  BlendMode renderGraphicsBlendMode = BlendMode::Normal;
 
   int boundsType = 1;
   BitmapData bitmapData;
@@ -151,7 +159,7 @@ class Dizor {
 
   // render internals
   void renderBackground(BitmapData& dst, const BitmapData& original);
-  void renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale);
+  Status renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale);
   void renderFillPass();
   void renderOutlinePass(double t);
   void renderMarkers(BitmapData& dst, double scale) const;
@@ -186,10 +194,13 @@ class Dizor {
   int _mustSaveSitesBeforeChangingDensity = 1;
   std::vector<Site*> _originalSites;
   std::vector<uint32_t> _edgeBuf;
+  Generator _generator;
+  CannyEdgeFastGenerator _canny;
 
-  // Shared by every engine: one list object for the application's lifetime.
-  static std::vector<Triangle*> _triangles;
-  static RecordPool<Triangle> _trianglePool;
+  std::vector<Triangle*> _triangles;
+  RecordPool<Triangle> _trianglePool;
+  // The engine getTriangles answers for.
+  static const Dizor* _latest;
   GraphicsData _gdata;
   std::vector<Edge*> _edges;
   RecordPool<Edge> _edgePool;

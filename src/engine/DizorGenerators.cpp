@@ -61,22 +61,22 @@ double lineSpacing(int size, int div) {
 // --- map generators ---
 
 void Dizor::generatorCannyEdges() {
-  CannyEdgeFastGenerator::apply(_grayscale, _edgeBuf);
+  _canny.apply(_grayscale, _edgeBuf);
   mapSites(_edgeBuf, EDGE_THRESHOLD, _grayscale.width(), _grayscale.height());
 }
 
 void Dizor::generatorCannyEdgesSquared(int squarification) {
-  CannyEdgeFastGenerator::apply(_grayscale, _edgeBuf);
+  _canny.apply(_grayscale, _edgeBuf);
   mapSitesSquare(_edgeBuf, EDGE_THRESHOLD, _grayscale.width(), _grayscale.height(), squarification);
 }
 
 void Dizor::generatorIsolines(int poster) {
-  _edgeBuf = IsolineGenerator::apply(_grayscale, poster);
+  _edgeBuf = IsolineGenerator::apply(_grayscale, poster, _generator);
   mapSites(_edgeBuf, ISOLINE_THRESHOLD, _grayscale.width(), _grayscale.height());
 }
 
 void Dizor::generatorFractalDiv() {
-  _edgeBuf = FractalDivGenerator::apply(_grayscale);
+  _edgeBuf = FractalDivGenerator::apply(_grayscale, _generator);
   mapSites(_edgeBuf, EDGE_THRESHOLD, _grayscale.width(), _grayscale.height());
 }
 
@@ -89,7 +89,7 @@ void Dizor::generatorThresholdScan(double slice) {
   } else if (t > 0) {
     threshold = static_cast<uint32_t>(t);
   }
-  _edgeBuf = ThresholdGenerator::apply(_grayscale, threshold);
+  _edgeBuf = ThresholdGenerator::apply(_grayscale, threshold, _generator);
   mapSites(_edgeBuf, EDGE_THRESHOLD, _grayscale.width(), _grayscale.height());
 }
 

@@ -20,12 +20,6 @@ constexpr double BASE_LINE_WIDTH = 0.5;
 constexpr double ADAPTIVE_AMPLITUDE = 3;
 constexpr double CIRCULAR_EXTRA_SATURATION = 0.25;
 
-BlendMode blendModeOf(const std::string& name) {
-  if (name == "add") return BlendMode::Add;
-  if (name == "multiply") return BlendMode::Multiply;
-  return BlendMode::Normal;
-}
-
 // Truncated toward zero like the runtime's int conversion, saturating instead of undefined
 // far outside the 32-bit range.
 int32_t truncToInt(double v) {
@@ -37,19 +31,17 @@ int32_t truncToInt(double v) {
 
 }  // namespace
 
-void Dizor::render(BitmapData& dst, const BitmapData& original, RenderQuality quality,
-                   double scale) {
+Status Dizor::render(BitmapData& dst, const BitmapData& original, RenderQuality quality,
+                     double scale) {
   // Our pictures have no display updates to hold back while they are drawn, so the lock and
   // unlock around the render have nothing to do.
   Renderer::resetAllTriangleRenderEffects(_triangles);
   renderBackground(dst, original);
   // A scale that maps nothing to a picture is a caller's mistake: the background alone.
-  if (!(scale > 0) || !std::isfinite(scale)) return;
-  if (_sites.size() >= 3) {
-    renderTriangleLayer(dst, quality, scale);
-  } else if (!_sites.empty()) {
-    renderMarkers(dst, scale);
-  }
+  if (!(scale > 0) || !std::isfinite(scale)) return Ok{};
+  if (_sites.size() >= 3) return renderTriangleLayer(dst, quality, scale);
+  if (!_sites.empty()) renderMarkers(dst, scale);
+  return Ok{};
 }
 
 void Dizor::renderBackground(BitmapData& dst, const BitmapData& original) {
@@ -83,7 +75,7 @@ void Dizor::renderBackground(BitmapData& dst, const BitmapData& original) {
   }
 }
 
-void Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale) {
+Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale) {
   const double t = BASE_LINE_WIDTH * scale;
   if (renderLineStyle == RENDER_LINE_STYLE_MONOCHROME) {
     // Set before any fill, so that every path drawn without a stroke of its own (the fill
@@ -102,11 +94,10 @@ void Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double s
   RasterOptions options;
   options.transform = _mtx;
   options.alpha = renderGraphicsOpacity;
-  options.blend = blendModeOf(renderGraphicsBlendMode);
+  options.blend = renderGraphicsBlendMode;
   options.quality = quality;
-  // Nothing is reported from a render: a layer that cannot be rasterised leaves the
-  // background as it is.
-  (void)rasterize(_triShp, dst, options);
+  // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
+  Status drawn = rasterize(_triShp, dst, options);
   _triShp.clear();
 
   if (renderShowDots != 0) {
@@ -118,15 +109,15 @@ void Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double s
       dst.draw(_renderWhiteDots, _mtx, nullptr, false);
     }
   }
+  return drawn;
 }
 
 void Dizor::renderFillPass() {
   switch (renderFillType) {
     case RENDER_FILL_TRI_NORMAL:
-      if (renderStyleRounded != 0) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, 0, 0, true, false, false);
-      } else if (renderStyleFlintStone != 0) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, 0, 0, true, false, true);
+      if (renderStyleRounded != 0 || renderStyleFlintStone != 0) {
+        Renderer::drawRoundedTriangles(_triShp, _triangles,
+                                       {.colorFills = true, .flintStone = renderStyleRounded == 0});
       } else {
         _triShp.drawGraphicsData(_gdata);
       }
@@ -163,35 +154,52 @@ void Dizor::renderOutlinePass(double t) {
       // With a fill, the fill pass already stroked every triangle with the monochrome line.
       if (renderFillType != RENDER_FILL_TRI_NONE) break;
       if (rounded || flint) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, renderLineAlpha, t, false, false,
-                                       flint);
+        Renderer::drawRoundedTriangles(
+            _triShp, _triangles,
+            {.lineAlpha = renderLineAlpha, .lineThickness = t, .flintStone = flint});
       } else {
         Renderer::drawWithCurrentGraphicSettings(_triShp, _triangles);
       }
       break;
     case RENDER_LINE_STYLE_MULTICOLOR:
       if (rounded || flint) {
-        Renderer::drawRoundedTriangles(_triShp, _triangles, 1, renderLineAlpha, t,
-                                       renderFillType != RENDER_FILL_TRI_NONE, true, flint);
+        Renderer::drawRoundedTriangles(_triShp, _triangles,
+                                       {.lineAlpha = renderLineAlpha,
+                                        .lineThickness = t,
+                                        .colorFills = renderFillType != RENDER_FILL_TRI_NONE,
+                                        .colorOutlines = true,
+                                        .flintStone = flint});
       } else {
         Renderer::drawMultiColorOutlines(_triShp, _triangles, t, renderLineAlpha);
       }
       break;
     case RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 0, -1);
+      Renderer::drawAdaptativeThicknessLines(
+          _triShp, _triangles,
+          {.amp = ADAPTIVE_AMPLITUDE, .scale = t, .alpha = renderLineAlpha, .color = std::nullopt});
       break;
     case RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 1, -1);
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles,
+                                             {.amp = ADAPTIVE_AMPLITUDE,
+                                              .scale = t,
+                                              .alpha = renderLineAlpha,
+                                              .inverted = true,
+                                              .color = std::nullopt});
       break;
     case RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 0, renderLineColor);
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles,
+                                             {.amp = ADAPTIVE_AMPLITUDE,
+                                              .scale = t,
+                                              .alpha = renderLineAlpha,
+                                              .color = renderLineColor});
       break;
     case RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS_INVERTED:
-      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles, ADAPTIVE_AMPLITUDE, t,
-                                             renderLineAlpha, 1, renderLineColor);
+      Renderer::drawAdaptativeThicknessLines(_triShp, _triangles,
+                                             {.amp = ADAPTIVE_AMPLITUDE,
+                                              .scale = t,
+                                              .alpha = renderLineAlpha,
+                                              .inverted = true,
+                                              .color = renderLineColor});
       break;
     case RENDER_LINE_STYLE_MULTICOLOR_GRADIENT:
       Renderer::drawGradientOutlineTriangles(_triShp, _triangles, t, renderLineAlpha);

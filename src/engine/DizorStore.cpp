@@ -16,8 +16,8 @@ constexpr uint32_t WHITE_DOT = 0xFFFFFFFF;
 constexpr uint32_t RED_DOT = 0xFFFF0033;
 constexpr uint32_t NO_DOT = 0x00000000;
 constexpr uint32_t GUM_FEEDBACK = 0xFF0033;
-constexpr int TAP_BLOCK_RADIUS = 64;   // 8 pixels, squared
-constexpr int TAP_REMOVE_RADIUS = 36;  // 6 pixels, squared
+constexpr int TAP_BLOCK_RADIUS_SQUARED = 8 * 8;
+constexpr int TAP_REMOVE_RADIUS_SQUARED = 6 * 6;
 
 int64_t squaredDistance(int ox, int oy, const Site* s) {
   const int64_t dx = ox - s->x;
@@ -26,15 +26,10 @@ int64_t squaredDistance(int ox, int oy, const Site* s) {
 }
 }  // namespace
 
-Dizor::Dizor() : _proxySpotOn(ProxySpot::on()), _proxySpotOff(ProxySpot::off()) {
-  instance = this;
-}
+Dizor::Dizor() : _proxySpotOn(ProxySpot::on()), _proxySpotOff(ProxySpot::off()) {}
 
 Dizor::~Dizor() {
-  // The shared triangle list refers to this engine's sites; hand the records back.
-  _trianglePool.giveAll(_triangles);
-  _triangles.clear();
-  if (instance == this) instance = nullptr;
+  if (_latest == this) _latest = nullptr;
 }
 
 double Dizor::fitScale(int w, int h, int sw, int sh) {
@@ -217,16 +212,16 @@ void Dizor::removeSiteAt(size_t index) {
   _mustSaveSitesBeforeChangingDensity = 1;
 }
 
-void Dizor::gumSites(int ox, int oy, int radius) {
+void Dizor::gumSites(int ox, int oy, int radiusSquared) {
   for (size_t i = _sites.size(); i-- > 0;) {
-    if (squaredDistance(ox, oy, _sites[i]) < radius) removeSiteAt(i);
+    if (squaredDistance(ox, oy, _sites[i]) < radiusSquared) removeSiteAt(i);
   }
 }
 
-const std::vector<Site*>& Dizor::getSitesInRadius(int ox, int oy, int radius) {
+const std::vector<Site*>& Dizor::getSitesInRadius(int ox, int oy, int radiusSquared) {
   sitesInRadius.clear();
   for (size_t i = _sites.size(); i-- > 0;) {
-    if (squaredDistance(ox, oy, _sites[i]) < radius) sitesInRadius.push_back(_sites[i]);
+    if (squaredDistance(ox, oy, _sites[i]) < radiusSquared) sitesInRadius.push_back(_sites[i]);
   }
   return sitesInRadius;
 }
@@ -234,10 +229,10 @@ const std::vector<Site*>& Dizor::getSitesInRadius(int ox, int oy, int radius) {
 void Dizor::toggleSite(int px, int py) {
   if (px < 0 || py < 0 || px > _w - 1 || py > _h - 1) return;
   const bool near = std::any_of(_sites.rbegin(), _sites.rend(), [&](const Site* s) {
-    return squaredDistance(px, py, s) < TAP_BLOCK_RADIUS;
+    return squaredDistance(px, py, s) < TAP_BLOCK_RADIUS_SQUARED;
   });
   if (near) {
-    gumSites(px, py, TAP_REMOVE_RADIUS);
+    gumSites(px, py, TAP_REMOVE_RADIUS_SQUARED);
     return;
   }
   // Nothing within 8 pixels, so the proxy map need not be consulted.

@@ -239,6 +239,7 @@ void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
 void Dizor::triangulize() {
   _trianglePool.giveAll(_triangles);
   _triangles.clear();
+  _latest = this;
   _gdata.clear();
   for (Edge* e : _edges) {
     e->sleft = nullptr;

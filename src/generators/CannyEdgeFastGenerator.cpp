@@ -10,9 +10,6 @@
 
 namespace vexelon {
 
-std::vector<int32_t> CannyEdgeFastGenerator::_buf0;
-std::vector<int32_t> CannyEdgeFastGenerator::_trk;
-
 namespace {
 
 // The angle approximation's constants, as literal doubles so that every platform rounds alike.

@@ -5,8 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "generators/Generator.h"
-
 namespace vexelon {
 
 const BitmapData* FractalDivGenerator::_src = nullptr;
@@ -24,19 +22,21 @@ int edge(double v) {
 }
 }  // namespace
 
-std::vector<uint32_t> FractalDivGenerator::apply(const BitmapData& src) {
+std::vector<uint32_t> FractalDivGenerator::apply(const BitmapData& src, Generator& scratch) {
   const int w = src.width();
   const int h = src.height();
   // Only an empty source (or no memory for the marker picture) fails here; it has no pixels.
-  if (!Generator::ofscr0.recycleAndFill(w, h, src.transparent(), 0)) return {};
+  if (!scratch.ofscr0.recycleAndFill(w, h, src.transparent(), 0)) return {};
   _src = &src;
-  _dst = &Generator::ofscr0;
+  _dst = &scratch.ofscr0;
   _zone = {0, 0, static_cast<double>(w), static_cast<double>(h)};
   _dst->fillRect({0, 0, w, h}, BLACK);
   divideCheck(0, 0, w, h);
-  // The source belongs to the caller; nothing may reach it after this call.
+  // Both pictures belong to the caller; nothing may reach them after this call.
+  std::vector<uint32_t> marks = _dst->getVector();
   _src = nullptr;
-  return _dst->getVector();
+  _dst = nullptr;
+  return marks;
 }
 
 void FractalDivGenerator::divideCheck(double zoneX, double zoneY, double zoneWidth,

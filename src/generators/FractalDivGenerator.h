@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generators/Generator.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {
@@ -14,7 +15,7 @@ class FractalDivGenerator {
   static constexpr double THRESHOLD = 16;
   static constexpr uint32_t MINIMUM_SIZE = 8;
 
-  static std::vector<uint32_t> apply(const BitmapData& src);
+  static std::vector<uint32_t> apply(const BitmapData& src, Generator& scratch);
 
  private:
   // Real coordinates: halving a side that is not a power of two gives fractions.

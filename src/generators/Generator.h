@@ -5,11 +5,11 @@
 namespace vexelon {
 
 // The two off-screen pictures every map analysis draws into; their contents mean something only
-// until the next analysis runs.
+// until the next analysis runs. Each engine owns one pair, so engines never see each other's.
 class Generator {
  public:
-  static BitmapData ofscr0;
-  static BitmapData ofscr1;
+  BitmapData ofscr0;
+  BitmapData ofscr1;
 };
 
 }  // namespace vexelon

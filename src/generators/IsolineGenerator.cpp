@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "generators/Effects.h"
-#include "generators/Generator.h"
 
 namespace vexelon {
 
@@ -23,9 +22,10 @@ uint32_t wholeLevel(double v) {
 
 }  // namespace
 
-std::vector<uint32_t> IsolineGenerator::apply(const BitmapData& src, int poster) {
-  BitmapData& posterized = Generator::ofscr0;
-  BitmapData& isolines = Generator::ofscr1;
+std::vector<uint32_t> IsolineGenerator::apply(const BitmapData& src, int poster,
+                                              Generator& scratch) {
+  BitmapData& posterized = scratch.ofscr0;
+  BitmapData& isolines = scratch.ofscr1;
   // Both are overwritten whole below, so there is nothing to fill.
   if (!posterized.recycle(src.width(), src.height(), src.transparent()) ||
       !isolines.recycle(src.width(), src.height(), src.transparent())) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generators/Generator.h"
 #include "platform/raster/BitmapData.h"
 
 namespace vexelon {
@@ -11,7 +12,7 @@ namespace vexelon {
 // Contours where the grayscale, remapped through a posterization palette, jumps.
 class IsolineGenerator {
  public:
-  static std::vector<uint32_t> apply(const BitmapData& src, int poster);
+  static std::vector<uint32_t> apply(const BitmapData& src, int poster, Generator& scratch);
 
  private:
   static std::array<double, 256> _palette;

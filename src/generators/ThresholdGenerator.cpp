@@ -1,7 +1,6 @@
 #include "generators/ThresholdGenerator.h"
 
 #include "generators/Effects.h"
-#include "generators/Generator.h"
 
 namespace vexelon {
 
@@ -11,9 +10,10 @@ constexpr uint32_t WHITE = 0xFFFFFFFF;
 constexpr uint32_t LEVEL_MASK = 0xFF;
 }  // namespace
 
-std::vector<uint32_t> ThresholdGenerator::apply(const BitmapData& src, uint32_t threshold) {
-  BitmapData& bright = Generator::ofscr0;
-  BitmapData& contour = Generator::ofscr1;
+std::vector<uint32_t> ThresholdGenerator::apply(const BitmapData& src, uint32_t threshold,
+                                                Generator& scratch) {
+  BitmapData& bright = scratch.ofscr0;
+  BitmapData& contour = scratch.ofscr1;
   // Only an empty source (or no memory for its copies) fails here; it has no pixels to map.
   if (!bright.recycleAndFill(src.width(), src.height(), src.transparent(), 0) ||
       !contour.recycleAndFill(src.width(), src.height(), src.transparent(), 0)) {

@@ -24,7 +24,9 @@ Result<BitmapData> finalRender(Dizor& dizor, const BitmapData& original0, double
   if (Status s = checkArguments(original0, scaleToOriginal); !s) return s.error();
   Result<BitmapData> dst = BitmapData::create(original0.width(), original0.height(), false);
   if (!dst) return dst.error();
-  dizor.render(*dst, original0, RenderQuality::High, scaleToOriginal);
+  if (Status s = dizor.render(*dst, original0, RenderQuality::High, scaleToOriginal); !s) {
+    return s.error();
+  }
   return dst;
 }
 
@@ -32,8 +34,7 @@ Status finalRenderInto(Dizor& dizor, const BitmapData& original0, double scaleTo
                        BitmapData& dst0) {
   if (Status s = checkArguments(original0, scaleToOriginal); !s) return s;
   if (Status s = dst0.recycle(original0.width(), original0.height(), false); !s) return s;
-  dizor.render(dst0, original0, RenderQuality::High, scaleToOriginal);
-  return Ok{};
+  return dizor.render(dst0, original0, RenderQuality::High, scaleToOriginal);
 }
 
 }  // namespace vexelon

@@ -38,7 +38,7 @@ Result<PdfDocument> PDFExport::drawPage(const Dizor& dizor, int width, int heigh
   if (!made) return made.error();
   PdfDocument pdf = std::move(made).value();
   pdf.setDisplayMode(PdfZoom::Real, PdfLayout::SinglePage, PdfPageMode::UseNone);
-  PDFRenderer::render(pdf, Dizor::getTriangles(), width, height,
+  PDFRenderer::render(pdf, dizor.triangles(), width, height,
                       scaleToOriginal * VectorRedraw::MILLIMETRES_PER_PIXEL, dizor);
   return pdf;
 }

@@ -25,65 +25,92 @@ constexpr RenderShape PLAIN = RenderShape::Plain;
 constexpr std::array<BaseRenderStyle, RenderStyleCatalogue::NUM_STYLES> BASE_STYLES{{
     // name, background, darkening, light offset, fill, lines, line colour, line opacity,
     // opacity, blend, dots, incircles, shape, preview, banner frame
-    {"ZOZAZOVOVAD", 3, KEEP, KEEP, 1, 0, KEEP, KEEP, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"SCHEMATIC", 4, KEEP, 200, 0, 4, KEEP, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"MILKY WAY", 3, KEEP, KEEP, 1, 1, WHITE, 0.25, 0.75, "normal", 1, 0, PLAIN, HIGH, 1},
-    {"STAINED GLASS\nWHITE", 3, KEEP, KEEP, 1, 1, WHITE, 0.5, 1, "normal", 0, 0, PLAIN, HIGH, 2},
-    {"STAINED GLASS\nBLACK", 3, KEEP, KEEP, 1, 1, BLACK, 0.25, 1, "normal", 0, 0, PLAIN, HIGH, 2},
-    {"ARCHITECT", 4, KEEP, 128, 0, 4, KEEP, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"BLUSH", 3, KEEP, KEEP, 4, 4, KEEP, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"POP", 3, KEEP, KEEP, 8, 0, KEEP, KEEP, 1, "normal", 0, 1, PLAIN, HIGH, 1},
-    {"SINCITY", 3, KEEP, KEEP, 7, 0, KEEP, KEEP, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"TOONTOWN", 3, KEEP, KEEP, 7, 4, KEEP, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"CIRCULAR DISOLVE", 3, KEEP, KEEP, 5, 1, BLACK, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"LINEAR DISOLVE", 3, KEEP, KEEP, 6, 1, BLACK, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"ROUNDED BLACK", 0, KEEP, KEEP, 1, 0, KEEP, KEEP, 1, "normal", 0, 0, RenderShape::Rounded,
-     MEDIUM, 1},
-    {"FLOWER POWER", 4, KEEP, 128, 0, 4, KEEP, 1, 1, "normal", 0, 0, RenderShape::Rounded, MEDIUM,
+    {"ZOZAZOVOVAD", Background::Normal, KEEP, KEEP, Fill::Normal, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"SCHEMATIC", Background::Light, KEEP, 200, Fill::None, Outline::Multicolor, KEEP, 1, 1,
+     BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"MILKY WAY", Background::Normal, KEEP, KEEP, Fill::Normal, Outline::Monochrome, WHITE, 0.25,
+     0.75, BlendMode::Normal, 1, 0, PLAIN, HIGH, 1},
+    {"STAINED GLASS\nWHITE", Background::Normal, KEEP, KEEP, Fill::Normal, Outline::Monochrome,
+     WHITE, 0.5, 1, BlendMode::Normal, 0, 0, PLAIN, HIGH, 2},
+    {"STAINED GLASS\nBLACK", Background::Normal, KEEP, KEEP, Fill::Normal, Outline::Monochrome,
+     BLACK, 0.25, 1, BlendMode::Normal, 0, 0, PLAIN, HIGH, 2},
+    {"ARCHITECT", Background::Light, KEEP, 128, Fill::None, Outline::Multicolor, KEEP, 1, 1,
+     BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"BLUSH", Background::Normal, KEEP, KEEP, Fill::CircularSaturation, Outline::Multicolor, KEEP,
+     1, 1, BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"POP", Background::Normal, KEEP, KEEP, Fill::SuperPop, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 1, PLAIN, HIGH, 1},
+    {"SINCITY", Background::Normal, KEEP, KEEP, Fill::Toon, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"TOONTOWN", Background::Normal, KEEP, KEEP, Fill::Toon, Outline::Multicolor, KEEP, 1, 1,
+     BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"CIRCULAR DISOLVE", Background::Normal, KEEP, KEEP, Fill::CircularRandomDisappear,
+     Outline::Monochrome, BLACK, 1, 1, BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"LINEAR DISOLVE", Background::Normal, KEEP, KEEP, Fill::LinearRandomDisappear,
+     Outline::Monochrome, BLACK, 1, 1, BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"ROUNDED BLACK", Background::Black, KEEP, KEEP, Fill::Normal, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 0, RenderShape::Rounded, MEDIUM, 1},
+    {"FLOWER POWER", Background::Light, KEEP, 128, Fill::None, Outline::Multicolor, KEEP, 1, 1,
+     BlendMode::Normal, 0, 0, RenderShape::Rounded, MEDIUM, 1},
+    {"CRAQUELURE", Background::Dark, 0.9, KEEP, Fill::Normal, Outline::Monochrome, BLACK, 0.5, 1,
+     BlendMode::Normal, 0, 0, RenderShape::FlintStone, HIGH, 1},
+    {"MIRO", Background::Dark, 0.55, KEEP, Fill::None, Outline::Multicolor, KEEP, 1, 1,
+     BlendMode::Normal, 0, 1, PLAIN, HIGH, 1},
+    {"SODA", Background::Dark, 0.75, KEEP, Fill::None, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 1, PLAIN, HIGH, 1},
+    {"SODA ZERO", Background::Black, KEEP, KEEP, Fill::None, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 1, PLAIN, HIGH, 1},
+    {"SODA LIGHT", Background::White, KEEP, KEEP, Fill::None, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 1, PLAIN, HIGH, 1},
+    {"LUX", Background::Dark, 0.75, KEEP, Fill::Normal, Outline::Monochrome, WHITE, 1, 0.25,
+     BlendMode::Add, 0, 0, PLAIN, HIGH, 1},
+    {"SUN", Background::Dark, 0.55, KEEP, Fill::Normal, Outline::Multicolor, KEEP, 1, 0.75,
+     BlendMode::Add, 0, 0, PLAIN, HIGH, 1},
+    {"DARK SECRET", Background::Normal, KEEP, KEEP, Fill::Normal,
+     Outline::MulticolorAdaptiveThickness, KEEP, 1, 1, BlendMode::Multiply, 0, 0, PLAIN, HIGH, 1},
+    {"FROZEN", Background::Black, KEEP, KEEP, Fill::Gradient, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 0, 0, PLAIN, LOW, 1},
+    {"SCAFFOLDER", Background::White, KEEP, KEEP, Fill::None,
+     Outline::MulticolorAdaptiveThicknessInverted, KEEP, 1, 1, BlendMode::Normal, 0, 0, PLAIN, HIGH,
      1},
-    {"CRAQUELURE", 2, 0.9, KEEP, 1, 1, BLACK, 0.5, 1, "normal", 0, 0, RenderShape::FlintStone, HIGH,
-     1},
-    {"MIRO", 2, 0.55, KEEP, 0, 4, KEEP, 1, 1, "normal", 0, 1, PLAIN, HIGH, 1},
-    {"SODA", 2, 0.75, KEEP, 0, 0, KEEP, KEEP, 1, "normal", 0, 1, PLAIN, HIGH, 1},
-    {"SODA ZERO", 0, KEEP, KEEP, 0, 0, KEEP, KEEP, 1, "normal", 0, 1, PLAIN, HIGH, 1},
-    {"SODA LIGHT", 5, KEEP, KEEP, 0, 0, KEEP, KEEP, 1, "normal", 0, 1, PLAIN, HIGH, 1},
-    {"LUX", 2, 0.75, KEEP, 1, 1, WHITE, 1, 0.25, "add", 0, 0, PLAIN, HIGH, 1},
-    {"SUN", 2, 0.55, KEEP, 1, 4, KEEP, 1, 0.75, "add", 0, 0, PLAIN, HIGH, 1},
-    {"DARK SECRET", 3, KEEP, KEEP, 1, 5, KEEP, 1, 1, "multiply", 0, 0, PLAIN, HIGH, 1},
-    {"FROZEN", 0, KEEP, KEEP, 2, 0, KEEP, KEEP, 1, "normal", 0, 0, PLAIN, LOW, 1},
-    {"SCAFFOLDER", 5, KEEP, KEEP, 0, 6, KEEP, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"CHARCOAL", 0, KEEP, KEEP, 0, 5, KEEP, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"SKELETON", 5, KEEP, KEEP, 0, 3, BLACK, 1, 1, "normal", 0, 0, PLAIN, HIGH, 1},
-    {"CONNECT THE DOTS", 0, KEEP, KEEP, 0, 0, KEEP, KEEP, 1, "normal", 1, 0, PLAIN, LOW, 1},
+    {"CHARCOAL", Background::Black, KEEP, KEEP, Fill::None, Outline::MulticolorAdaptiveThickness,
+     KEEP, 1, 1, BlendMode::Normal, 0, 0, PLAIN, HIGH, 1},
+    {"SKELETON", Background::White, KEEP, KEEP, Fill::None,
+     Outline::MonochromeAdaptiveThicknessInverted, BLACK, 1, 1, BlendMode::Normal, 0, 0, PLAIN,
+     HIGH, 1},
+    {"CONNECT THE DOTS", Background::Black, KEEP, KEEP, Fill::None, Outline::None, KEEP, KEEP, 1,
+     BlendMode::Normal, 1, 0, PLAIN, LOW, 1},
 }};
 
 // "THICKNESS 1" grows with the edge's lightness, "THICKNESS 2" with its darkness.
 constexpr std::array<OutlineModifier, RenderStyleCatalogue::NUM_OUTLINE_MODIFIERS> OUTLINE_MODS{{
-    {"NO LINES", 1, 0, KEEP, KEEP, KEEP},
-    {"BLACK LINES", 1, 1, BLACK, 1, KEEP},
-    {"BLACK LINES\nTHICKNESS 1", 2, 2, BLACK, 1, KEEP},
-    {"BLACK LINES\nTHICKNESS 2", 2, 3, BLACK, 1, KEEP},
-    {"WHITE LINES", 1, 1, WHITE, 1, KEEP},
-    {"WHITE LINES\nTHICKNESS 1", 2, 2, WHITE, 1, KEEP},
-    {"WHITE LINES\nTHICKNESS 2", 2, 3, WHITE, 1, KEEP},
-    {"MULTICOLOR LINES", 1, 4, KEEP, 1, KEEP},
-    {"MULTICOLOR LINES\nTHICKNESS 1", 2, 5, KEEP, 1, KEEP},
-    {"MULTICOLOR LINES\nTHICKNESS 2", 2, 6, KEEP, 1, KEEP},
-    {"MULTICOLOR\nGRADIENT LINES", 2, 7, KEEP, 1, KEEP},
+    {"NO LINES", 1, Outline::None, KEEP, KEEP, KEEP},
+    {"BLACK LINES", 1, Outline::Monochrome, BLACK, 1, KEEP},
+    {"BLACK LINES\nTHICKNESS 1", 2, Outline::MonochromeAdaptiveThickness, BLACK, 1, KEEP},
+    {"BLACK LINES\nTHICKNESS 2", 2, Outline::MonochromeAdaptiveThicknessInverted, BLACK, 1, KEEP},
+    {"WHITE LINES", 1, Outline::Monochrome, WHITE, 1, KEEP},
+    {"WHITE LINES\nTHICKNESS 1", 2, Outline::MonochromeAdaptiveThickness, WHITE, 1, KEEP},
+    {"WHITE LINES\nTHICKNESS 2", 2, Outline::MonochromeAdaptiveThicknessInverted, WHITE, 1, KEEP},
+    {"MULTICOLOR LINES", 1, Outline::Multicolor, KEEP, 1, KEEP},
+    {"MULTICOLOR LINES\nTHICKNESS 1", 2, Outline::MulticolorAdaptiveThickness, KEEP, 1, KEEP},
+    {"MULTICOLOR LINES\nTHICKNESS 2", 2, Outline::MulticolorAdaptiveThicknessInverted, KEEP, 1,
+     KEEP},
+    {"MULTICOLOR\nGRADIENT LINES", 2, Outline::MulticolorGradient, KEEP, 1, KEEP},
     {"SHOW DOTS", 1, KEEP, KEEP, KEEP, 1},
 }};
 
 // The opacity mixes put the plain photo under the layer; the light and shadow mixes keep the
 // style's background.
 constexpr std::array<MixModifier, RenderStyleCatalogue::NUM_MIX_MODIFIERS> MIX_MODS{{
-    {"25% OPACITY", 3, 0.25, "normal"},
-    {"50% OPACITY", 3, 0.5, "normal"},
-    {"75% OPACITY", 3, 0.75, "normal"},
-    {"100% OPACITY", 3, 1, "normal"},
-    {"LIGHT MIX", KEEP, 0.33, "add"},
-    {"SHADOW MIX", KEEP, 0.5, "multiply"},
-    {"BLACK BACKGROUND", 0, KEEP, KEEP},
-    {"WHITE BACKGROUND", 5, KEEP, KEEP},
+    {"25% OPACITY", Background::Normal, 0.25, BlendMode::Normal},
+    {"50% OPACITY", Background::Normal, 0.5, BlendMode::Normal},
+    {"75% OPACITY", Background::Normal, 0.75, BlendMode::Normal},
+    {"100% OPACITY", Background::Normal, 1, BlendMode::Normal},
+    {"LIGHT MIX", KEEP, 0.33, BlendMode::Add},
+    {"SHADOW MIX", KEEP, 0.5, BlendMode::Multiply},
+    {"BLACK BACKGROUND", Background::Black, KEEP, KEEP},
+    {"WHITE BACKGROUND", Background::White, KEEP, KEEP},
 }};
 
 template <typename T, typename U>
@@ -101,7 +128,7 @@ void applyOutlineModifier(const OutlineModifier& m, Dizor& d) {
 void applyMixModifier(const MixModifier& m, Dizor& d) {
   assignIf(d.renderOriginal, m.original);
   assignIf(d.renderGraphicsOpacity, m.opacity);
-  if (m.blend) d.renderGraphicsBlendMode = std::string(*m.blend);
+  assignIf(d.renderGraphicsBlendMode, m.blend);
 }
 
 // Upper case, with every run of spaces, line breaks, '_' and '-' as one space, trimmed.
@@ -144,7 +171,7 @@ void RenderStyleCatalogue::applyBaseStyle(const BaseRenderStyle& s, Dizor& d) {
   assignIf(d.renderLineColor, s.lineColor);
   assignIf(d.renderLineAlpha, s.lineAlpha);
   d.renderGraphicsOpacity = s.opacity;
-  d.renderGraphicsBlendMode = std::string(s.blend);
+  d.renderGraphicsBlendMode = s.blend;
   d.renderShowDots = s.dots;
   d.renderIncircles = s.incircles;
   d.renderStyleRounded = s.shape == RenderShape::Rounded ? 1 : 0;
@@ -152,11 +179,8 @@ void RenderStyleCatalogue::applyBaseStyle(const BaseRenderStyle& s, Dizor& d) {
 }
 
 std::optional<int> RenderStyleCatalogue::mixIconFrame(const Dizor& d) {
-  const std::string& blend = d.renderGraphicsBlendMode;
-  if (blend == "add") return 5;
-  if (blend == "multiply") return 6;
-  // A layer whose blend mode was never set is composited as normal, so it shows as normal.
-  if (blend != "normal" && !blend.empty()) return std::nullopt;
+  if (d.renderGraphicsBlendMode == BlendMode::Add) return 5;
+  if (d.renderGraphicsBlendMode == BlendMode::Multiply) return 6;
   const double o = d.renderGraphicsOpacity;
   if (o <= 0.25) return 4;
   if (o <= 0.5) return 3;
@@ -191,7 +215,7 @@ RenderStyleOutcome RenderStyleCatalogue::apply(RenderStyleState& state, Dizor& d
     out.label = std::string(m.label);
     out.bannerFrame = m.frame;
   }
-  out.outlineIconFrame = dizor.renderLineStyle + 1;
+  out.outlineIconFrame = static_cast<int>(dizor.renderLineStyle) + 1;
   out.dotIconFrame = dizor.renderShowDots + 1;
 
   if (state.renderMixModPressed && state.renderMixMod >= 1 &&

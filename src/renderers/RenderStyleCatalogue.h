@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/RenderCodes.h"
 #include "platform/base/Result.h"
 #include "platform/vector/Rasterizer.h"
 
@@ -29,15 +30,15 @@ enum class RenderShape { Plain, Rounded, FlintStone };
 // its passes reads it.
 struct BaseRenderStyle {
   std::string_view name;  // "\n" breaks the two-line names
-  int original;
+  Background original;
   std::optional<double> darkening;
   std::optional<double> lightOffset;
-  int fill;
-  int lines;
+  Fill fill;
+  Outline lines;
   std::optional<uint32_t> lineColor;
   std::optional<double> lineAlpha;
   double opacity;
-  std::string_view blend;
+  BlendMode blend;
   int dots;
   int incircles;
   RenderShape shape;
@@ -48,7 +49,7 @@ struct BaseRenderStyle {
 struct OutlineModifier {
   std::string_view label;
   int frame;
-  std::optional<int> lines;
+  std::optional<Outline> lines;
   std::optional<uint32_t> lineColor;
   std::optional<double> lineAlpha;
   std::optional<int> dots;
@@ -56,9 +57,9 @@ struct OutlineModifier {
 
 struct MixModifier {
   std::string_view label;  // always shown in banner frame 1
-  std::optional<int> original;
+  std::optional<Background> original;
   std::optional<double> opacity;
-  std::optional<std::string_view> blend;
+  std::optional<BlendMode> blend;
 };
 
 // What the render-style panel shows after a change.
@@ -70,7 +71,7 @@ struct RenderStyleOutcome {
   int outlineIconFrame = 1;  // renderLineStyle + 1
   int dotIconFrame = 1;      // renderShowDots + 1
   // 1–4 normal at 100 %, 75 %, 50 %, 25 %; 5 add; 6 multiply. Empty: leave the icon as it is
-  // (a normal opacity above 1 or an unknown blend mode has no frame).
+  // (a normal opacity above 1 has no frame).
   std::optional<int> mixIconFrame;
 };
 

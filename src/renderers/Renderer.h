@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/raster/BitmapData.h"
@@ -11,6 +12,26 @@
 namespace vexelon {
 
 using TriangleList = std::vector<Triangle*>;
+
+// How drawRoundedTriangles paints its shapes. With both colour flags off the shapes take the
+// fill and stroke the caller left current.
+struct RoundedShapeOptions {
+  double fillAlpha = 1;
+  double lineAlpha = 0;
+  double lineThickness = 0;
+  bool colorFills = false;     // each shape filled with its triangle's colour
+  bool colorOutlines = false;  // each shape outlined in its triangle's colour
+  bool flintStone = false;     // cut corners instead of rounded ones
+};
+
+// How drawAdaptativeThicknessLines strokes each edge: (lightness factor × amp)² × scale wide.
+struct AdaptiveLineOptions {
+  double amp = 0;
+  double scale = 0;
+  double alpha = 1;
+  bool inverted = false;          // thicker where the edge is darker
+  std::optional<uint32_t> color;  // empty: each edge in its own colour
+};
 
 // The per-triangle drawing families of the compositor: each draws the whole list, in list order,
 // into the triangle layer. None ends the last fill it began; the compositor does.
@@ -35,9 +56,8 @@ class Renderer {
                                  double cy);
 
   // --- outlines and shapes ---
-  static void drawRoundedTriangles(Graphics& g, const TriangleList& triangles, double fillAlpha,
-                                   double lineAlpha, double lineThickness, bool colorFills,
-                                   bool colorOutlines, bool flintStone);
+  static void drawRoundedTriangles(Graphics& g, const TriangleList& triangles,
+                                   const RoundedShapeOptions& options);
   static double getAverageDistance(const Point& p0, const Point& p1, const Point& p2);
   static void drawRoundedTriangle(Graphics& g, const Point& p0, const Point& p1, const Point& p2);
   static void drawFlintStoneTriangle(Graphics& g, const Point& p0, const Point& p1,
@@ -47,8 +67,8 @@ class Renderer {
                                      double alpha);
   static double lightToThickness(uint32_t c);
   static double lightToThicknessInverted(uint32_t c);
-  static void drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles, double amp,
-                                           double scale, double alpha, int inverted, int64_t color);
+  static void drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles,
+                                           const AdaptiveLineOptions& options);
   static void drawGradientOutlineTriangles(Graphics& g, const TriangleList& triangles,
                                            double thickness, double alpha);
   static double dist(int x0, int y0, int x1, int y1);

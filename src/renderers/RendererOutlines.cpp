@@ -77,20 +77,19 @@ void Renderer::drawFlintStoneTriangle(Graphics& g, const Point& p0, const Point&
   g.lineTo(k.inB.x, k.inB.y);
 }
 
-void Renderer::drawRoundedTriangles(Graphics& g, const TriangleList& triangles, double fillAlpha,
-                                    double lineAlpha, double lineThickness, bool colorFills,
-                                    bool colorOutlines, bool flintStone) {
-  // With both flags off the shapes take the fill and stroke the caller left current.
+void Renderer::drawRoundedTriangles(Graphics& g, const TriangleList& triangles,
+                                    const RoundedShapeOptions& options) {
   for (Triangle* t : triangles) {
     const uint32_t color = t->colorMid & 0xFFFFFF;
-    if (colorFills) g.beginFill(color, fillAlpha);
-    if (colorOutlines) {
-      g.lineStyle(lineThickness, color, lineAlpha, false, LineScaleMode::Normal, CapsStyle::Round);
+    if (options.colorFills) g.beginFill(color, options.fillAlpha);
+    if (options.colorOutlines) {
+      g.lineStyle(options.lineThickness, color, options.lineAlpha, false, LineScaleMode::Normal,
+                  CapsStyle::Round);
     }
     const Point a = pointOf(*t->sa);
     const Point b = pointOf(*t->sb);
     const Point c = pointOf(*t->sc);
-    if (flintStone) {
+    if (options.flintStone) {
       drawFlintStoneTriangle(g, a, b, c);
     } else {
       drawRoundedTriangle(g, a, b, c);
@@ -130,17 +129,14 @@ double Renderer::lightToThicknessInverted(uint32_t c) {
   return 1 - lightToThickness(c);
 }
 
-void Renderer::drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles, double amp,
-                                            double scale, double alpha, int inverted,
-                                            int64_t color) {
-  const bool ownColor = color == -1;
-  const uint32_t lineColor = static_cast<uint32_t>(color) & 0xFFFFFF;
+void Renderer::drawAdaptativeThicknessLines(Graphics& g, const TriangleList& triangles,
+                                            const AdaptiveLineOptions& options) {
   const auto edge = [&](const Site& s, const Site& e, uint32_t edgeColor, double& width) {
     const double f =
-        inverted != 0 ? lightToThicknessInverted(edgeColor) : lightToThickness(edgeColor);
-    const double fa = f * amp;
-    width = fa * fa * scale;
-    g.lineStyle(width, ownColor ? edgeColor & 0xFFFFFF : lineColor, alpha, false,
+        options.inverted ? lightToThicknessInverted(edgeColor) : lightToThickness(edgeColor);
+    const double fa = f * options.amp;
+    width = fa * fa * options.scale;
+    g.lineStyle(width, options.color.value_or(edgeColor) & 0xFFFFFF, options.alpha, false,
                 LineScaleMode::None, CapsStyle::None);
     segment(g, s, e);
   };

@@ -127,7 +127,7 @@ class Redraw {
 void VectorRedraw::draw(VectorSink& sink, const std::vector<Triangle*>& triangles, int width,
                         int height, const VectorUnits& units, const Dizor& settings) {
   const double scale = units.scale;
-  const int lineStyle = settings.renderLineStyle;
+  const Outline lineStyle = settings.renderLineStyle;
   const bool filled = settings.renderFillType != Dizor::RENDER_FILL_TRI_NONE;
   const bool adaptiveMono =
       lineStyle == Dizor::RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS ||

@@ -130,7 +130,7 @@ void CanvasEditor::onMouseUp(Event& e) {
   if (_mouseRecord.empty()) return;
   if (_isGum != 0) {
     if (isOnStage(*_gumCursor)) _gumCursor->setAlpha(1);
-    for (const Dot& d : _mouseRecord) _dizor.gumSites(d.x, d.y, GUM_RADIUS);
+    for (const Dot& d : _mouseRecord) _dizor.gumSites(d.x, d.y, GUM_RADIUS_SQUARED);
   } else {
     // One dot is a tap.
     if (isOnStage(*_penCursor)) {
@@ -240,7 +240,7 @@ void CanvasEditor::storeMouseDot(int ox, int oy) {
   // Feedback straight into the shown picture: nothing is rendered while a finger moves.
   BitmapData& shown = _dizor.bitmapData;
   if (_isGum != 0) {
-    for (const Site* site : _dizor.getSitesInRadius(x, y, GUM_RADIUS)) {
+    for (const Site* site : _dizor.getSitesInRadius(x, y, GUM_RADIUS_SQUARED)) {
       shown.setPixel(site->x, site->y, GUM_FEEDBACK);
       Dizor::drawBigDot(shown, site->x, site->y, GUM_FEEDBACK);
     }

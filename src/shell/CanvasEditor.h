@@ -51,8 +51,8 @@ class CanvasEditor {
  public:
   static constexpr double MIN_ZOOM = 0.5;
   static constexpr double MAX_ZOOM = 4;
-  // Compared with squared distances: a reach of 24 pixels.
-  static constexpr int GUM_RADIUS = 576;
+  // The gum's reach of 24 pixels, compared with squared distances.
+  static constexpr int GUM_RADIUS_SQUARED = 24 * 24;
 
   CanvasEditor(CanvasHost& host, Dizor& dizor, Bitmap& canvas, const DisplayObject& space,
                MovieClip& penToggle, DisplayObjectContainer& ui, ToolTipModule& toolTips);

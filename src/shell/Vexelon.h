@@ -87,7 +87,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   static constexpr double MAX_ZOOM = CanvasEditor::MAX_ZOOM;
   // A pinch may shrink the canvas below its fit down to this share of it, then no further.
   static constexpr double MIN_ZOOM = CanvasEditor::MIN_ZOOM;
-  static constexpr int GUM_RADIUS = CanvasEditor::GUM_RADIUS;
+  static constexpr int GUM_RADIUS_SQUARED = CanvasEditor::GUM_RADIUS_SQUARED;
   static constexpr int IPHONEX_MARGIN = 64;
 
   // Settings read from the store, with these defaults when it does not hold them.

@@ -72,7 +72,8 @@ void Vexelon::triangulizeAndRender() {
   _dizor->triangulize();
   const double shareAlpha = _dizor->numSites() >= SHAREABLE_MIN_SITES ? 1 : 0.5;
   _engine.to(*bShare, SHARE_FADE_SECONDS, {{TweenProperty::Alpha, shareAlpha}});
-  _dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
+  // A preview that cannot be drawn keeps its background; the next change draws it again.
+  (void)_dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
   _canvas->invalidate();
 }
 

@@ -20,7 +20,8 @@ void Vexelon::render() {
   const RenderStyleOutcome out = _stylePanel.apply(*_dizor, _shareFlow.finalRenderDirtyFlag());
   _previewQuality = out.previewQuality;
 
-  _dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
+  // A preview that cannot be drawn keeps its background; the next change draws it again.
+  (void)_dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
   _canvas->invalidate();
 
   if (!out.label.empty()) _toolTipModule->show(out.label, out.bannerFrame, LABEL_SECONDS);

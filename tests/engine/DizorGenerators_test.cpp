@@ -153,16 +153,18 @@ TEST(DizorMapGenerators, LuminositySliceTruncatesTheFractionOfOtsusThreshold) {
     double slice;
     uint32_t threshold;
   };
+  Generator scratch;
+  const auto map = [&](uint32_t threshold) {
+    return ThresholdGenerator::apply(d.grayscale(), threshold, scratch);
+  };
   for (const Case& c : {Case{1.0 / 16, 6}, Case{3.0 / 16, 18}}) {
     SCOPED_TRACE(::testing::Message() << "slice " << c.slice);
     d.clearSites();
     d.generatorThresholdScan(c.slice);
     // The picture tells the neighbouring thresholds apart.
-    ASSERT_NE(ThresholdGenerator::apply(d.grayscale(), c.threshold - 1),
-              ThresholdGenerator::apply(d.grayscale(), c.threshold));
-    ASSERT_NE(ThresholdGenerator::apply(d.grayscale(), c.threshold + 1),
-              ThresholdGenerator::apply(d.grayscale(), c.threshold));
-    EXPECT_EQ(d.edgeBuf(), ThresholdGenerator::apply(d.grayscale(), c.threshold));
+    ASSERT_NE(map(c.threshold - 1), map(c.threshold));
+    ASSERT_NE(map(c.threshold + 1), map(c.threshold));
+    EXPECT_EQ(d.edgeBuf(), map(c.threshold));
     expectMapsTheEdgeBuffer(d, 240, 0);
   }
 }

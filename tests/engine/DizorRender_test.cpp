@@ -61,7 +61,7 @@ class DizorRender : public ::testing::Test {
     d.renderLineStyle = Dizor::RENDER_LINE_STYLE_NONE;
   }
   std::vector<uint32_t> preview(RenderQuality q = RenderQuality::High) {
-    d.render(d.bitmapData, d.originalScreenSizeBmd, q, 1);
+    EXPECT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, q, 1));
     return d.bitmapData.getVector();
   }
 
@@ -74,7 +74,7 @@ uint32_t roundedChannel(double v) {
 
 TEST_F(DizorRender, WithoutSitesShowsTheBackgroundAlone) {
   struct Case {
-    int mode;
+    Background mode;
     double darkening, lightOffset;
     // The expected channel of a photo channel c; -1 for "the target as it was".
     double (*expect)(double c, double darkening, double offset);
@@ -89,13 +89,13 @@ TEST_F(DizorRender, WithoutSitesShowsTheBackgroundAlone) {
       {Dizor::RENDER_ORIGINAL_LIGHT, 0.75, 200,
        [](double c, double, double o) { return 0.25 * c + o; }},
       {Dizor::RENDER_ORIGINAL_WHITE, 0.75, 192, [](double, double, double) { return 255.0; }},
-      {1, 0.75, 192, nullptr},
-      {-3, 0.75, 192, nullptr},
-      {6, 0.75, 192, nullptr},
+      {Background::Keep, 0.75, 192, nullptr},
+      {Background{-3}, 0.75, 192, nullptr},
+      {Background{6}, 0.75, 192, nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " darkening " << c.darkening
-                                      << " offset " << c.lightOffset);
+    SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << " darkening "
+                                      << c.darkening << " offset " << c.lightOffset);
     d.renderOriginal = c.mode;
     d.renderOriginalDarkening = c.darkening;
     d.renderOriginalLightOffset = c.lightOffset;
@@ -241,8 +241,8 @@ TEST_F(DizorRender, CodesOutsideTheTablesDrawNothing) {
   const std::pair<int, int> cases[] = {{3, 0}, {0, 0}, {-1, 0}, {9, 0}, {0, 8}, {0, -1}};
   for (const auto& [fill, line] : cases) {
     SCOPED_TRACE(::testing::Message() << "fill " << fill << " line " << line);
-    d.renderFillType = fill;
-    d.renderLineStyle = line;
+    d.renderFillType = Fill{fill};
+    d.renderLineStyle = Outline{line};
     EXPECT_EQ(preview(), d.originalScreenSizeBmd.getVector());
   }
 }
@@ -254,7 +254,7 @@ TEST_F(DizorRender, DotsAreWhiteSitePixelsAboveTheLayerAtScaleOne) {
   // Neither the layer's opacity nor its blend mode reaches the dots.
   d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
   d.renderGraphicsOpacity = 0.25;
-  d.renderGraphicsBlendMode = "multiply";
+  d.renderGraphicsBlendMode = BlendMode::Multiply;
   preview();
   for (const auto& [x, y] : SPREAD) EXPECT_EQ(d.bitmapData.getPixel32(x, y), 0xFFFFFFFFU);
 
@@ -320,11 +320,11 @@ TEST_F(DizorRender, BlendModesOnlyBrightenOrOnlyDarken) {
   d.renderLineColor = 0xFFFFFF;
   d.renderLineAlpha = 1;
   d.renderGraphicsOpacity = 0.25;
-  for (const char* mode : {"add", "multiply"}) {
-    SCOPED_TRACE(mode);
+  for (const BlendMode mode : {BlendMode::Add, BlendMode::Multiply}) {
+    const bool add = mode == BlendMode::Add;
+    SCOPED_TRACE(add ? "add" : "multiply");
     d.renderGraphicsBlendMode = mode;
     const std::vector<uint32_t> got = preview();
-    const bool add = std::string(mode) == "add";
     int changed = 0;
     for (size_t i = 0; i < got.size(); ++i) {
       for (const int shift : {16, 8, 0}) {
@@ -347,11 +347,45 @@ TEST_F(DizorRender, AnUnsetBlendModeCompositesAsNormal) {
   d.renderOriginal = Dizor::RENDER_ORIGINAL_DARK;
   d.renderFillType = Dizor::RENDER_FILL_TRI_GRADIENT;
   d.renderGraphicsOpacity = 0.5;
-  d.renderGraphicsBlendMode = "";
   const std::vector<uint32_t> unset = preview();
-  d.renderGraphicsBlendMode = "normal";
+  d.renderGraphicsBlendMode = BlendMode::Multiply;
+  ASSERT_NE(preview(), unset);
+  d.renderGraphicsBlendMode = BlendMode::Normal;
   EXPECT_EQ(preview(), unset);
   EXPECT_NE(unset, d.originalScreenSizeBmd.getVector());
+}
+
+TEST_F(DizorRender, ALayerThatCannotBeDrawnIsReportedOverItsBackgroundAndDots) {
+  place(SPREAD);
+  d.renderOriginal = Dizor::RENDER_ORIGINAL_NORMAL;
+  d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  d.renderShowDots = 1;
+  d.renderGraphicsOpacity = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1).ok());
+  std::set<std::pair<int, int>> dots(SPREAD.begin(), SPREAD.end());
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      ASSERT_EQ(d.bitmapData.getPixel32(x, y), dots.count({x, y}) ? 0xFFFFFFFFU : photoColor(x, y))
+          << x << "," << y;
+    }
+  }
+  // The saved picture must not quietly lose its triangles.
+  EXPECT_FALSE(finalRender(d, photo(2 * W, 2 * H), 2).ok());
+  BitmapData kept;
+  EXPECT_FALSE(finalRenderInto(d, photo(2 * W, 2 * H), 2, kept).ok());
+
+  // Nothing of the failed layer is left over for the next render.
+  d.renderGraphicsOpacity = 1;
+  const std::vector<uint32_t> again = preview();
+  Dizor fresh;
+  eatAtScaleOne(fresh, photo(W, H));
+  for (const auto& [x, y] : SPREAD) fresh.addSite(x, y);
+  fresh.triangulize();
+  fresh.renderOriginal = Dizor::RENDER_ORIGINAL_NORMAL;
+  fresh.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  fresh.renderShowDots = 1;
+  ASSERT_TRUE(fresh.render(fresh.bitmapData, fresh.originalScreenSizeBmd, RenderQuality::High, 1));
+  EXPECT_EQ(again, fresh.bitmapData.getVector());
 }
 
 struct LayerState {
@@ -360,8 +394,8 @@ struct LayerState {
 
 void apply(Dizor& d, const LayerState& s) {
   d.renderOriginal = Dizor::RENDER_ORIGINAL_NORMAL;
-  d.renderFillType = s.fill;
-  d.renderLineStyle = s.line;
+  d.renderFillType = Fill{s.fill};
+  d.renderLineStyle = Outline{s.line};
   d.renderStyleRounded = s.rounded;
   d.renderStyleFlintStone = s.flint;
   d.renderIncircles = s.incircles;

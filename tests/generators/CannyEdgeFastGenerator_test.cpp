@@ -18,7 +18,7 @@ constexpr uint32_t MARKED = 0xFFFFFFFF;
 
 std::vector<uint32_t> detect(const BitmapData& src) {
   std::vector<uint32_t> dst(7, 0xABABABAB);  // the wrong size and full of junk on purpose
-  CannyEdgeFastGenerator::apply(src, dst);
+  CannyEdgeFastGenerator().apply(src, dst);
   EXPECT_EQ(dst.size(), static_cast<size_t>(src.width()) * src.height());
   return dst;
 }
@@ -251,8 +251,9 @@ TEST(CannyEdgeFastGenerator, NothingOutsideTheProcessedRangeIsWritten) {
 
 TEST(CannyEdgeFastGenerator, ReusedScratchDoesNotLeakBetweenCalls) {
   std::vector<uint32_t> dst;
-  CannyEdgeFastGenerator::apply(testing::noisePicture(64, 48, 3), dst);
-  CannyEdgeFastGenerator::apply(grayPicture(32, 20, [](int, int) { return 90; }), dst);
+  CannyEdgeFastGenerator canny;
+  canny.apply(testing::noisePicture(64, 48, 3), dst);
+  canny.apply(grayPicture(32, 20, [](int, int) { return 90; }), dst);
   ASSERT_EQ(dst.size(), 640U);
   for (const uint32_t p : dst) ASSERT_EQ(p, 0U);
 }

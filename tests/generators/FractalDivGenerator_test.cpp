@@ -19,7 +19,8 @@ constexpr uint32_t BLANK = 0xFF000000;
 
 // The marked pixels; every other pixel must be opaque black.
 Marks marks(const BitmapData& src) {
-  const std::vector<uint32_t> out = FractalDivGenerator::apply(src);
+  Generator scratch;
+  const std::vector<uint32_t> out = FractalDivGenerator::apply(src, scratch);
   EXPECT_EQ(out.size(), static_cast<size_t>(src.width()) * src.height());
   Marks m;
   for (size_t i = 0; i < out.size(); ++i) {
@@ -104,7 +105,8 @@ TEST(FractalDivGenerator, FractionalZonesCountTheirTruncatedPixelsAgainstTheirRe
 }
 
 TEST(FractalDivGenerator, EmptySourceGivesNoMarks) {
-  EXPECT_TRUE(FractalDivGenerator::apply(BitmapData{}).empty());
+  Generator scratch;
+  EXPECT_TRUE(FractalDivGenerator::apply(BitmapData{}, scratch).empty());
 }
 
 }  // namespace

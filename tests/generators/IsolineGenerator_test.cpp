@@ -31,9 +31,10 @@ TEST(IsolineGenerator, PosterizesIntoTheLowByteWithCarries) {
       {6, {{0, 0}, {43, 51}, {86, 102}, {128, 153}, {171, 204}, {214, 255}}},
   };
   const BitmapData src = ramp();
+  Generator scratch;
   for (const Case& c : cases) {
-    IsolineGenerator::apply(src, c.poster);
-    const BitmapData& posterized = Generator::ofscr0;
+    IsolineGenerator::apply(src, c.poster, scratch);
+    const BitmapData& posterized = scratch.ofscr0;
     ASSERT_EQ(posterized.width(), 256);
     size_t step = 0;
     for (int v = 0; v < 256; ++v) {
@@ -44,7 +45,7 @@ TEST(IsolineGenerator, PosterizesIntoTheLowByteWithCarries) {
     }
   }
   // Level 255 with palette 255: 0xFF + 0xFF carries into green, whose 0xFF carries into red.
-  EXPECT_EQ(Generator::ofscr0.getPixel32(255, 0), 0xFF0100FEU);
+  EXPECT_EQ(scratch.ofscr0.getPixel32(255, 0), 0xFF0100FEU);
 }
 
 TEST(IsolineGenerator, MarksTheDarkSideOfLevelStepsAndTheBrightSideOfWraps) {
@@ -60,8 +61,9 @@ TEST(IsolineGenerator, MarksTheDarkSideOfLevelStepsAndTheBrightSideOfWraps) {
       {4, {63, 128, 191}},  // 128: 127 + 85 = 212, then 128 + 170 wraps to 42
   };
   const BitmapData src = ramp();
+  Generator scratch;
   for (const Case& c : cases) {
-    const std::vector<uint32_t> map = IsolineGenerator::apply(src, c.poster);
+    const std::vector<uint32_t> map = IsolineGenerator::apply(src, c.poster, scratch);
     ASSERT_EQ(map.size(), 256U * 3);
     for (int y = 0; y < 3; ++y) {
       std::vector<int> marked;
@@ -77,11 +79,12 @@ TEST(IsolineGenerator, CountsThatMakeNoStepsGiveTheGrayscaleCurvatureOnly) {
   // 1 divides 0 by 0 and 0 divides by 0; neither is passed by the shell, and both must give
   // a flat palette rather than undefined values.
   const BitmapData flat = testing::grayPicture(6, 4, [](int, int) { return 200; });
+  Generator scratch;
   for (const int poster : {1, 0}) {
-    const std::vector<uint32_t> map = IsolineGenerator::apply(flat, poster);
+    const std::vector<uint32_t> map = IsolineGenerator::apply(flat, poster, scratch);
     ASSERT_EQ(map.size(), 24U);
     for (const uint32_t p : map) ASSERT_EQ(p, 0xFF000000U) << "poster " << poster;
-    EXPECT_EQ(Generator::ofscr0.getPixel32(0, 0), 0xFF00C8C8U) << "poster " << poster;
+    EXPECT_EQ(scratch.ofscr0.getPixel32(0, 0), 0xFF00C8C8U) << "poster " << poster;
   }
 }
 

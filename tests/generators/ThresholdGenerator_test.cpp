@@ -28,10 +28,11 @@ TEST(ThresholdGenerator, MarksTheBlackPixelsThatTouchABrightSquareEdgeToEdge) {
       {0xC8C8C8, 0x100 + 199, true},  // only the threshold's low 8 bits count
   };
   constexpr int W = 12, H = 10;
+  Generator scratch;
   for (const Case& c : cases) {
     BitmapData src = testing::makePicture(W, H, false, 0);
     src.fillRect({4, 3, 4, 3}, c.square);
-    const std::vector<uint32_t> map = ThresholdGenerator::apply(src, c.threshold);
+    const std::vector<uint32_t> map = ThresholdGenerator::apply(src, c.threshold, scratch);
     ASSERT_EQ(map.size(), static_cast<size_t>(W * H));
     for (int y = 0; y < H; ++y) {
       for (int x = 0; x < W; ++x) {
@@ -49,14 +50,16 @@ TEST(ThresholdGenerator, BrightAreaOnTheBorderIsOutlinedOnlyInside) {
   // Beyond the border the picture repeats its edge pixels, so a bright left half has its
   // contour in the first black column and nowhere along the picture's edge.
   constexpr int W = 8, H = 5;
+  Generator scratch;
   BitmapData src = testing::makePicture(W, H, false, 0);
   src.fillRect({0, 0, 3, H}, 0xFFFFFF);
-  const std::vector<uint32_t> map = ThresholdGenerator::apply(src, 0);
+  const std::vector<uint32_t> map = ThresholdGenerator::apply(src, 0, scratch);
   for (int i = 0; i < W * H; ++i) ASSERT_EQ(map[i], i % W == 3 ? ON : OFF) << i;
 }
 
 TEST(ThresholdGenerator, EmptySourceGivesAnEmptyMap) {
-  EXPECT_TRUE(ThresholdGenerator::apply(BitmapData{}, 10).empty());
+  Generator scratch;
+  EXPECT_TRUE(ThresholdGenerator::apply(BitmapData{}, 10, scratch).empty());
 }
 
 }  // namespace

@@ -115,7 +115,9 @@ class PDFRendererTest : public ::testing::Test {
     d.triangulize();
     ASSERT_GE(Dizor::getTriangles().size(), 6u);
   }
-  void finalRender() { d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1); }
+  void finalRender() {
+    ASSERT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1));
+  }
 
   // Renders into a fresh page, has qpdf check it and returns qpdf's uncompressed rewrite.
   std::string exported(const std::vector<Triangle*>& triangles, int w, int h, double scale) {
@@ -135,7 +137,10 @@ TEST_F(PDFRendererTest, PaintsOneShapePerTriangleByLineStyleFillAndBackground) {
   triangulate();
   const size_t n = Dizor::getTriangles().size();
   struct Case {
-    int lineStyle, fillType, original, dots;
+    Outline lineStyle;
+    Fill fillType;
+    Background original;
+    int dots;
     size_t fills, fillStrokes, strokes;
   } cases[] = {
       // no line: each fill is outlined in its own colour
@@ -158,8 +163,9 @@ TEST_F(PDFRendererTest, PaintsOneShapePerTriangleByLineStyleFillAndBackground) {
        Dizor::RENDER_FILL_TRI_NONE, Dizor::RENDER_ORIGINAL_WHITE, 0, 0, 0, 3 * n},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "line " << c.lineStyle << " fill " << c.fillType
-                                      << " original " << c.original << " dots " << c.dots);
+    SCOPED_TRACE(::testing::Message() << "line " << static_cast<int>(c.lineStyle) << " fill "
+                                      << static_cast<int>(c.fillType) << " original "
+                                      << static_cast<int>(c.original) << " dots " << c.dots);
     d.renderLineStyle = c.lineStyle;
     d.renderFillType = c.fillType;
     d.renderOriginal = c.original;
@@ -176,10 +182,10 @@ TEST_F(PDFRendererTest, FillsInTheEffectColourAndOutlinesInTheBaseColour) {
   triangulate();
   d.renderOriginal = Dizor::RENDER_ORIGINAL_WHITE;
   struct Case {
-    int fillType;
+    Fill fillType;
   } cases[] = {{Dizor::RENDER_FILL_TRI_NORMAL}, {Dizor::RENDER_FILL_SUPERPOP}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fillType);
+    SCOPED_TRACE(static_cast<int>(c.fillType));
     d.renderFillType = c.fillType;
     d.renderLineStyle = Dizor::RENDER_LINE_STYLE_MULTICOLOR;
     finalRender();

@@ -76,6 +76,24 @@ struct Row {
   int frame;
 };
 
+// The table above holds the codes and names, so that it also checks the types keep them.
+template <typename Code>
+int code(Code c) {
+  return static_cast<int>(c);
+}
+
+const char* blendName(BlendMode m) {
+  switch (m) {
+    case BlendMode::Normal:
+      return "normal";
+    case BlendMode::Add:
+      return "add";
+    case BlendMode::Multiply:
+      return "multiply";
+  }
+  return "?";
+}
+
 constexpr RenderQuality HI = RenderQuality::High;
 const Row ROWS[] = {
     {"ZOZAZOVOVAD", 3, KEEP, KEEP, 1, 0, -1, KEEP, 1, "normal", 0, 0, '-', HI, 1},
@@ -116,19 +134,19 @@ constexpr double SENTINEL_LINE_ALPHA = 0.777;
 
 // Every setting away from its default, so that a style that forgets one shows it.
 void scramble(Dizor& d) {
-  d.renderFillType = 2;
+  d.renderFillType = Fill::Gradient;
   d.renderIncircles = 1;
   d.renderStyleRounded = 1;
   d.renderStyleFlintStone = 1;
   d.renderGraphicsOpacity = 0.4;
   d.renderShowDots = 1;
-  d.renderLineStyle = 7;
+  d.renderLineStyle = Outline::MulticolorGradient;
   d.renderLineColor = SENTINEL_LINE_COLOR;
   d.renderLineAlpha = SENTINEL_LINE_ALPHA;
-  d.renderOriginal = 1;
+  d.renderOriginal = Background::Keep;
   d.renderOriginalDarkening = SENTINEL_DARKENING;
   d.renderOriginalLightOffset = SENTINEL_LIGHT_OFFSET;
-  d.renderGraphicsBlendMode = "multiply";
+  d.renderGraphicsBlendMode = BlendMode::Multiply;
 }
 
 TEST(RenderStyleCatalogue, EveryBaseStyleWritesEverySettingItNamesAndKeepsTheRest) {
@@ -145,17 +163,17 @@ TEST(RenderStyleCatalogue, EveryBaseStyleWritesEverySettingItNamesAndKeepsTheRes
     EXPECT_EQ(a.out.label, r.name);
     EXPECT_EQ(a.out.bannerFrame, r.frame);
     EXPECT_EQ(a.out.previewQuality, r.preview);
-    EXPECT_EQ(d.renderOriginal, r.background);
+    EXPECT_EQ(code(d.renderOriginal), r.background);
     EXPECT_EQ(d.renderOriginalDarkening, r.darkening == KEEP ? SENTINEL_DARKENING : r.darkening);
     EXPECT_EQ(d.renderOriginalLightOffset,
               r.lightOffset == KEEP ? SENTINEL_LIGHT_OFFSET : r.lightOffset);
-    EXPECT_EQ(d.renderFillType, r.fill);
-    EXPECT_EQ(d.renderLineStyle, r.lines);
+    EXPECT_EQ(code(d.renderFillType), r.fill);
+    EXPECT_EQ(code(d.renderLineStyle), r.lines);
     EXPECT_EQ(d.renderLineColor,
               r.lineColor < 0 ? SENTINEL_LINE_COLOR : static_cast<uint32_t>(r.lineColor));
     EXPECT_EQ(d.renderLineAlpha, r.lineAlpha == KEEP ? SENTINEL_LINE_ALPHA : r.lineAlpha);
     EXPECT_EQ(d.renderGraphicsOpacity, r.opacity);
-    EXPECT_EQ(d.renderGraphicsBlendMode, r.blend);
+    EXPECT_STREQ(blendName(d.renderGraphicsBlendMode), r.blend);
     EXPECT_EQ(d.renderShowDots, r.dots);
     EXPECT_EQ(d.renderIncircles, r.incircles);
     EXPECT_EQ(d.renderStyleRounded, r.shape == 'R' ? 1 : 0);
@@ -264,9 +282,9 @@ TEST(RenderStyleCatalogue, MixModifiersSetTheBackgroundOnlyWhereTheyNameIt) {
       Dizor d;
       RenderStyleState state = mixPress(style, c.mod);
       const Applied a = applyState(state, d);
-      EXPECT_EQ(d.renderOriginal, c.background);
+      EXPECT_EQ(code(d.renderOriginal), c.background);
       EXPECT_EQ(d.renderGraphicsOpacity, c.opacity);
-      EXPECT_EQ(d.renderGraphicsBlendMode, c.blend);
+      EXPECT_STREQ(blendName(d.renderGraphicsBlendMode), c.blend);
       EXPECT_EQ(a.out.mixIconFrame, c.icon);
     }
   }
@@ -295,9 +313,8 @@ TEST(RenderStyleCatalogue, IconsFollowTheSettingsInEffect) {
     EXPECT_EQ(a.out.mixIconFrame, c.mixIcon);
   }
   Dizor d;
-  d.renderGraphicsBlendMode = "screen";
+  d.renderGraphicsOpacity = 1.5;
   EXPECT_FALSE(Catalogue::mixIconFrame(d).has_value());
-  d.renderGraphicsBlendMode = "";
   d.renderGraphicsOpacity = 0.5;
   EXPECT_EQ(Catalogue::mixIconFrame(d), 3);
 }
@@ -396,7 +413,7 @@ std::vector<uint32_t> renderStyle(Dizor& d, int index, uint64_t seed) {
   int dirty = 0;
   const RenderStyleOutcome out = Catalogue::apply(state, d, dirty);
   Random::seed(seed);
-  d.render(d.bitmapData, d.originalScreenSizeBmd, out.previewQuality, 1);
+  EXPECT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, out.previewQuality, 1));
   return d.bitmapData.getVector();
 }
 
@@ -442,7 +459,8 @@ std::string goldenName(int index) {
     const auto c = static_cast<unsigned char>(ch);
     slug.push_back(std::isalnum(c) != 0 ? static_cast<char>(std::tolower(c)) : '_');
   }
-  const std::string number = (index + 1 < 10 ? "0" : "") + std::to_string(index + 1);
+  std::string number = std::to_string(index + 1);
+  if (number.size() < 2) number.insert(number.begin(), '0');
   return number + "_" + slug + ".png";
 }
 

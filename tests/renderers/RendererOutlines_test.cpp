@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -116,7 +117,13 @@ TEST(RendererOutlines, ShapeFlagsChooseFillAndStroke) {
     f.add({0, 0, 0}, {0, 40, 0}, {0, 40, 30}, 0xA0B0C0);
     f.add({0, 50, 0}, {0, 90, 0}, {0, 90, 30}, 0x102030);
     Graphics g;
-    Renderer::drawRoundedTriangles(g, f.list(), 0.9, 0.4, 1.5, c.fills, c.outlines, c.flint);
+    Renderer::drawRoundedTriangles(g, f.list(),
+                                   {.fillAlpha = 0.9,
+                                    .lineAlpha = 0.4,
+                                    .lineThickness = 1.5,
+                                    .colorFills = c.fills,
+                                    .colorOutlines = c.outlines,
+                                    .flintStone = c.flint});
     const auto fills = opsOf<gfx::BeginFill>(g);
     const auto strokes = opsOf<gfx::SetLineStyle>(g);
     EXPECT_EQ(fills.size(), c.fills ? 2u : 0u);
@@ -202,17 +209,17 @@ TEST(RendererOutlines, AdaptiveWidthsAreStoredAndStroked) {
   // Amplitude 3 and scale t = 0.5 s, as the compositor passes them: W = 4.5 F² s.
   struct Case {
     double s;
-    int inverted;
-    int64_t color;
-    double ab, bc, ca;  // white, mid grey, black edges
+    bool inverted;
+    std::optional<uint32_t> color;  // empty: each edge its own
+    double ab, bc, ca;              // white, mid grey, black edges
   };
   const double white = 4.5 * 0.99609375 * 0.99609375;  // about 4.465
   const double whiteInv = 4.5 / 65536;
   const Case cases[] = {
-      {1, 0, -1, white, 1.125, 0},
-      {3, 0, 0x336699, 3 * white, 3 * 1.125, 0},
-      {1, 1, -1, whiteInv, 1.125, 4.5},
-      {3, 1, 0x000000, 3 * whiteInv, 3 * 1.125, 3 * 4.5},
+      {1, false, std::nullopt, white, 1.125, 0},
+      {3, false, 0x336699, 3 * white, 3 * 1.125, 0},
+      {1, true, std::nullopt, whiteInv, 1.125, 4.5},
+      {3, true, 0x000000, 3 * whiteInv, 3 * 1.125, 3 * 4.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "s " << c.s << " inverted " << c.inverted);
@@ -222,7 +229,9 @@ TEST(RendererOutlines, AdaptiveWidthsAreStoredAndStroked) {
     t.colorBC = 0x808080;
     t.colorCA = 0x000000;
     Graphics g;
-    Renderer::drawAdaptativeThicknessLines(g, f.list(), 3, 0.5 * c.s, 0.6, c.inverted, c.color);
+    Renderer::drawAdaptativeThicknessLines(
+        g, f.list(),
+        {.amp = 3, .scale = 0.5 * c.s, .alpha = 0.6, .inverted = c.inverted, .color = c.color});
     EXPECT_DOUBLE_EQ(t.renderOutlineThicknessAB, c.ab);
     EXPECT_DOUBLE_EQ(t.renderOutlineThicknessBC, c.bc);
     EXPECT_DOUBLE_EQ(t.renderOutlineThicknessCA, c.ca);
@@ -233,7 +242,7 @@ TEST(RendererOutlines, AdaptiveWidthsAreStoredAndStroked) {
     for (size_t k = 0; k < 3; ++k) {
       const LineStyle& s = strokes[k].style;
       EXPECT_DOUBLE_EQ(s.thickness, widths[k]);
-      EXPECT_EQ(s.color, c.color == -1 ? own[k] : static_cast<uint32_t>(c.color));
+      EXPECT_EQ(s.color, c.color.value_or(own[k]));
       EXPECT_EQ(s.alpha, 0.6);
       EXPECT_EQ(s.scaleMode, LineScaleMode::None);
       EXPECT_EQ(s.caps, CapsStyle::None);

@@ -75,15 +75,17 @@ class SVGRendererTest : public ::testing::Test {
     EXPECT_GE(Dizor::getTriangles().size(), 6u);
     return Dizor::getTriangles();
   }
-  void finalRender() { d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1); }
+  void finalRender() {
+    ASSERT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, RenderQuality::High, 1));
+  }
 
   Dizor d;
   testing::TriangleFixture hand;
 };
 
 TEST_F(SVGRendererTest, AnEmptyListGivesThePictureSizeAndAtMostTheBackground) {
-  for (int original : {Dizor::RENDER_ORIGINAL_BLACK, Dizor::RENDER_ORIGINAL_DARK}) {
-    SCOPED_TRACE(original);
+  for (const Background original : {Dizor::RENDER_ORIGINAL_BLACK, Dizor::RENDER_ORIGINAL_DARK}) {
+    SCOPED_TRACE(static_cast<int>(original));
     d.renderOriginal = original;
     const auto svg = parseSvg(svgOf({}, 600, 400, 2.5, d));
     EXPECT_EQ(svg.root["width"], "600");
@@ -105,7 +107,10 @@ TEST_F(SVGRendererTest, AnEmptyListGivesThePictureSizeAndAtMostTheBackground) {
 TEST_F(SVGRendererTest, PaintsOneElementPerShapeByStyleFillAndBackground) {
   const size_t n = triangulate().size();
   const struct Case {
-    int lineStyle, fillType, original, dots, rounded, flint;
+    Outline lineStyle;
+    Fill fillType;
+    Background original;
+    int dots, rounded, flint;
     std::map<std::string, size_t> kinds;
   } cases[] = {
       // no line: each fill is outlined in its own colour
@@ -179,7 +184,8 @@ TEST_F(SVGRendererTest, PaintsOneElementPerShapeByStyleFillAndBackground) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
-                 << "line " << c.lineStyle << " fill " << c.fillType << " original " << c.original
+                 << "line " << static_cast<int>(c.lineStyle) << " fill "
+                 << static_cast<int>(c.fillType) << " original " << static_cast<int>(c.original)
                  << " dots " << c.dots << " rounded " << c.rounded << " flint " << c.flint);
     d.renderStyleRounded = c.rounded;
     d.renderStyleFlintStone = c.flint;
@@ -204,7 +210,7 @@ TEST_F(SVGRendererTest, FillsInTheEffectColourAndOutlinesInTheBaseColourAtPdfWid
   }
   ASSERT_NE(base, effect);
   const struct Case {
-    int lineStyle;
+    Outline lineStyle;
     const std::set<uint32_t>& strokes;
     std::string width, miterLimit;
   } cases[] = {
@@ -213,7 +219,7 @@ TEST_F(SVGRendererTest, FillsInTheEffectColourAndOutlinesInTheBaseColourAtPdfWid
       {Dizor::RENDER_LINE_STYLE_NONE, effect, "0.7082", "3"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lineStyle);
+    SCOPED_TRACE(static_cast<int>(c.lineStyle));
     d.renderLineStyle = c.lineStyle;  // no new render: the random colours must stay
     std::set<uint32_t> fills, strokes;
     for (const SvgElement& e : parseSvg(svgOf(Dizor::getTriangles(), 32, 24, 1, d)).shapes) {
@@ -327,12 +333,12 @@ TEST_F(SVGRendererTest, AdaptiveEdgesAreStrokedAtTwoFifthsOfAMillimetrePerStored
   t.renderOutlineThicknessCA = 0;  // a black edge: PDF's thinnest line
   d.renderLineColor = 0xFF8000;
   const struct Case {
-    int lineStyle;
+    Outline lineStyle;
     const char* color;
   } cases[] = {{Dizor::RENDER_LINE_STYLE_MULTICOLOR_ADAPTATIVE_THICKNESS_INVERTED, "#445566"},
                {Dizor::RENDER_LINE_STYLE_MONOCHROME_ADAPTATIVE_THICKNESS, "#ff8000"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.lineStyle);
+    SCOPED_TRACE(static_cast<int>(c.lineStyle));
     d.renderLineStyle = c.lineStyle;
     const auto shapes = parseSvg(svgOf(hand.list(), 100, 100, 1, d)).shapes;
     ASSERT_EQ(shapes.size(), 4u);

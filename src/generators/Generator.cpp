@@ -1,8 +1,0 @@
-#include "generators/Generator.h"
-
-namespace vexelon {
-
-BitmapData Generator::ofscr0;
-BitmapData Generator::ofscr1;
-
-}  // namespace vexelon
