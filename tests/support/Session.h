@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +26,6 @@
 #if __has_feature(address_sanitizer)
 #define VEXELON_SESSION_ASAN 1
 #endif
-#endif
-#ifdef VEXELON_SESSION_ASAN
-#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace vexelon::testing::session {

@@ -4,13 +4,11 @@
 
 #include <cstring>
 
-#ifdef VEXELON_SESSION_ASAN
-#include <sanitizer/common_interface_defs.h>
-#endif
-
 namespace vexelon::testing::session {
 
 RecentActions g_recent;
+
+namespace {
 
 void writeAll(const char* text) {
   size_t left = std::strlen(text);
@@ -21,6 +19,8 @@ void writeAll(const char* text) {
     left -= static_cast<size_t>(n);
   }
 }
+
+}  // namespace
 
 void writeRecent() {
   // The sanitizer's death callback may be followed by its abort: once is enough.

@@ -8,6 +8,10 @@
 
 #include "support/Session.h"
 
+#ifdef VEXELON_SESSION_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace vexelon::testing::session {
 
 // Kept in plain buffers so that a crash handler can write them out.
