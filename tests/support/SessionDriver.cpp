@@ -23,6 +23,7 @@
 
 namespace vexelon::testing::session {
 
+// Kept out of its callers' files: inlined there, GCC 12 sees an overlap that is not (-Wrestrict).
 std::string pointText(const Point& p) {
   return "(" + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)) +
          ")";
