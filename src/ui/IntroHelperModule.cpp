@@ -121,7 +121,6 @@ void IntroHelperModule::onStage() {
   _started = true;
   _app = Vexelon::instance;
   _stage = stage();
-  // 1.
   followStage();
   if (_pointer != nullptr) {
     _pointer->setAlpha(1);
@@ -161,7 +160,7 @@ void IntroHelperModule::leaveStage() {
 
 void IntroHelperModule::layout() {
   if (_stage == nullptr || !_zone) return;
-  // 2.
+  // Everything centres on the stage; the pointer keeps its distance in proportion to the corners.
   _sw = _stage->stageWidth();
   _sh = _stage->stageHeight();
   const int cx = _sw >> 1;
@@ -189,18 +188,18 @@ void IntroHelperModule::clockPointsToCorner(double relX, double relY) {
 }
 
 void IntroHelperModule::oef() {
-  // 1.
+  // STEP_DURATION is all ones, so the mask is the frame's place within its step.
   ++_fcnt;
   const int p = _fcnt & STEP_DURATION;
 
-  // 2.
+  // Each card fades in over its first frames and out over its last ones.
   double alpha = _introHelperAsset->alpha();
   if (p < FADE_FRAMES) alpha += (1 - alpha) * FADE_RATE;
   if (p > STEP_DURATION - FADE_FRAMES) alpha -= alpha * FADE_RATE;
   _introHelperAsset->setAlpha(alpha);
   _clock->setAlpha(alpha);
 
-  // 3.
+  // What the card acts out in the interface while it shows.
   switch (_currentFrame) {
     case CARD_PEN_GUM:
       _clock->setRotation(_clock->rotation() + CLOCK_CONSTANT_ROTATION_STEP);
@@ -235,13 +234,12 @@ void IntroHelperModule::oef() {
       break;
   }
 
-  // 4.
   if (p == STEP_DURATION) nextStep();
 }
 
 void IntroHelperModule::nextStep() {
   if (!_introHelperAsset) return;
-  // 5.
+  // A tap and the end of a step both move on, and a tap starts the new card's count afresh.
   ++_step;
   _fcnt = 0;
   _currentFrame = 1 + _step % _introHelperAsset->totalFrames();
@@ -321,7 +319,7 @@ void IntroHelperModule::setButtonsAlpha(const MovieClip* a, const MovieClip* b) 
 }
 
 void IntroHelperModule::pause() {
-  // 6. The card and its step count stand still; the pointer's pulse carries on.
+  // The card and its step count stand still; the pointer's pulse carries on.
   _wasRunning = false;
   if (_stage != nullptr && _frameListener != 0) _stage->removeEventListener(_frameListener);
   _frameListener = 0;
@@ -350,7 +348,7 @@ void IntroHelperModule::stopListening() {
 }
 
 void IntroHelperModule::dispose() {
-  // 7. Every tween and delayed call of the application, not only ours.
+  // Every tween and delayed call of the application, not only ours.
   _engine.killAll();
   if (_app != nullptr) _app->showPen();
   stopListening();

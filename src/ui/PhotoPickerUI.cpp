@@ -12,6 +12,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "ui/Console.h"
+#include "ui/FittedText.h"
 #include "ui/ThumbnailLoader.h"
 
 namespace vexelon {
@@ -27,7 +28,6 @@ constexpr double CELL_PITCH = 244;
 constexpr double THUMB_INSET = 10;
 // Between the end of the title and the close button.
 constexpr double TITLE_GAP = 20;
-constexpr const char* ELLIPSIS = "\u2026";
 // The name strip along a cell's foot, in the artwork's units: the text's size, the strip's
 // height and the text's distance from the strip's ends.
 constexpr double NAME_SIZE = 15;
@@ -59,51 +59,6 @@ std::shared_ptr<DisplayObject> standInBackdrop() {
   g.endFill();
   bg->addChild(s);
   return bg;
-}
-
-// Where each UTF-8 character starts, and the end.
-std::vector<size_t> characterStarts(const std::string& s) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
-  starts.push_back(s.size());
-  return starts;
-}
-
-// The text with only `keep` of its characters, the missing middle shown as an ellipsis.
-std::string middleShortened(const std::string& s, const std::vector<size_t>& starts, size_t keep) {
-  const size_t count = starts.size() - 1;
-  if (keep >= count) return s;
-  const size_t head = (keep + 1) / 2;
-  const size_t tail = keep - head;
-  return s.substr(0, starts[head]) + ELLIPSIS + s.substr(starts[count - tail]);
-}
-
-std::string oneLine(std::string s) {
-  for (char& c : s) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
-  return s;
-}
-
-// The text set in the field, shortened in the middle until it fits `room` pixels.
-void setFitted(TextField& field, const std::string& text, double room) {
-  field.setText(text);
-  if (field.textWidth() <= room) return;
-  const std::vector<size_t> starts = characterStarts(text);
-  size_t lo = 0;
-  size_t hi = starts.size() - 1;  // hi characters do not fit
-  while (hi - lo > 1) {
-    const size_t mid = (lo + hi) / 2;
-    field.setText(middleShortened(text, starts, mid));
-    if (field.textWidth() <= room) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  field.setText(middleShortened(text, starts, lo));
 }
 
 std::string fileName(const std::string& path) {
@@ -408,37 +363,6 @@ void PhotoPickerUI::updateVisibleRows() {
   updateRequests();
 }
 
-// Visible rows first, then the page below, then the page above; never more than are kept.
-void PhotoPickerUI::updateRequests() {
-  if (!_loader) return;
-  const int side = std::max(1, _cellSide - 2 * _inset);
-  if (_firstRow == _requestedFirst && _lastRow == _requestedLast && side == _requestedSide) return;
-  _requestedFirst = _firstRow;
-  _requestedLast = _lastRow;
-  _requestedSide = side;
-
-  const size_t cols = static_cast<size_t>(_columns);
-  const int page = std::max(1, _lastRow - _firstRow);
-  const int rows = static_cast<int>((_cells.size() + cols - 1) / cols);
-  std::vector<int> order;
-  for (int r = _firstRow; r < _lastRow; ++r) order.push_back(r);
-  for (int r = _lastRow; r < std::min(rows, _lastRow + page); ++r) order.push_back(r);
-  for (int r = _firstRow - 1; r >= std::max(0, _firstRow - page); --r) order.push_back(r);
-
-  std::vector<size_t> wanted;
-  size_t window = 0;
-  for (const int r : order) {
-    for (size_t i = static_cast<size_t>(r) * cols;
-         i < std::min(_cells.size(), static_cast<size_t>(r + 1) * cols); ++i) {
-      if (window++ >= MAX_THUMBNAILS) break;
-      const Cell& c = _cells[i];
-      if (c.failed || (c.thumb && c.madeFor == side)) continue;
-      wanted.push_back(i);
-    }
-  }
-  _loader->request(wanted, side, side);
-}
-
 void PhotoPickerUI::onEnterFrame() {
   if (_pressing && _onStage.stage() != nullptr) {
     const double dx = _onStage.stage()->mouseX() - _pressX;
@@ -450,58 +374,6 @@ void PhotoPickerUI::onEnterFrame() {
     if (_dragged) setScroll(_pressScroll - dy);
   }
   takeThumbnails();
-}
-
-void PhotoPickerUI::takeThumbnails() {
-  if (!_loader) return;
-  std::vector<ThumbnailLoader::Thumbnail> made = _loader->take();
-  if (made.empty()) return;
-  for (ThumbnailLoader::Thumbnail& t : made) {
-    if (t.index >= _cells.size()) continue;
-    Cell& c = _cells[t.index];
-    if (!t.picture || t.picture->empty()) {
-      // A thumbnail that worked before stays, only larger than its cell wants.
-      if (!c.thumb) {
-        c.failed = true;
-        refreshFrame(static_cast<int>(t.index));
-      }
-      continue;
-    }
-    auto picture = std::make_shared<BitmapData>(std::move(*t.picture));
-    if (c.thumb) {
-      c.thumb->setBitmapData(std::move(picture));
-    } else {
-      c.thumb = std::make_shared<Bitmap>(std::move(picture), true);
-      // Under the name.
-      c.clip->addChildAt(c.thumb,
-                         c.label ? c.clip->getChildIndex(*c.label) : c.clip->numChildren());
-    }
-    c.madeFor = t.maxWidth;
-    placeThumbnail(c);
-  }
-  dropFarthest();
-}
-
-void PhotoPickerUI::dropFarthest() {
-  std::vector<size_t> kept;
-  for (size_t i = 0; i < _cells.size(); ++i) {
-    if (_cells[i].thumb) kept.push_back(i);
-  }
-  if (kept.size() <= MAX_THUMBNAILS) return;
-  const size_t cols = static_cast<size_t>(_columns);
-  const double middle = (_firstRow + _lastRow - 1) / 2.0;
-  const auto distance = [&](size_t i) { return std::abs(static_cast<double>(i / cols) - middle); };
-  std::sort(kept.begin(), kept.end(),
-            [&](size_t a, size_t b) { return distance(a) > distance(b); });
-  for (size_t k = 0; k < kept.size() - MAX_THUMBNAILS; ++k) {
-    Cell& c = _cells[kept[k]];
-    c.clip->removeChild(*c.thumb);
-    c.thumb.reset();
-    c.madeFor = 0;
-  }
-  // Dropped cells in the wanted window are asked for again.
-  _requestedFirst = -1;
-  updateRequests();
 }
 
 void PhotoPickerUI::onPress(Event& e) {
@@ -556,75 +428,6 @@ void PhotoPickerUI::refreshFrame(int index) {
 int PhotoPickerUI::cellIndexOf(const DisplayObject* target) const {
   const auto it = _cellIndex.find(target);
   return it == _cellIndex.end() ? -1 : static_cast<int>(it->second);
-}
-
-bool PhotoPickerUI::onKey(const std::string& keyName) {
-  if (keyName == "Escape") {
-    cancel();
-    return true;
-  }
-  if (_cells.empty()) return false;
-  if (keyName == "Return" || keyName == "Space") {
-    if (_focus < 0) return false;
-    pick(static_cast<size_t>(_focus));
-    return true;
-  }
-  const int last = static_cast<int>(_cells.size()) - 1;
-  const int cols = _columns;
-  const int visibleRows =
-      std::max(1, static_cast<int>(std::floor((_height - _viewTop) / std::max(_pitch, 1))));
-  int target = 0;
-  if (_focus < 0) {
-    // The first key shows where the focus is: on the first cell in view.
-    const int firstShown =
-        static_cast<int>(std::ceil((_scroll + _viewTop - _top) / std::max(_pitch, 1)));
-    target = std::clamp(firstShown * cols, 0, last);
-    if (keyName == "Home")
-      target = 0;
-    else if (keyName == "End")
-      target = last;
-    else if (keyName != "Up" && keyName != "Down" && keyName != "Left" && keyName != "Right" &&
-             keyName != "PageUp" && keyName != "PageDown") {
-      return false;
-    }
-  } else if (keyName == "Up") {
-    target = _focus - cols >= 0 ? _focus - cols : _focus;
-  } else if (keyName == "Down") {
-    target = _focus + cols <= last ? _focus + cols : _focus;
-  } else if (keyName == "Left") {
-    target = std::max(0, _focus - 1);
-  } else if (keyName == "Right") {
-    target = std::min(last, _focus + 1);
-  } else if (keyName == "PageUp") {
-    target = std::max(_focus % cols, _focus - visibleRows * cols);
-  } else if (keyName == "PageDown") {
-    target = _focus + visibleRows * cols;
-    if (target > last) target = last;
-  } else if (keyName == "Home") {
-    target = 0;
-  } else if (keyName == "End") {
-    target = last;
-  } else {
-    return false;
-  }
-  moveFocus(target);
-  return true;
-}
-
-void PhotoPickerUI::moveFocus(int index) {
-  const int previous = _focus;
-  _focus = std::clamp(index, 0, static_cast<int>(_cells.size()) - 1);
-  refreshFrame(previous);
-  refreshFrame(_focus);
-  // Into view, with the margin the grid keeps above its first row.
-  const int row = _focus / _columns;
-  const double cellTop = _top + row * _pitch;
-  const double margin = _top - _viewTop;
-  if (cellTop - _scroll < _viewTop + margin) {
-    setScroll(cellTop - _viewTop - margin);
-  } else if (cellTop + _cellSide - _scroll > _height - margin) {
-    setScroll(cellTop + _cellSide + margin - _height);
-  }
 }
 
 void PhotoPickerUI::showTitle() {
