@@ -25,14 +25,14 @@ constexpr const char* SUPPORT_SUBJECT = "Support Request";
 }  // namespace
 
 void Vexelon::startUIIntro() {
-  // 1.
+  // The title has done its part: it goes, and its cached picture with it.
   if (_title) {
     _engine.killTweensOf(*_title);
     removeChild(*_title);
     Razarava::releaseFromGPU(_title.get());
     _title.reset();
   }
-  // 2. One control after the other.
+  // The controls slide in one after the other.
   const Point generator = shownPosition(Slot::Generator);
   const Point pen = shownPosition(Slot::PenToggle);
   const Point styles = shownPosition(Slot::StyleButton);

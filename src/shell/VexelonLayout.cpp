@@ -96,7 +96,7 @@ Point Vexelon::hiddenPosition(Slot slot) const {
 void Vexelon::onResize() {
   Stage* s = stage();
   if (s == nullptr) return;
-  // 1.
+  // Nothing to do until the stage has a size, nor when it keeps the one laid out.
   fsw = s->fullScreenWidth();
   fsh = s->fullScreenHeight();
   if (fsw == 0 || fsh == 0) return;
@@ -104,7 +104,7 @@ void Vexelon::onResize() {
   _fsw0 = static_cast<int>(fsw);
   _fsh0 = static_cast<int>(fsh);
 
-  // 2. The notched phone needs wider margins and keeps the top controls clear of its notch.
+  // The notched phone needs wider margins and keeps the top controls clear of its notch.
   const bool upright = fsw == NOTCHED_SHORT_SIDE && fsh == NOTCHED_LONG_SIDE;
   const bool sideways = fsw == NOTCHED_LONG_SIDE && fsh == NOTCHED_SHORT_SIDE;
   if (upright || sideways) {
@@ -119,15 +119,15 @@ void Vexelon::onResize() {
     _marginY = fsh / MARGIN_DIVISOR;
   }
 
-  // 3.
+  // The picture refits as a start at this size would fit it.
   resetCanvasTransform();
 
-  // 4.
+  // Moving controls jump to their ends first, so nothing slides on from the old size.
   constexpr Slot SLOTS[] = {Slot::GeneratorPanel, Slot::Generator, Slot::StylePanel,
                             Slot::StyleButton,    Slot::PenToggle, Slot::TopLeft};
   for (const Slot slot : SLOTS) Razarava::forceCompleteTween(_engine, slotObject(slot));
 
-  // 5.
+  // Each control gets its share of the screen.
   Razarava::fitIntoRect(*_uiTL, FIT_TOP_LEFT * fsw, FIT_TOP_LEFT * fsh, false);
   Razarava::fitIntoRect(*bGenerator, FIT_BUTTON * fsw, FIT_BUTTON * fsh, false);
   Razarava::fitIntoRect(*bGeneratorPanel, FIT_GENERATOR_PANEL * fsw, FIT_GENERATOR_PANEL * fsh,
@@ -136,23 +136,22 @@ void Vexelon::onResize() {
   Razarava::fitIntoRect(*bRenderStylePanel, FIT_STYLE_PANEL * fsw, FIT_STYLE_PANEL * fsh, false);
   Razarava::fitIntoRect(*bPenToggle, FIT_BUTTON * fsw, FIT_BUTTON * fsh, false);
 
-  // 6.
+  // Then goes where the interface state wants it, shown or off screen.
   for (const Slot slot : SLOTS) {
     const Point p = shows(_uiState, slot) ? shownPosition(slot) : hiddenPosition(slot);
     slotObject(slot).setPosition(p.x, p.y);
   }
 
-  // 7.
+  // A clear button caught mid-slide is put back at its place in the top-left group.
   Razarava::forceCompleteTween(_engine, *bClear);
   bClear->setPosition(0, 160);
 
-  // 8.
+  // The signs and the banner keep to the middle and the foot of the screen.
   _shareFlow.okSign().setPosition(fsw / 2, fsh / 2);
   if (_warningCameraRollSave) _warningCameraRollSave->setPosition(fsw / 2, fsh / 2);
   placeTitle();
   _errorMessage->setPosition(fsw / 2, fsh - _errorMessage->height());
 
-  // 9.
   layoutIntroButtons();
   _toolTipModule->layout(static_cast<int>(fsw), static_cast<int>(fsh));
   if (_keyHelp) _keyHelp->layout(fsw, fsh);
