@@ -31,6 +31,7 @@ class GumCursor;
 class HoverTip;
 class ImageLoader;
 class IntroHelperModule;
+class IntroHost;
 class KeyHelpPanel;
 class MediaByteSource;
 class MediaHandle;
@@ -459,6 +460,8 @@ class Vexelon : public DisplayObjectContainer {
   std::shared_ptr<MovieClip> _okSign;
   std::shared_ptr<SharePanelUI> _sharePanelUI;
   std::shared_ptr<IntroHelperModule> _introHelperModule;
+  // What the introduction sees of the shell.
+  std::unique_ptr<IntroHost> _introHost;
   std::shared_ptr<MovieClip> _title;
   std::shared_ptr<MovieClip> _heartButton;
   std::shared_ptr<MovieClip> _supportButton;

@@ -13,6 +13,7 @@
 #include "platform/services/GalleryFailure.h"
 #include "platform/services/Services.h"
 #include "platform/services/UserFolder.h"
+#include "platform/store/StoredCounter.h"
 #include "platform/tween/TweenEngine.h"
 #include "renderers/FinalRender.h"
 #include "renderers/PDFExport.h"
@@ -197,8 +198,9 @@ void Vexelon::exportPDF(const BitmapData& bitmapData) {
     return landed;
   };
   const ExportStyle style{renderStyleName, renderMixMod, renderOutlineMod};
+  const StoredCounter counter(cookie, PDFExport::COUNTER_KEY, PDFExport::COUNTER_NAME);
   Result<PDFExport::Archive> archive = PDFExport::run(
-      *_dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style, cookie, place);
+      *_dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style, counter, place);
   if (!archive) {
     Console::log(archive.error().message);
     const int code =

@@ -17,6 +17,7 @@
 #include "ui/GumCursor.h"
 #include "ui/HoverTip.h"
 #include "ui/IntroHelperModule.h"
+#include "ui/IntroHost.h"
 #include "ui/KeyHelpPanel.h"
 #include "ui/PenCursor.h"
 #include "ui/Razarava.h"
@@ -84,6 +85,8 @@ Vexelon::~Vexelon() {
     _camUI->onCancel = nullptr;
     _camUI->onError = nullptr;
   }
+  // The introduction is a child and goes after this body, when its host is gone already.
+  if (_introHelperModule) _introHelperModule->forgetHost();
   if (instance == this) instance = nullptr;
 }
 
