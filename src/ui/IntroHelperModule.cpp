@@ -119,7 +119,6 @@ void IntroHelperModule::onStage() {
   _started = true;
   _app = _host;
   _stage = stage();
-  // 1.
   followStage();
   if (_pointer != nullptr) {
     _pointer->setAlpha(1);
@@ -160,7 +159,7 @@ void IntroHelperModule::leaveStage() {
 
 void IntroHelperModule::layout() {
   if (_stage == nullptr || !_zone) return;
-  // 2.
+  // Everything centres on the stage; the pointer rides half the diagonal out from it.
   _sw = _stage->stageWidth();
   _sh = _stage->stageHeight();
   const int cx = _sw >> 1;
@@ -188,18 +187,18 @@ void IntroHelperModule::clockPointsToCorner(double relX, double relY) {
 }
 
 void IntroHelperModule::oef() {
-  // 1.
+  // STEP_DURATION is 2^9 - 1: the mask gives the frame within the step.
   ++_fcnt;
   const int p = _fcnt & STEP_DURATION;
 
-  // 2.
+  // The card fades in over its first frames and out over its last.
   double alpha = _introHelperAsset->alpha();
   if (p < FADE_FRAMES) alpha += (1 - alpha) * FADE_RATE;
   if (p > STEP_DURATION - FADE_FRAMES) alpha -= alpha * FADE_RATE;
   _introHelperAsset->setAlpha(alpha);
   _clock->setAlpha(alpha);
 
-  // 3.
+  // What each card animates in the shell while it shows.
   switch (_currentFrame) {
     case CARD_PEN_GUM:
       _clock->setRotation(_clock->rotation() + CLOCK_CONSTANT_ROTATION_STEP);
@@ -234,13 +233,11 @@ void IntroHelperModule::oef() {
       break;
   }
 
-  // 4.
   if (p == STEP_DURATION) nextStep();
 }
 
 void IntroHelperModule::nextStep() {
   if (!_introHelperAsset) return;
-  // 5.
   ++_step;
   _fcnt = 0;
   _currentFrame = 1 + _step % _introHelperAsset->totalFrames();
@@ -324,7 +321,7 @@ void IntroHelperModule::setButtonsAlpha(const MovieClip* a, const MovieClip* b) 
 }
 
 void IntroHelperModule::pause() {
-  // 6. The card and its step count stand still; the pointer's pulse carries on.
+  // The card and its step count stand still; the pointer's pulse carries on.
   _wasRunning = false;
   if (_stage != nullptr && _frameListener != 0) _stage->removeEventListener(_frameListener);
   _frameListener = 0;
@@ -358,7 +355,7 @@ void IntroHelperModule::forgetHost() {
 }
 
 void IntroHelperModule::dispose() {
-  // 7. Every tween and delayed call of the application, not only ours.
+  // Every tween and delayed call of the application, not only ours.
   _engine.killAll();
   if (_app != nullptr) _app->showPen();
   stopListening();
