@@ -128,7 +128,7 @@ class Vexelon : public DisplayObjectContainer {
   // The store identifier handed to the rate prompt.
   static std::string APP_ID;
 
-  Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore cookie);
+  Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore store);
   ~Vexelon() override;
 
   // Loads every artwork the shell needs, so that a missing or broken file is reported before

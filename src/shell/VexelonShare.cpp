@@ -58,6 +58,7 @@ std::string Vexelon::shortFolderName(std::string folder) {
   size_t tail = folder.size() - (TOOLTIP_LINE_CHARS - 1) / 2;
   while (tail < folder.size() && continues(tail)) ++tail;
   std::string shortened = folder.substr(0, head);
+  // NOLINTNEXTLINE(readability-suspicious-call-argument): from tail to the end, as meant.
   shortened.append("\u2026").append(folder, tail, std::string::npos);
   return shortened;
 }
