@@ -22,6 +22,7 @@ cases=(
   'renderers/PDFExport.cpp|#include "platform/store/SettingsStore.h"|renderers/PDFExport.cpp:1: includes platform/store/SettingsStore.h'
   'platform/vector/Graphics.h|#include "triangulation/Triangle.h"|platform/vector/Graphics.h:1: includes triangulation/Triangle.h'
   'platform/base/File.cpp|#include "platform/raster/BitmapData.h"|platform/base/File.cpp:1: includes platform/raster/BitmapData.h'
+  'ui/IntroHelperModule.cpp|#include "shell/Vexelon.h"|ui/IntroHelperModule.cpp:1: includes shell/Vexelon.h'
   'cli/Cli.cpp|#include "ui/Console.h"|cli/Cli.cpp:1: includes ui/Console.h'
   'cli/Cli.cpp|#include "platform/services/Services.h"|cli/Cli.cpp:1: includes platform/services/Services.h'
   'generators/Generator.cpp|  #  include <cairo.h>|generators/Generator.cpp:1: includes the third-party header <cairo.h>'
