@@ -202,6 +202,32 @@ TEST_F(PDFExportTest, TheCounterAdvancesOnlyForAnArchiveThatLands) {
   EXPECT_NE(list.out.find("Vexelon_EXPORT_7.pdf"), std::string::npos) << list.out;
 }
 
+// The export keeps no store of its own: whoever owns the counter hands the stored number in and
+// keeps the one handed back.
+TEST_F(PDFExportTest, TheExportTakesTheStoredNumberAndGivesBackTheOneItUsed) {
+  eat(NINE_SITES);
+  int64_t kept = 41;
+  int steps = 0;
+  const PDFExport::Counter inMemory = [&](const PDFExport::CounterStep& step) {
+    ++steps;
+    Result<int64_t> next = step(kept);
+    if (next) kept = *next;
+    return next;
+  };
+  auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, inMemory);
+  ASSERT_TRUE(archive.ok()) << archive.error().message;
+  EXPECT_EQ(archive->baseName, "Vexelon_EXPORT_42");
+  EXPECT_EQ(kept, 42);
+  EXPECT_EQ(steps, 1);
+
+  const auto full = [](const PDFExport::Archive&) { return Result<bool>(makeError("disk full")); };
+  EXPECT_FALSE(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, inMemory, full).ok());
+  EXPECT_EQ(kept, 42);
+  auto taken = [](const std::string& base) { return base == "Vexelon_EXPORT_43"; };
+  EXPECT_EQ(PDFExport::advanceCounter(inMemory, taken).value(), 44);
+  EXPECT_EQ(kept, 44);
+}
+
 TEST_F(PDFExportTest, ACounterThatCannotBeSavedFailsTheExport) {
   eat(NINE_SITES);
   SettingsStore s = store();
