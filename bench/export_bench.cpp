@@ -8,6 +8,7 @@
 #include "PhotoScene.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/store/StoredCounter.h"
 #include "renderers/FinalRender.h"
 #include "renderers/PDFExport.h"
 
@@ -33,11 +34,12 @@ void BM_PdfExport(benchmark::State& state) {
   ::setenv("VEXELON_CONFIG_DIR", folder.c_str(), 1);
   auto store = SettingsStore::open("Vexelon");
   if (!store) fail(store.error().message);
+  const StoredCounter counter(*store, PDFExport::COUNTER_KEY, PDFExport::COUNTER_NAME);
   bench::Scene& s = scene();
   size_t bytes = 0;
   for (auto _ : state) {
     auto archive = PDFExport::run(s.dizor, s.photo.width(), s.photo.height(), s.scaleToOriginal,
-                                  {name, 0, 0}, *store);
+                                  {name, 0, 0}, counter);
     if (!archive) fail(archive.error().message);
     bytes = archive->zip.size();
   }

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "ui/Console.h"
+#include "platform/base/Log.h"
 
 namespace vexelon {
 
@@ -129,13 +129,13 @@ int EXIFO::getOrientation(ByteArray& stream) {
   const auto magic = readShortHandler(stream);
   if (!magic) return 0;
   if (*magic != TIFF_MAGIC) {
-    Console::log("tiff header : error");
+    Log::line("tiff header : error");
     return 0;
   }
   const auto ifdOffset = readLongHandler(stream);
   if (!ifdOffset) return 0;
   if (*ifdOffset != FIRST_IFD_OFFSET) {
-    Console::log("tiff header : error");
+    Log::line("tiff header : error");
     return 0;
   }
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "camera/EXIFO.h"
+#include "camera/Upright.h"
 #include "platform/base/ByteArray.h"
 #include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
-#include "shell/Vexelon.h"
 
 namespace vexelon {
 
@@ -75,7 +75,7 @@ Result<Photo> readPhoto(std::span<const uint8_t> bytes) {
   if (!stored) return stored.error();
   const int w = stored->width();
   const int h = stored->height();
-  auto upright = Vexelon::getFormattedOriginalBmd(*stored, w, h, orientation);
+  auto upright = turnUpright(*stored, w, h, orientation);
   if (!upright) return upright.error();
   return Photo{std::move(upright).value(), w, h, orientation};
 }

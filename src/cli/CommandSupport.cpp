@@ -67,8 +67,8 @@ Status writeOutput(const std::string& path, std::span<const uint8_t> bytes) {
 
 std::string shortestText(double value) {
   std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  return std::string(text.data(), end);
+  auto* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return {text.data(), end};
 }
 
 }  // namespace vexelon::cli

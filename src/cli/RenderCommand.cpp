@@ -207,7 +207,7 @@ std::vector<std::string> outputNames(const RenderOptions& o) {
       const std::string name = (n == 1 ? stem : stem + "-" + std::to_string(n)) + "." + o.format;
       const fs::path path = fs::path(o.outDir) / name;
       std::error_code ec;
-      if (taken.count(name) > 0 || (!o.overwrite && fs::exists(fs::symlink_status(path, ec)))) {
+      if (taken.contains(name) || (!o.overwrite && fs::exists(fs::symlink_status(path, ec)))) {
         continue;
       }
       taken.insert(name);

@@ -162,7 +162,7 @@ std::string serializeSitesJson(const SitesDocument& doc) {
   nlohmann::ordered_json out;
   out["width"] = doc.width;
   out["height"] = doc.height;
-  out["sites"] = std::move(sites);
+  out["sites"] = sites;
   return out.dump();
 }
 

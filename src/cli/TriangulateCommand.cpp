@@ -70,9 +70,9 @@ int runTriangulate(const TriangulateOptions& options) {
         {hexColor(t->colorMid), hexColor(t->colorAB), hexColor(t->colorBC), hexColor(t->colorCA)});
   }
   nlohmann::ordered_json out;
-  out["sites"] = std::move(sites);
-  out["triangles"] = std::move(triangles);
-  out["colors"] = std::move(colors);
+  out["sites"] = sites;
+  out["triangles"] = triangles;
+  out["colors"] = colors;
   std::cout << out.dump() << '\n';
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "platform/base/File.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/store/StoredCounter.h"
 #include "renderers/PDFExport.h"
 #include "renderers/SVGRenderer.h"
 
@@ -60,7 +61,8 @@ Status writePdfExport(const Dizor& dizor, int width, int height, double scaleToO
     return landed;
   };
   const ExportStyle style{renderStyleName, state.renderMixMod, state.renderOutlineMod};
-  auto archive = PDFExport::run(dizor, width, height, scaleToOriginal, style, *store, place);
+  const StoredCounter counter(*store, PDFExport::COUNTER_KEY, PDFExport::COUNTER_NAME);
+  auto archive = PDFExport::run(dizor, width, height, scaleToOriginal, style, counter, place);
   if (!archive) {
     if (placeError) return *placeError;  // it names its file
     std::string message = destination + ": " + archive.error().message;

@@ -196,6 +196,8 @@ int Dizor::simplify(uint32_t limit) {
   clearProxys();
   _sites.clear();
   const double step = static_cast<double>(n) / limit;
+  // Which sites a fractional stride keeps is part of the picture.
+  // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
   for (double i = static_cast<double>(n) - step; i > step; i -= step) {
     Site* s = _originalSites[static_cast<size_t>(i)];
     _sites.push_back(s);

@@ -5,7 +5,6 @@
 
 #include "engine/Dizor.h"
 #include "platform/pdf/PdfDocument.h"
-#include "platform/store/SettingsStore.h"
 #include "platform/zip/ZipArchive.h"
 #include "renderers/PDFRenderer.h"
 #include "renderers/VectorRedraw.h"
@@ -76,48 +75,25 @@ Result<int64_t> nextCounter(int64_t stored) {
   return counter + 1;
 }
 
-// The counter in the store, which is saved; nothing of the store is changed when it cannot be.
-Status saveCounter(SettingsStore& store, int64_t counter) {
-  store.setInt(PDFExport::COUNTER_KEY, counter);
-  if (Status saved = store.flush(); !saved) {
-    return makeError("the export counter could not be saved: " + saved.error().message);
-  }
-  return Ok{};
-}
-
-// The store's own failures (its folder, its lock) come before the change runs.
-Status updateCounter(SettingsStore& store, const std::function<Status(SettingsStore&)>& change) {
-  bool ran = false;
-  Status done = store.update([&](SettingsStore& s) {
-    ran = true;
-    return change(s);
-  });
-  if (!done && !ran) {
-    return makeError("the export counter could not be saved: " + done.error().message);
-  }
-  return done;
-}
-
 }  // namespace
 
-Result<int64_t> PDFExport::advanceCounter(
-    SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken) {
-  int64_t counter = 0;
-  const Status done = updateCounter(store, [&](SettingsStore& s) -> Status {
-    counter = s.getInt(COUNTER_KEY, 0);
-    for (int skipped = 0;; ++skipped) {
-      auto next = nextCounter(counter);
-      if (!next) return next.error();
-      counter = *next;
-      if (!taken || !taken(baseName(counter))) break;
-      if (skipped == MAX_SKIPPED_NAMES) {
-        return makeError("every export name up to " + baseName(counter) + " is taken");
-      }
+Result<int64_t> PDFExport::nextFreeCounter(
+    int64_t stored, const std::function<bool(const std::string& baseName)>& taken) {
+  int64_t counter = stored;
+  for (int skipped = 0;; ++skipped) {
+    auto next = nextCounter(counter);
+    if (!next) return next.error();
+    counter = *next;
+    if (!taken || !taken(baseName(counter))) return counter;
+    if (skipped == MAX_SKIPPED_NAMES) {
+      return makeError("every export name up to " + baseName(counter) + " is taken");
     }
-    return saveCounter(s, counter);
-  });
-  if (!done) return done.error();
-  return counter;
+  }
+}
+
+Result<int64_t> PDFExport::advanceCounter(
+    const Counter& counter, const std::function<bool(const std::string& baseName)>& taken) {
+  return counter([&](int64_t stored) { return nextFreeCounter(stored, taken); });
 }
 
 std::string PDFExport::baseName(int64_t counter) {
@@ -126,7 +102,7 @@ std::string PDFExport::baseName(int64_t counter) {
 
 Result<PDFExport::Archive> PDFExport::run(const Dizor& dizor, int width, int height,
                                           double scaleToOriginal, const ExportStyle& style,
-                                          SettingsStore& store, const Place& place) {
+                                          const Counter& counter, const Place& place) {
   auto page = drawPage(dizor, width, height, scaleToOriginal);
   if (!page) return makeError("the PDF page could not be made: " + page.error().message);
   Archive archive;
@@ -134,14 +110,14 @@ Result<PDFExport::Archive> PDFExport::run(const Dizor& dizor, int width, int hei
   auto pdfBytes = page->save();
   if (!pdfBytes) return makeError("the PDF could not be written: " + pdfBytes.error().message);
 
-  const Status done = updateCounter(store, [&](SettingsStore& s) -> Status {
-    int64_t counter = s.getInt(COUNTER_KEY, 0);
+  const Result<int64_t> kept = counter([&](int64_t stored) -> Result<int64_t> {
+    int64_t number = stored;
     for (int skipped = 0;; ++skipped) {
-      auto next = nextCounter(counter);
+      auto next = nextCounter(number);
       if (!next) return next.error();
-      counter = *next;
-      archive.counter = counter;
-      archive.baseName = baseName(counter);
+      number = *next;
+      archive.counter = number;
+      archive.baseName = baseName(number);
       auto zip = makeZip(archive.baseName + ".pdf", *pdfBytes);
       if (!zip) return makeError("the archive could not be made: " + zip.error().message);
       archive.zip = std::move(zip).value();
@@ -155,9 +131,9 @@ Result<PDFExport::Archive> PDFExport::run(const Dizor& dizor, int width, int hei
         return makeError("every export name up to " + archive.baseName + " is taken");
       }
     }
-    return saveCounter(s, counter);
+    return number;
   });
-  if (!done) return done.error();
+  if (!kept) return kept.error();
   return archive;
 }
 

@@ -12,7 +12,6 @@ namespace vexelon {
 
 class Dizor;
 class PdfDocument;
-class SettingsStore;
 
 // What the e-mail composer is handed.
 struct MailDraft {
@@ -37,6 +36,8 @@ struct ExportStyle {
 class PDFExport {
  public:
   static constexpr std::string_view COUNTER_KEY = "export_id";
+  // How the counter is named in errors.
+  static constexpr std::string_view COUNTER_NAME = "the export counter";
   static constexpr std::string_view BASE_NAME_PREFIX = "Vexelon_EXPORT_";
   static constexpr std::string_view MAIL_SUBJECT = "Vexelon PDF Vector Export";
   static constexpr std::string_view MIME_TYPE = "application/zip";
@@ -63,21 +64,30 @@ class PDFExport {
   // (nothing is written and the next number is tried), an error when it cannot land at all.
   using Place = std::function<Result<bool>(const Archive& archive)>;
 
-  // Advances the store's counter from the value on disk and writes the store at once; the
-  // counter only grows. Names for which `taken` says yes are skipped, each skip advancing it
-  // again. When the store cannot be written its counter is left as it was.
+  // Where the counter is kept, which the caller owns: runs the step on the stored value and keeps
+  // the value it gives, so that no other process can take the same number meanwhile (a
+  // StoredCounter under COUNTER_KEY); a failing step leaves the stored value as it was.
+  using CounterStep = std::function<Result<int64_t>(int64_t stored)>;
+  using Counter = std::function<Result<int64_t>(const CounterStep& step)>;
+
+  // The number after `stored`, skipping the names for which `taken` says yes; the counter only
+  // grows.
+  static Result<int64_t> nextFreeCounter(
+      int64_t stored, const std::function<bool(const std::string& baseName)>& taken = {});
+
+  // Advances the kept counter through nextFreeCounter.
   static Result<int64_t> advanceCounter(
-      SettingsStore& store, const std::function<bool(const std::string& baseName)>& taken = {});
+      const Counter& counter, const std::function<bool(const std::string& baseName)>& taken = {});
 
   static std::string baseName(int64_t counter);
 
-  // The whole export: page, mail text, then, holding the store's lock so that no other process
-  // can take the same number, the counter advanced from the value on disk, the archive made and
-  // handed to `place`, and the counter saved once the archive has landed: a failure before
-  // that leaves the counter as it was. Without `place` the archive lands in the returned value.
-  // A counter that cannot be saved fails the export (an archive placed stays where it is).
+  // The whole export: page and mail text first, then, as one step of `counter`, the numbers
+  // after the stored one tried until an archive made under that number lands through `place`;
+  // the number is kept once the archive has landed, so a failure before that leaves the counter
+  // as it was. Without `place` the archive lands in the returned value. A counter that cannot be
+  // kept fails the export (an archive placed stays where it is).
   static Result<Archive> run(const Dizor& dizor, int width, int height, double scaleToOriginal,
-                             const ExportStyle& style, SettingsStore& store,
+                             const ExportStyle& style, const Counter& counter,
                              const Place& place = {});
 };
 

@@ -13,6 +13,7 @@
 #include "platform/services/Services.h"
 #include "platform/services/UserFolder.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/store/StoredCounter.h"
 #include "platform/tween/TweenEngine.h"
 #include "renderers/FinalRender.h"
 #include "ui/Console.h"
@@ -59,6 +60,7 @@ std::string ShareFlow::shortFolderName(std::string folder) {
   size_t tail = folder.size() - (TOOLTIP_LINE_CHARS - 1) / 2;
   while (tail < folder.size() && continues(tail)) ++tail;
   std::string shortened = folder.substr(0, head);
+  // NOLINTNEXTLINE(readability-suspicious-call-argument): from tail to the end, as meant.
   shortened.append("\u2026").append(folder, tail, std::string::npos);
   return shortened;
 }
@@ -155,8 +157,9 @@ void ShareFlow::showNotice(const std::string& text) {
 Result<PDFExport::Archive> ShareFlow::writeArchive(Dizor& dizor, const BitmapData& bitmapData,
                                                    double scaleToOriginal, const ExportStyle& style,
                                                    const PDFExport::Place& place) {
+  const StoredCounter counter(_cookie, PDFExport::COUNTER_KEY, PDFExport::COUNTER_NAME);
   return PDFExport::run(dizor, bitmapData.width(), bitmapData.height(), scaleToOriginal, style,
-                        _cookie, place);
+                        counter, place);
 }
 
 // The archive is kept in the documents folder whatever happens next, so the user always has

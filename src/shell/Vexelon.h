@@ -32,6 +32,7 @@ class Bitmap;
 class Dizor;
 class HoverTip;
 class IntroHelperModule;
+class IntroHost;
 class KeyHelpPanel;
 class MediaHandle;
 class MovieClip;
@@ -126,7 +127,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // The store identifier handed to the rate prompt.
   static std::string APP_ID;
 
-  Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore cookie);
+  Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, SettingsStore store);
   ~Vexelon() override;
 
   // Loads every artwork the shell needs, so that a missing or broken file is reported before
@@ -447,6 +448,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   std::shared_ptr<MovieClip> _bgTL;
   std::shared_ptr<MovieClip> _errorMessage;
   std::shared_ptr<IntroHelperModule> _introHelperModule;
+  // What the introduction sees of the shell.
+  std::unique_ptr<IntroHost> _introHost;
   std::shared_ptr<MovieClip> _title;
   std::shared_ptr<MovieClip> _heartButton;
   std::shared_ptr<MovieClip> _supportButton;

@@ -1,11 +1,14 @@
 // The start screen: the controls' slide-in, the pulsing photo buttons, the intro buttons and
 // the start and end of the guided introduction.
+#include <string_view>
+
 #include "platform/display/MovieClip.h"
 #include "platform/services/Services.h"
 #include "platform/tween/TweenEngine.h"
 #include "shell/Vexelon.h"
 #include "ui/Console.h"
 #include "ui/IntroHelperModule.h"
+#include "ui/IntroHost.h"
 #include "ui/Razarava.h"
 
 namespace vexelon {
@@ -22,6 +25,51 @@ constexpr double TUTORIAL_AFTER_BUTTON = 0.25;
 constexpr const char* SHARE_SUBJECT = "Vexelon";
 constexpr const char* SHARE_TEXT = "Vexelon, create stunning Art with your Photos!";
 constexpr const char* SUPPORT_SUBJECT = "Support Request";
+
+static_assert(IntroHost::UI_STATE_HIDE_ALL == Vexelon::UI_STATE_HIDE_ALL &&
+              IntroHost::UI_STATE_SHOW_ALL_COLLAPSED == Vexelon::UI_STATE_SHOW_ALL_COLLAPSED &&
+              IntroHost::UI_STATE_SHOW_RENDERING_STYLE_PANEL ==
+                  Vexelon::UI_STATE_SHOW_RENDERING_STYLE_PANEL &&
+              IntroHost::UI_STATE_SHOW_GENERATOR_PANEL == Vexelon::UI_STATE_SHOW_GENERATOR_PANEL &&
+              IntroHost::UI_STATE_FOCUS_PEN_GUM == Vexelon::UI_STATE_FOCUS_PEN_GUM &&
+              IntroHost::UI_STATE_FOCUS_TL == Vexelon::UI_STATE_FOCUS_TL);
+static_assert(std::string_view(IntroHost::PAUSE_TUTORIAL) == Vexelon::PAUSE_TUTORIAL &&
+              std::string_view(IntroHost::RESUME_TUTORIAL) == Vexelon::RESUME_TUTORIAL);
+
+class ShellIntroHost : public IntroHost {
+ public:
+  explicit ShellIntroHost(Vexelon& app) : _app(app) {}
+
+  void setUIState(int state) override { _app.setUIState(state); }
+  void startLoadCaptureImageButtonsYoyo() override { _app.startLoadCaptureImageButtonsYoyo(); }
+  void stopLoadCaptureImageButtonsYoyo() override { _app.stopLoadCaptureImageButtonsYoyo(); }
+  void clearButtonBgPlay() override { _app.clearButtonBgPlay(); }
+  void clearButtonBgStop() override { _app.clearButtonBgStop(); }
+  void showPen() override { _app.showPen(); }
+  void stopPenGumIconAnimationLoop() override { _app.stopPenGumIconAnimationLoop(); }
+  void stepShowPen() override { _app.stepShowPen(); }
+  void stepShowGum() override { _app.stepShowGum(); }
+  MovieClip* button(Button which) const override {
+    switch (which) {
+      case Button::Share:
+        return _app.bShare.get();
+      case Button::PenToggle:
+        return _app.bPenToggle.get();
+      case Button::RenderStyles:
+        return _app.bRenderStyles.get();
+      case Button::Clear:
+        return _app.bClear.get();
+      case Button::Generator:
+        return _app.bGenerator.get();
+    }
+    return nullptr;
+  }
+  DisplayObject& events() override { return _app; }
+
+ private:
+  Vexelon& _app;
+};
+
 }  // namespace
 
 void Vexelon::startUIIntro() {
@@ -176,7 +224,8 @@ void Vexelon::onClickSupport() {
 // --- guided introduction ---
 
 void Vexelon::startTutorial() {
-  _introHelperModule = std::make_shared<IntroHelperModule>(_engine, _assets);
+  if (!_introHost) _introHost = std::make_unique<ShellIntroHost>(*this);
+  _introHelperModule = std::make_shared<IntroHelperModule>(_engine, _assets, *_introHost);
   // A picker or camera screen opened before it stays on top and keeps its presses; the
   // introduction waits behind it, as it would had it been running when the screen opened.
   DisplayObject* screen = _photoIntake->screen();

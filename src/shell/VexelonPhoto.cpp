@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "camera/Upright.h"
 #include "engine/Dizor.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
@@ -16,84 +17,17 @@ namespace vexelon {
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-constexpr double HALF_PI = 1.570796326794897;
-constexpr uint32_t FORMAT_FILL = 0xFFFFFF;  // opaque: shows white where a transparent photo is
-constexpr uint32_t DST_FILL = 0x0000FF;     // every final render paints over all of it
+constexpr uint32_t DST_FILL = 0x0000FF;  // every final render paints over all of it
 constexpr uint32_t INDICATOR_BACKGROUND = 0x000000;
 constexpr uint32_t INDICATOR_ICON = 0xFFFFFF;
 constexpr int ALERT_STYLE = 2;
 constexpr double ALERT_SECONDS = 2;
 
-// EXIF orientation codes: how the stored picture must be drawn to stand upright.
-enum Orientation {
-  MIRROR_HORIZONTAL = 2,
-  ROTATE_180 = 3,
-  MIRROR_VERTICAL = 4,
-  TRANSPOSE = 5,
-  ROTATE_90_CW = 6,
-  TRANSVERSE = 7,
-  ROTATE_90_CCW = 8,
-};
-
-bool swapsAxes(int orientation) {
-  return orientation >= TRANSPOSE && orientation <= ROTATE_90_CCW;
-}
-
-// Maps the stored picture's continuous coordinates onto the upright one, y pointing down, so
-// that a positive angle turns clockwise; pixel (x, y) covers [x, x + 1) × [y, y + 1).
-Matrix uprightMatrix(int orientation, int w, int h) {
-  Matrix m;
-  switch (orientation) {
-    case MIRROR_HORIZONTAL:  // (x, y) → (w − x, y)
-      m.scale(-1, 1);
-      m.translate(w, 0);
-      break;
-    case ROTATE_180:  // (x, y) → (w − x, h − y)
-      m.rotate(PI);
-      m.translate(w, h);
-      break;
-    case MIRROR_VERTICAL:  // (x, y) → (x, h − y)
-      m.scale(1, -1);
-      m.translate(0, h);
-      break;
-    case TRANSPOSE:  // (x, y) → (y, x)
-      m.rotate(HALF_PI);
-      m.scale(-1, 1);
-      break;
-    case ROTATE_90_CW:  // (x, y) → (h − y, x)
-      m.rotate(HALF_PI);
-      m.translate(h, 0);
-      break;
-    case TRANSVERSE:  // (x, y) → (h − y, w − x)
-      m.scale(-1, 1);
-      m.rotate(HALF_PI);
-      m.translate(h, w);
-      break;
-    case ROTATE_90_CCW:  // (x, y) → (y, w − x)
-      m.rotate(-HALF_PI);
-      m.translate(0, w);
-      break;
-    default:
-      break;
-  }
-  return m;
-}
-
 }  // namespace
 
 Result<BitmapData> Vexelon::getFormattedOriginalBmd(const BitmapData& input, int w, int h,
                                                     int orientation) {
-  if (w < 1 || h < 1) {
-    const std::string message = "invalid bmd w:" + std::to_string(w) + ", h:" + std::to_string(h);
-    Console::log(message);
-    return makeError(message);
-  }
-  const bool swap = swapsAxes(orientation);
-  auto upright = BitmapData::create(swap ? h : w, swap ? w : h, false, FORMAT_FILL);
-  if (!upright) return upright.error();
-  upright->draw(input, uprightMatrix(orientation, w, h), nullptr, false);
-  return upright;
+  return turnUpright(input, w, h, orientation);
 }
 
 // The photo's road from here: fitted to the screen, kept whole for the final render, and the

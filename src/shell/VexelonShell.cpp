@@ -18,6 +18,7 @@
 #include "ui/GumCursor.h"
 #include "ui/HoverTip.h"
 #include "ui/IntroHelperModule.h"
+#include "ui/IntroHost.h"
 #include "ui/KeyHelpPanel.h"
 #include "ui/PenCursor.h"
 #include "ui/Razarava.h"
@@ -75,6 +76,8 @@ Vexelon::~Vexelon() {
   if (PhotoGallery* gallery = _galleryErrors.gallery()) gallery->onComplete = nullptr;
   _galleryErrors.detach();
   _services.mailComposer().onFinished = nullptr;
+  // The introduction is a child and goes after this body, when its host is gone already.
+  if (_introHelperModule) _introHelperModule->forgetHost();
   if (instance == this) instance = nullptr;
 }
 

@@ -1,35 +1,25 @@
 #include "ui/Console.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <iostream>
+#include "platform/base/Log.h"
 
 namespace vexelon {
-
-namespace {
-// Atomic because the thumbnail and decoder workers may log while the entry point sets it.
-std::atomic<bool> logging{false};
-}  // namespace
 
 void Console::boot(Stage&) {}
 
 void Console::log(const std::string& txt) {
-  if (!logging.load(std::memory_order_relaxed)) return;
-  std::cerr << txt << '\n' << std::flush;
+  Log::line(txt);
 }
 
 void Console::setEnabled(bool on) {
-  logging.store(on, std::memory_order_relaxed);
+  Log::setEnabled(on);
 }
 
 bool Console::enabled() {
-  return logging.load(std::memory_order_relaxed);
+  return Log::enabled();
 }
 
 bool Console::requestedByEnvironment() {
-  const char* debug = std::getenv("VEXELON_DEBUG");
-  return debug != nullptr && std::strcmp(debug, "1") == 0;
+  return Log::requestedByEnvironment();
 }
 
 }  // namespace vexelon

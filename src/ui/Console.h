@@ -6,9 +6,8 @@ namespace vexelon {
 
 class Stage;
 
-// The application's debug log: one line per call on standard error. There are no levels.
-// It is silent until switched on: the lines are for whoever asks for them, and a command that
-// succeeds says nothing on standard error.
+// The shell's front to the process's debug lines (platform/base/Log), under the name its widgets
+// use; switching one switches the other.
 class Console {
  public:
   // The log needs nothing from the stage; kept so the shell starts it like its other widgets.

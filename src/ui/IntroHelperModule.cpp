@@ -9,7 +9,6 @@
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
 #include "platform/tween/TweenEngine.h"
-#include "shell/Vexelon.h"
 #include "ui/Console.h"
 #include "ui/Razarava.h"
 
@@ -73,7 +72,8 @@ MovieClip* findCardPart(MovieClip& cards, int card, std::string_view name) {
 
 }  // namespace
 
-IntroHelperModule::IntroHelperModule(TweenEngine& engine, AssetLibrary& assets) : _engine(engine) {
+IntroHelperModule::IntroHelperModule(TweenEngine& engine, AssetLibrary& assets, IntroHost& host)
+    : _engine(engine), _host(&host) {
   setMouseEnabled(false);
 
   _introHelperAsset = load(assets, "IntroHelper");
@@ -104,8 +104,6 @@ IntroHelperModule::IntroHelperModule(TweenEngine& engine, AssetLibrary& assets) 
 }
 
 IntroHelperModule::~IntroHelperModule() {
-  // The application may be going away with its children; then its listeners go with it.
-  if (Vexelon::instance != _app) _app = nullptr;
   stopListening();
   if (_pointer != nullptr) _engine.killTweensOf(*_pointer);
 }
@@ -119,7 +117,7 @@ void IntroHelperModule::onStage() {
     return;
   }
   _started = true;
-  _app = Vexelon::instance;
+  _app = _host;
   _stage = stage();
   followStage();
   if (_pointer != nullptr) {
@@ -130,15 +128,16 @@ void IntroHelperModule::onStage() {
   clockPointsToCorner(0, 0);
   _theta = 0;
   if (_app != nullptr) {
-    _app->setUIState(Vexelon::UI_STATE_FOCUS_TL);
+    _app->setUIState(IntroHost::UI_STATE_FOCUS_TL);
     _app->startLoadCaptureImageButtonsYoyo();
   }
   _clock->setVisible(false);
   resume();
   if (_app != nullptr) {
-    _pauseListener = _app->addEventListener(Vexelon::PAUSE_TUTORIAL, [this](Event&) { pause(); });
+    _pauseListener =
+        _app->events().addEventListener(IntroHost::PAUSE_TUTORIAL, [this](Event&) { pause(); });
     _resumeListener =
-        _app->addEventListener(Vexelon::RESUME_TUTORIAL, [this](Event&) { resume(); });
+        _app->events().addEventListener(IntroHost::RESUME_TUTORIAL, [this](Event&) { resume(); });
   }
   _clickListener = _zone->addEventListener(Event::CLICK, [this](Event&) { nextStep(); });
 }
@@ -248,60 +247,62 @@ void IntroHelperModule::nextStep() {
   if (_currentFrame == CARD_PEN_GUM && _fingerAnim != nullptr) _fingerAnim->gotoAndPlay(1);
   if (_currentFrame == CARD_ZOOM_PAN && _zoomPanAnim != nullptr) _zoomPanAnim->gotoAndPlay(1);
 
-  Vexelon* app = _app;
+  IntroHost* app = _app;
   const auto state = [app](int s) {
     if (app != nullptr) app->setUIState(s);
   };
   const MovieClip* none = nullptr;
   switch (_currentFrame) {
     case 1:
-      state(Vexelon::UI_STATE_FOCUS_TL);
+      state(IntroHost::UI_STATE_FOCUS_TL);
       _clock->setVisible(true);
       clockPointsToCorner(0.25, 0);
       setButtonsAlpha(none, none);
       break;
     case CARD_GENERATOR:
-      state(Vexelon::UI_STATE_SHOW_GENERATOR_PANEL);
+      state(IntroHost::UI_STATE_SHOW_GENERATOR_PANEL);
       _clock->setVisible(false);
       clockPointsToCorner(1, 0);
       if (app != nullptr) {
-        setButtonsAlpha(app->bGenerator.get(), none);
+        setButtonsAlpha(app->button(IntroHost::Button::Generator), none);
         app->stopLoadCaptureImageButtonsYoyo();
       }
       break;
     case CARD_PEN_GUM:
-      state(Vexelon::UI_STATE_FOCUS_PEN_GUM);
+      state(IntroHost::UI_STATE_FOCUS_PEN_GUM);
       _clock->setVisible(false);
-      if (app != nullptr) setButtonsAlpha(app->bPenToggle.get(), none);
+      if (app != nullptr) setButtonsAlpha(app->button(IntroHost::Button::PenToggle), none);
       break;
     case CARD_ZOOM_PAN:
-      state(Vexelon::UI_STATE_HIDE_ALL);
+      state(IntroHost::UI_STATE_HIDE_ALL);
       _clock->setVisible(false);
       setButtonsAlpha(none, none);
       if (app != nullptr) app->stopPenGumIconAnimationLoop();
       break;
     case CARD_STYLES:
     case CARD_MODIFIERS:
-      state(Vexelon::UI_STATE_SHOW_RENDERING_STYLE_PANEL);
+      state(IntroHost::UI_STATE_SHOW_RENDERING_STYLE_PANEL);
       _clock->setVisible(false);
       clockPointsToCorner(0, 1);
-      if (app != nullptr) setButtonsAlpha(app->bRenderStyles.get(), none);
+      if (app != nullptr) setButtonsAlpha(app->button(IntroHost::Button::RenderStyles), none);
       break;
     case CARD_SHARE_CLEAR:
-      state(Vexelon::UI_STATE_FOCUS_TL);
+      state(IntroHost::UI_STATE_FOCUS_TL);
       _clock->setVisible(true);
       clockPointsToCorner(0, 0.25);
-      if (app != nullptr) setButtonsAlpha(app->bShare.get(), app->bClear.get());
+      if (app != nullptr)
+        setButtonsAlpha(app->button(IntroHost::Button::Share),
+                        app->button(IntroHost::Button::Clear));
       break;
     case CARD_SPIN:
-      state(Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
+      state(IntroHost::UI_STATE_SHOW_ALL_COLLAPSED);
       _clock->setVisible(true);
       setButtonsAlpha(none, none);
       if (app != nullptr) app->clearButtonBgStop();
       _clockSpeed = 1;
       break;
     case CARD_LAST:
-      state(Vexelon::UI_STATE_FOCUS_TL);
+      state(IntroHost::UI_STATE_FOCUS_TL);
       _clock->setVisible(false);
       if (app != nullptr) app->startLoadCaptureImageButtonsYoyo();
       break;
@@ -312,8 +313,10 @@ void IntroHelperModule::nextStep() {
 
 void IntroHelperModule::setButtonsAlpha(const MovieClip* a, const MovieClip* b) {
   if (_app == nullptr) return;
-  for (MovieClip* button : {_app->bShare.get(), _app->bPenToggle.get(), _app->bRenderStyles.get(),
-                            _app->bClear.get(), _app->bGenerator.get()}) {
+  for (MovieClip* button :
+       {_app->button(IntroHost::Button::Share), _app->button(IntroHost::Button::PenToggle),
+        _app->button(IntroHost::Button::RenderStyles), _app->button(IntroHost::Button::Clear),
+        _app->button(IntroHost::Button::Generator)}) {
     if (button != nullptr) button->setAlpha(button == a || button == b ? FOCUSED : DIMMED);
   }
 }
@@ -336,8 +339,8 @@ void IntroHelperModule::resume() {
 
 void IntroHelperModule::stopListening() {
   if (_app != nullptr) {
-    if (_pauseListener != 0) _app->removeEventListener(_pauseListener);
-    if (_resumeListener != 0) _app->removeEventListener(_resumeListener);
+    if (_pauseListener != 0) _app->events().removeEventListener(_pauseListener);
+    if (_resumeListener != 0) _app->events().removeEventListener(_resumeListener);
   }
   _pauseListener = 0;
   _resumeListener = 0;
@@ -345,6 +348,11 @@ void IntroHelperModule::stopListening() {
   _clickListener = 0;
   leaveStage();
   _wasRunning = false;
+}
+
+void IntroHelperModule::forgetHost() {
+  _host = nullptr;
+  _app = nullptr;
 }
 
 void IntroHelperModule::dispose() {

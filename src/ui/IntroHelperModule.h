@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/display/DisplayObjectContainer.h"
+#include "ui/IntroHost.h"
 
 namespace vexelon {
 
@@ -10,24 +11,26 @@ class AssetLibrary;
 class MovieClip;
 class Stage;
 class TweenEngine;
-class Vexelon;
 
 // The guided introduction over the start screen: a loop of nine cards, one every STEP_DURATION
 // frames or on a tap of the card, each sliding the interface into the state it talks about and
 // aiming a clock-like pointer at that control's corner. It never ends by itself: the shell ends
 // it with dispose when a photo arrives.
 //
-// It works on the application object (Vexelon::instance) and starts once it is on a stage; the
-// engine, the artwork library and the stage must outlive it. It takes no presses itself; its
-// transparent card zone does.
+// It works on its host from the moment it is first on a stage; the engine, the artwork library
+// and the stage must outlive it, and a host going first says so with forgetHost. It takes no
+// presses itself; its transparent card zone does.
 class IntroHelperModule : public DisplayObjectContainer {
  public:
   static constexpr int STEP_DURATION = 511;
   static constexpr double CLOCK_CONSTANT_ROTATION_STEP = 0.015;
   static constexpr double CLOCK_POINTER_DISTANCE_FACTOR = 0.45;
 
-  IntroHelperModule(TweenEngine& engine, AssetLibrary& assets);
+  IntroHelperModule(TweenEngine& engine, AssetLibrary& assets, IntroHost& host);
   ~IntroHelperModule() override;
+
+  // The host is going away with its children: its listeners go with it, untouched.
+  void forgetHost();
 
   // Ends the introduction for good: every tween and delayed call of the application goes (not
   // only the introduction's own), the shell shows the pen, and the module leaves the display.
@@ -60,7 +63,9 @@ class IntroHelperModule : public DisplayObjectContainer {
   void setButtonsAlpha(const MovieClip* a, const MovieClip* b);
 
   TweenEngine& _engine;
-  Vexelon* _app = nullptr;
+  IntroHost* _host;
+  // The host once the introduction has started.
+  IntroHost* _app = nullptr;
   // The stage the module is on; null while off one.
   Stage* _stage = nullptr;
   bool _started = false;

@@ -81,6 +81,7 @@ void PhotoPickerUI::dropFarthest() {
   if (kept.size() <= MAX_THUMBNAILS) return;
   const size_t cols = static_cast<size_t>(_columns);
   const double middle = (_firstRow + _lastRow - 1) / 2.0;
+  // NOLINTNEXTLINE(bugprone-integer-division): the row of item i, a whole number on purpose.
   const auto distance = [&](size_t i) { return std::abs(static_cast<double>(i / cols) - middle); };
   std::sort(kept.begin(), kept.end(),
             [&](size_t a, size_t b) { return distance(a) > distance(b); });

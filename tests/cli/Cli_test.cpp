@@ -10,6 +10,7 @@
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/CliRunner.h"
+#include "support/EnvOverride.h"
 #include "support/ExifJpeg.h"
 #include "support/HeifCodedSizeEdit.h"
 #include "support/HeifWriter.h"
@@ -78,7 +79,8 @@ TEST(CliInspect, UserErrorsNameTheFile) {
 }
 
 // The EXIF reader's notes on a damaged block are debug lines: a photo that is read all the same
-// leaves standard error empty.
+// leaves standard error empty, and the command line keeps them quiet even where the environment
+// asks the app for them.
 TEST(CliInspect, ADamagedExifBlockSaysNothingOnSuccess) {
   const std::string source = testdata::ORIENTATION + "/orientation_0.jpg";
   VEXELON_REQUIRE_FILE(source);
@@ -96,10 +98,13 @@ TEST(CliInspect, ADamagedExifBlockSaysNothingOnSuccess) {
     bytes[2 + c.offset] = c.value;
     const std::string path = ::testing::TempDir() + "vexelon-damaged-exif.jpg";
     ASSERT_TRUE(writeFileAtomically(path, bytes).ok());
-    const ProcessResult r = vexelon({"inspect", path});
-    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(r.err, "") << c.what;
-    EXPECT_EQ(json::parse(r.out)["orientation"], 0) << c.what;
+    for (const char* debug : {static_cast<const char*>(nullptr), "1"}) {
+      const testing::EnvOverride env("VEXELON_DEBUG", debug);
+      const ProcessResult r = vexelon({"inspect", path});
+      EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+      EXPECT_EQ(r.err, "") << c.what << (debug ? " with VEXELON_DEBUG=1" : "");
+      EXPECT_EQ(json::parse(r.out)["orientation"], 0) << c.what;
+    }
   }
 }
 

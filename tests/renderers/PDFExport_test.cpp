@@ -20,6 +20,7 @@
 #include "platform/base/FileFaults.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/store/StoredCounter.h"
 #include "support/EngineFixture.h"
 #include "support/Qpdf.h"
 #include "support/RunProcess.h"
@@ -29,6 +30,11 @@ namespace vexelon {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The export counter kept in `s`, as the app and the command line keep it.
+StoredCounter counterIn(SettingsStore& s) {
+  return {s, PDFExport::COUNTER_KEY, PDFExport::COUNTER_NAME};
+}
 
 class PDFExportTest : public testing::ScratchDirTest {
  protected:
@@ -91,21 +97,21 @@ TEST_F(PDFExportTest, MailBodyNamesTheStyleAndWarnsOnlyWhenItMust) {
 TEST_F(PDFExportTest, CounterStartsAtOneGrowsAndSurvivesARestart) {
   {
     SettingsStore s = store();
-    EXPECT_EQ(PDFExport::advanceCounter(s).value(), 1);
-    EXPECT_EQ(PDFExport::advanceCounter(s).value(), 2);
+    EXPECT_EQ(PDFExport::advanceCounter(counterIn(s)).value(), 1);
+    EXPECT_EQ(PDFExport::advanceCounter(counterIn(s)).value(), 2);
   }
   SettingsStore reopened = store();  // a new run reads what the last one flushed
   EXPECT_EQ(reopened.getInt("export_id"), 2);
   auto taken = [](const std::string& base) {
     return base == "Vexelon_EXPORT_3" || base == "Vexelon_EXPORT_4";
   };
-  EXPECT_EQ(PDFExport::advanceCounter(reopened, taken).value(), 5);
+  EXPECT_EQ(PDFExport::advanceCounter(counterIn(reopened), taken).value(), 5);
   EXPECT_EQ(store().getInt("export_id"), 5);
 
   for (const int64_t stored : {int64_t{0}, int64_t{-7}}) {
     SettingsStore s = store();
     s.setInt("export_id", stored);
-    EXPECT_EQ(PDFExport::advanceCounter(s).value(), 1) << stored;
+    EXPECT_EQ(PDFExport::advanceCounter(counterIn(s)).value(), 1) << stored;
   }
 }
 
@@ -123,7 +129,7 @@ TEST_F(PDFExportTest, CountersAdvancedByManyProcessesAtOnceNeverRepeatANumber) {
       ::close(numbers[0]);
       SettingsStore s = store();  // opened once, as the app does
       for (int i = 0; i < EXPORTS; ++i) {
-        Result<int64_t> n = PDFExport::advanceCounter(s);
+        Result<int64_t> n = PDFExport::advanceCounter(counterIn(s));
         if (!n) ::_exit(2);
         const std::string line = std::to_string(*n) + "\n";
         if (::write(numbers[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
@@ -161,10 +167,12 @@ TEST_F(PDFExportTest, TheCounterAdvancesOnlyForAnArchiveThatLands) {
   ASSERT_TRUE(s.flush().ok());
 
   std::vector<std::string> offered;
-  auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s, [&](const PDFExport::Archive& a) {
-    offered.push_back(a.baseName);
-    return Result<bool>(makeError("cannot write " + a.baseName + ".zip: No space left on device"));
-  });
+  auto archive =
+      PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, counterIn(s), [&](const PDFExport::Archive& a) {
+        offered.push_back(a.baseName);
+        return Result<bool>(
+            makeError("cannot write " + a.baseName + ".zip: No space left on device"));
+      });
   ASSERT_FALSE(archive.ok());
   EXPECT_EQ(archive.error().message, "cannot write Vexelon_EXPORT_5.zip: No space left on device");
   EXPECT_EQ(offered, std::vector<std::string>{"Vexelon_EXPORT_5"});
@@ -174,11 +182,12 @@ TEST_F(PDFExportTest, TheCounterAdvancesOnlyForAnArchiveThatLands) {
   // Names another writer holds are passed over; the archive is made for the one that lands.
   offered.clear();
   std::vector<uint8_t> placed;
-  archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s, [&](const PDFExport::Archive& a) {
-    offered.push_back(a.baseName);
-    placed = a.zip;
-    return Result<bool>(offered.size() == 3);
-  });
+  archive =
+      PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, counterIn(s), [&](const PDFExport::Archive& a) {
+        offered.push_back(a.baseName);
+        placed = a.zip;
+        return Result<bool>(offered.size() == 3);
+      });
   ASSERT_TRUE(archive.ok()) << archive.error().message;
   EXPECT_EQ(offered,
             (std::vector<std::string>{"Vexelon_EXPORT_5", "Vexelon_EXPORT_6", "Vexelon_EXPORT_7"}));
@@ -193,12 +202,38 @@ TEST_F(PDFExportTest, TheCounterAdvancesOnlyForAnArchiveThatLands) {
   EXPECT_NE(list.out.find("Vexelon_EXPORT_7.pdf"), std::string::npos) << list.out;
 }
 
+// The export keeps no store of its own: whoever owns the counter hands the stored number in and
+// keeps the one handed back.
+TEST_F(PDFExportTest, TheExportTakesTheStoredNumberAndGivesBackTheOneItUsed) {
+  eat(NINE_SITES);
+  int64_t kept = 41;
+  int steps = 0;
+  const PDFExport::Counter inMemory = [&](const PDFExport::CounterStep& step) {
+    ++steps;
+    Result<int64_t> next = step(kept);
+    if (next) kept = *next;
+    return next;
+  };
+  auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, inMemory);
+  ASSERT_TRUE(archive.ok()) << archive.error().message;
+  EXPECT_EQ(archive->baseName, "Vexelon_EXPORT_42");
+  EXPECT_EQ(kept, 42);
+  EXPECT_EQ(steps, 1);
+
+  const auto full = [](const PDFExport::Archive&) { return Result<bool>(makeError("disk full")); };
+  EXPECT_FALSE(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, inMemory, full).ok());
+  EXPECT_EQ(kept, 42);
+  auto taken = [](const std::string& base) { return base == "Vexelon_EXPORT_43"; };
+  EXPECT_EQ(PDFExport::advanceCounter(inMemory, taken).value(), 44);
+  EXPECT_EQ(kept, 44);
+}
+
 TEST_F(PDFExportTest, ACounterThatCannotBeSavedFailsTheExport) {
   eat(NINE_SITES);
   SettingsStore s = store();
   fs::create_directories(configDir().parent_path());
   std::ofstream(configDir()) << "a file where the settings folder should be";
-  auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s);
+  auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, counterIn(s));
   ASSERT_FALSE(archive.ok());
   EXPECT_NE(archive.error().message.find("export counter"), std::string::npos)
       << archive.error().message;
@@ -217,7 +252,7 @@ TEST_F(PDFExportTest, ACounterFlushThatFailsLeavesTheCounterAsItWasOnDiskAndInTh
     for (const Case& c : cases) {
       SCOPED_TRACE(std::strerror(c.error));
       const FileFaults fault({.op = c.op, .pathPrefix = s.path(), .error = c.error});
-      auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s);
+      auto archive = PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, counterIn(s));
       ASSERT_FALSE(archive.ok());
       EXPECT_NE(archive.error().message.find("export counter"), std::string::npos)
           << archive.error().message;
@@ -229,7 +264,8 @@ TEST_F(PDFExportTest, ACounterFlushThatFailsLeavesTheCounterAsItWasOnDiskAndInTh
   failAll();
   EXPECT_FALSE(s.has("export_id"));
   EXPECT_FALSE(fs::exists(s.path()));
-  EXPECT_EQ(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s).value().baseName, "Vexelon_EXPORT_1");
+  EXPECT_EQ(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, counterIn(s)).value().baseName,
+            "Vexelon_EXPORT_1");
 
   std::ifstream in(s.path(), std::ios::binary);
   const std::string saved{std::istreambuf_iterator<char>(in), {}};
@@ -238,7 +274,7 @@ TEST_F(PDFExportTest, ACounterFlushThatFailsLeavesTheCounterAsItWasOnDiskAndInTh
   std::ifstream again(s.path(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), saved);
   EXPECT_EQ(std::distance(fs::directory_iterator(configDir()), fs::directory_iterator()), 1);
-  EXPECT_EQ(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, s).value().counter, 2);
+  EXPECT_EQ(PDFExport::run(d, 60, 40, 1, {"POP", 0, 0}, counterIn(s)).value().counter, 2);
   EXPECT_EQ(store().getInt("export_id"), 2);
 }
 
@@ -248,7 +284,7 @@ TEST_F(PDFExportTest, ArchiveHoldsTheNumberedPdfOfTheFinalRendersSize) {
   d.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
   SettingsStore s = store();
   // A final render 10 times the screen size.
-  auto archive = PDFExport::run(d, 600, 400, 10, {"ZOZAZOVOVAD", 0, 0}, s);
+  auto archive = PDFExport::run(d, 600, 400, 10, {"ZOZAZOVOVAD", 0, 0}, counterIn(s));
   ASSERT_TRUE(archive.ok()) << archive.error().message;
   EXPECT_EQ(archive->counter, 1);
   EXPECT_EQ(archive->baseName, "Vexelon_EXPORT_1");

@@ -6,6 +6,7 @@
 #include "platform/base/File.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/store/StoredCounter.h"
 #include "renderers/PDFExport.h"
 #include "support/RunProcess.h"
 #include "support/ShellHarness.h"
@@ -277,7 +278,10 @@ TEST_F(VexelonShareTest, APdfAfterOtherProgramsExportedTakesTheNextNumberAndKeep
   launchEditor();  // the app holds the store from here on
   // Three command-line exports, and another setting, while the app is open.
   storeSetting([](SettingsStore& s) {
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(PDFExport::advanceCounter(s).ok());
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(PDFExport::advanceCounter(
+                      StoredCounter(s, PDFExport::COUNTER_KEY, PDFExport::COUNTER_NAME))
+                      .ok());
     s.setString("elsewhere", "kept");
   });
   openPanel();

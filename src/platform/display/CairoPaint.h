@@ -7,7 +7,8 @@
 #include "platform/raster/BitmapData.h"
 
 // Only the display tree's own sources use this helper; cairo's context stays opaque here.
-typedef struct _cairo cairo_t;  // NOLINT(modernize-use-using): cairo's own declaration
+// NOLINTNEXTLINE(modernize-use-using,bugprone-reserved-identifier): cairo's own declaration
+typedef struct _cairo cairo_t;
 
 namespace vexelon {
 

@@ -31,6 +31,7 @@ void DisplayObjectContainer::addChild(std::shared_ptr<DisplayObject> child) {
   addChildAt(std::move(child), numChildren());
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): takes a share, as addChild does.
 void DisplayObjectContainer::addChildAt(std::shared_ptr<DisplayObject> child, int index) {
   assert(child != nullptr);
   if (child == nullptr) return;

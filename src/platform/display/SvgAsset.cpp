@@ -473,7 +473,7 @@ class Builder {
   static std::string label(const SvgAsset::Node& n) {
     return n.name.empty() ? std::string("the asset") : "\"" + n.name + "\"";
   }
-  void fail(std::string message) {
+  void fail(const std::string& message) {
     if (_error.empty()) _error = "unusable SVG artwork: " + message;
   }
 

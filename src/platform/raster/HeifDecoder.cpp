@@ -120,7 +120,7 @@ inline uint8_t unpremultiplied(uint32_t c, uint32_t a) {
 bool hasSignature(std::span<const uint8_t> bytes) {
   // The ftyp box: size, "ftyp", major brand, minor version, compatible brands.
   if (bytes.size() < 16 || std::memcmp(&bytes[4], "ftyp", 4) != 0) return false;
-  const size_t boxEnd = std::min<size_t>(readBigEndian32(&bytes[0]), bytes.size());
+  const size_t boxEnd = std::min<size_t>(readBigEndian32(bytes.data()), bytes.size());
   auto known = [&](size_t at) {
     for (const char* brand : BRANDS) {
       if (std::memcmp(&bytes[at], brand, 4) == 0) return true;

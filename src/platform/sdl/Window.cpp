@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/File.h"
@@ -61,7 +62,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 struct Window::Impl {
-  Impl(Window& owner, Stage& s, const WindowConfig& c) : stage(s), config(c), input(owner, s) {}
+  Impl(Window& owner, Stage& s, WindowConfig c) : stage(s), config(std::move(c)), input(owner, s) {}
   ~Impl() {
     compositor.reset();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);

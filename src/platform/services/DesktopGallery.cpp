@@ -112,7 +112,8 @@ std::string dateStamp(std::time_t t) {
 int moveToFreeName(const std::string& from, const std::string& folder, const std::string& stem,
                    const std::string& ext, std::string& placed) {
   for (int n = 0; n <= DesktopGallery::MAX_NAME_TRIES; ++n) {
-    std::string to = folder + "/" + stem;
+    std::string to = folder;
+    to.append("/").append(stem);
     if (n > 0) to.append("_").append(std::to_string(n));
     to.append(ext);
     const int fault = FileFaults::check(FileFaults::Op::Rename, to);

@@ -55,7 +55,7 @@ bool capturesByStreaming(const v4l2_capability& cap) {
 
 std::string cardName(const v4l2_capability& cap) {
   const char* card = reinterpret_cast<const char*>(cap.card);
-  return std::string(card, ::strnlen(card, sizeof cap.card));
+  return {card, ::strnlen(card, sizeof cap.card)};
 }
 
 CameraFormat::Pixels pixelsOf(uint32_t fourcc) {
@@ -140,6 +140,7 @@ std::vector<CameraDevice> V4l2Device::list(const std::string& folder) {
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<CameraDevice> devices;
+  devices.reserve(found.size());
   for (auto& [number, device] : found) devices.push_back(std::move(device));
   return devices;
 }

@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX asks us to
 
 namespace vexelon {
 namespace {

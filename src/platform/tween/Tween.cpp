@@ -19,8 +19,8 @@ double nonNegative(double v) {
 
 }  // namespace
 
-Tween::Tween(TweenId id, TweenTarget* target, double duration, std::vector<TweenValue> values,
-             TweenOptions options, Clock clock)
+Tween::Tween(TweenId id, TweenTarget* target, double duration,
+             const std::vector<TweenValue>& values, TweenOptions options, Clock clock)
     : _id(id),
       _target(target),
       _duration(nonNegative(duration)),

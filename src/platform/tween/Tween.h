@@ -28,7 +28,7 @@ class Tween {
 
   // A property named twice takes the later end value. Negative or NaN durations and delays count
   // as 0; a tween without duration ends as soon as it starts, whatever its repeats.
-  Tween(TweenId id, TweenTarget* target, double duration, std::vector<TweenValue> values,
+  Tween(TweenId id, TweenTarget* target, double duration, const std::vector<TweenValue>& values,
         TweenOptions options, Clock clock);
 
   TweenId id() const { return _id; }

@@ -10,10 +10,10 @@ namespace vexelon {
 TweenEngine::TweenEngine() = default;
 TweenEngine::~TweenEngine() = default;
 
-TweenId TweenEngine::to(TweenTarget& target, double duration, std::vector<TweenValue> values,
+TweenId TweenEngine::to(TweenTarget& target, double duration, const std::vector<TweenValue>& values,
                         TweenOptions options) {
-  return add(std::make_unique<Tween>(_nextId, &target, duration, std::move(values),
-                                     std::move(options), Tween::Clock::Seconds));
+  return add(std::make_unique<Tween>(_nextId, &target, duration, values, std::move(options),
+                                     Tween::Clock::Seconds));
 }
 
 TweenId TweenEngine::delayedCall(double seconds, std::function<void()> callback) {

@@ -38,7 +38,7 @@ class TweenEngine {
 
   // Moves `values` of `target` from what they are when the tween starts to the given values over
   // `duration` seconds.
-  TweenId to(TweenTarget& target, double duration, std::vector<TweenValue> values,
+  TweenId to(TweenTarget& target, double duration, const std::vector<TweenValue>& values,
              TweenOptions options = {});
   // Calls `callback` on the first frame at which `seconds` have passed (the next frame at least).
   TweenId delayedCall(double seconds, std::function<void()> callback);

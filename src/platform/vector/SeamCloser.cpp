@@ -104,7 +104,7 @@ Status SeamCloser::close(const VectorScene& scene, const Matrix& transform, uint
     for (int j = 0; j < mh; ++j)
       mask[static_cast<size_t>(j) * stride] = mask[static_cast<size_t>(j) * stride + 1];
   }
-  if (r.y == 0) std::copy_n(&mask[stride], mw, &mask[0]);
+  if (r.y == 0) std::copy_n(&mask[stride], mw, mask.data());
 
   // c · 255 / a, rounded, as c · RECIPROCAL[a] >> 16.
   static const std::array<uint32_t, 256> RECIPROCAL = [] {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "camera/Upright.h"
 #include "platform/base/File.h"
 #include "platform/raster/ImageDecoder.h"
-#include "shell/Vexelon.h"
 #include "support/HeifWriter.h"
 #include "support/PhotoTools.h"
 #include "support/TestData.h"
@@ -102,7 +102,7 @@ TEST_F(HeifDecoderTest, TheFilesOwnRotationAndMirrorAreApplied) {
   for (int code = 1; code <= 8; ++code) {
     Result<std::vector<uint8_t>> heif = testing::writeHeif(stored, code);
     ASSERT_TRUE(heif.ok()) << heif.error().message;
-    Result<BitmapData> expected = Vexelon::getFormattedOriginalBmd(stored, 50, 70, code);
+    Result<BitmapData> expected = turnUpright(stored, 50, 70, code);
     ASSERT_TRUE(expected.ok());
     Result<ImageInfo> info = probeImage(*heif);
     ASSERT_TRUE(info.ok());

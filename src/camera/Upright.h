@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/base/Result.h"
+#include "platform/raster/BitmapData.h"
+
+namespace vexelon {
+
+// The picture turned upright from its EXIF orientation code (1–8; anything else is taken as
+// stored), drawn pixel for pixel into a new opaque picture: w × h, or h × w for the codes that
+// swap the axes (5–8). w and h under 1 write a line to the debug log and give an error.
+Result<BitmapData> turnUpright(const BitmapData& input, int w, int h, int orientation);
+
+}  // namespace vexelon
