@@ -61,7 +61,7 @@ void StylePanel::showOutline() {
 }
 
 RenderStyleOutcome StylePanel::apply(Dizor& dizor, int& finalRenderDirty) {
-  const RenderStyleOutcome out = RenderStyleCatalogue::apply(_state, dizor, finalRenderDirty);
+  RenderStyleOutcome out = RenderStyleCatalogue::apply(_state, dizor, finalRenderDirty);
   _renderStyleName = out.renderStyleName;
   _controls.outlineIcon->gotoAndStop(out.outlineIconFrame);
   _controls.dotIcon->gotoAndStop(out.dotIconFrame);

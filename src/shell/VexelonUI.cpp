@@ -46,7 +46,7 @@ void Vexelon::moveSlot(Slot slot, bool shown) {
   if (slot == Slot::Generator || slot == Slot::StyleButton) {
     values.push_back({TweenProperty::Alpha, shown ? 1.0 : 0.0});
   }
-  _engine.to(slotObject(slot), PANEL_MOVE_SECONDS, std::move(values), {.ease = EASE});
+  _engine.to(slotObject(slot), PANEL_MOVE_SECONDS, values, {.ease = EASE});
 }
 
 void Vexelon::setUIStateShowAll() {
