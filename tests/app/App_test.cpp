@@ -184,16 +184,21 @@ TEST_F(AppEndToEnd, TheWindowCarriesTheMenuEntrysClassAndIcon) {
   Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
   testing::BackgroundProcess app({VEXELON_BINARY, "--exit-after-frames", "640"});
 
+  // SDL may make a window and replace it while it sets up its renderer, so a window found may be
+  // gone when its properties are read: look again until one answers with its icon.
   std::string id;
-  for (int i = 0; i < 100 && id.empty(); ++i) {
+  ProcessResult props;
+  for (int i = 0; i < 100; ++i) {
     const ProcessResult found =
         testing::runProcess({"/usr/bin/xdotool", "search", "--class", "^app\\.vexelon\\.Vexelon$"});
-    if (found.status == 0) id = found.out.substr(0, found.out.find('\n'));
-    if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (found.status == 0) {
+      id = found.out.substr(0, found.out.find('\n'));
+      props = testing::runProcess({"/usr/bin/xprop", "-id", id, "WM_CLASS", "_NET_WM_ICON"});
+      if (props.status == 0 && props.out.find("Icon (") != std::string::npos) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_FALSE(id.empty()) << "no window of the class app.vexelon.Vexelon";
-  const ProcessResult props =
-      testing::runProcess({"/usr/bin/xprop", "-id", id, "WM_CLASS", "_NET_WM_ICON"});
   ASSERT_EQ(props.status, 0) << props.err;
   EXPECT_NE(props.out.find("WM_CLASS(STRING) = \"app.vexelon.Vexelon\", \"app.vexelon.Vexelon\""),
             std::string::npos)
