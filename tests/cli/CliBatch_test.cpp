@@ -22,6 +22,7 @@
 #include "platform/raster/ImageDecoder.h"
 #include "support/CliRunner.h"
 #include "support/EnvOverride.h"
+#include "support/Listing.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
 
@@ -31,6 +32,8 @@ namespace vexelon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::entries;
+using testing::lines;
 using testing::ProcessResult;
 using testing::runVexelon;
 
@@ -42,20 +45,6 @@ std::string slurp(const fs::path& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool decodes(const fs::path& path) {

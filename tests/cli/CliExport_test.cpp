@@ -17,6 +17,7 @@
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
 #include "support/CliRunner.h"
+#include "support/Listing.h"
 #include "support/Pictures.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
@@ -93,10 +94,7 @@ class CliExportFaults : public testing::ScratchDirTest {
     return {status, ::testing::internal::GetCapturedStderr()};
   }
   static std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::entries(folder);
   }
   static bool wholeArchive(const fs::path& zip) {
     return runProcess({"/usr/bin/unzip", "-t", zip.string()}).status == 0;

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "platform/base/FileFaults.h"
+#include "support/Listing.h"
 
 namespace vexelon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::entries;
 
 class FileTest : public ::testing::Test {
  protected:
@@ -91,13 +93,6 @@ TEST_F(FileTest, FilesOverTheLimitAreRefused) {
   Result<std::vector<uint8_t>> r = readFile(path, 100);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->size(), 100u);
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST_F(FileTest, AtomicWritesReplaceTheWholeFileAndLeaveNoTemporary) {

@@ -21,6 +21,7 @@
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/PermissionStatus.h"
 #include "support/EnvOverride.h"
+#include "support/Listing.h"
 #include "support/Pictures.h"
 #include "support/ScratchDir.h"
 #include "support/TinyFileSystem.h"
@@ -39,20 +40,6 @@ std::string readText(const fs::path& path) {
 void writeText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // What the gallery answered, in order.
