@@ -151,12 +151,17 @@ void PhotoIntake::onCameraUIPermissionStatus(const std::string& status) {
 }
 
 void PhotoIntake::takePicture() {
-  _bTakePicture->setAlpha(1);
-  _bTakePicture->gotoAndStop(2);
+  openScreenSoon(*_bTakePicture, [this] { onDelayedTakePicture(); });
+}
+
+// The pressed button shows it, the tour holds still, and the screen opens a few frames later.
+void PhotoIntake::openScreenSoon(MovieClip& button, std::function<void()> open) {
+  button.setAlpha(1);
+  button.gotoAndStop(2);
   _screenInFront = true;
   _host.pauseTutorial();
   _screenPending = true;
-  afterFrames(OPEN_SCREEN_FRAMES, [this] { onDelayedTakePicture(); });
+  afterFrames(OPEN_SCREEN_FRAMES, std::move(open));
 }
 
 void PhotoIntake::onDelayedTakePicture() {
@@ -217,12 +222,7 @@ void PhotoIntake::onCameraRollPermissionStatus(const std::string& status) {
 }
 
 void PhotoIntake::loadFromGallery() {
-  _bLoadPhoto->setAlpha(1);
-  _bLoadPhoto->gotoAndStop(2);
-  _screenInFront = true;
-  _host.pauseTutorial();
-  _screenPending = true;
-  afterFrames(OPEN_SCREEN_FRAMES, [this] { onDelayedLoadFromGallery(); });
+  openScreenSoon(*_bLoadPhoto, [this] { onDelayedLoadFromGallery(); });
 }
 
 void PhotoIntake::onDelayedLoadFromGallery() {

@@ -127,6 +127,7 @@ class PhotoIntake {
   void requestCameraPermission();
   void onCameraUIPermissionStatus(const std::string& status);
   void takePicture();
+  void openScreenSoon(MovieClip& button, std::function<void()> open);
   void onDelayedTakePicture();
   void onCamUIComplete(std::shared_ptr<MediaHandle> media);
   void onCamUICancel();
