@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 
@@ -17,5 +19,11 @@ Result<BitmapData> finalRender(Dizor& dizor, const BitmapData& original0, double
 // replaced otherwise; on failure the target is left as it was.
 Status finalRenderInto(Dizor& dizor, const BitmapData& original0, double scaleToOriginal,
                        BitmapData& dst0);
+
+// The same picture made band by band, on every core, each finished band handed to `sink` in order
+// from the top (its first row is the picture's row y0); the whole picture never exists at once.
+// Stops at the first failure, the sink's included.
+Status finalRenderBands(Dizor& dizor, const BitmapData& original0, double scaleToOriginal,
+                        const std::function<Status(const BitmapData& band, int y0)>& sink);
 
 }  // namespace vexelon

@@ -219,6 +219,8 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
   if (std::isnan(options.alpha)) return makeError("the layer opacity is not a number");
   RasterOptions opt = options;
   opt.alpha = std::clamp(opt.alpha, 0.0, 1.0);
+  // cairo works in 24.8 fixed point after the transform, so a whole-pixel shift is exact there.
+  opt.transform.translate(-options.originX, -options.originY);
   Matrix inverse = opt.transform;
   // A singular transform flattens everything to a line: nothing covers a pixel.
   if (graphics.empty() || opt.alpha == 0 || !inverse.invert()) return Ok{};

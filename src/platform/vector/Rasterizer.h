@@ -16,6 +16,10 @@ struct RasterOptions {
   double alpha = 1;  // opacity of the whole layer
   BlendMode blend = BlendMode::Normal;
   RenderQuality quality = RenderQuality::High;
+  // The target's pixel (0, 0) is the picture's pixel (originX, originY): a band of a larger
+  // picture gets the same bytes as the same rows drawn whole.
+  int originX = 0;
+  int originY = 0;
 };
 
 // Flattens the drawing (its own fills and strokes cover one another normally) and composites it
