@@ -6,6 +6,7 @@
 
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MatrixOps.h"
+#include "platform/display/Stage.h"
 
 namespace vexelon {
 namespace {
@@ -201,6 +202,7 @@ void DisplayObject::setCacheAsBitmap(bool cache) {
     _picture.shownScale = 0;
   }
   _contentDirty = true;
+  if (_stage != nullptr) _stage->requestRedraw();
 }
 
 void DisplayObject::contentChanged() {
@@ -211,6 +213,7 @@ void DisplayObject::contentChanged() {
 void DisplayObject::placementChanged() {
   // Every ancestor, cached or not: one that gets cached later must not keep a stale picture.
   for (DisplayObject* p = _parent; p != nullptr; p = p->_parent) p->_contentDirty = true;
+  if (_stage != nullptr) _stage->requestRedraw();
 }
 
 void DisplayObject::setStageInBranch(Stage* stage) {

@@ -16,6 +16,7 @@ namespace vexelon {
 
 class Bitmap;
 class DisplayObjectContainer;
+class MovieClip;
 class Stage;
 
 // A node of the display tree: placed in its parent by position, scale and rotation (applied
@@ -115,6 +116,8 @@ class DisplayObject : public TweenTarget, public std::enable_shared_from_this<Di
   virtual DisplayObjectContainer* asContainer() { return nullptr; }
   virtual const DisplayObjectContainer* asContainer() const { return nullptr; }
   virtual const Bitmap* asBitmap() const { return nullptr; }
+  // The stage looks for playing frame assets every frame: no dynamic_cast over the whole tree.
+  virtual MovieClip* asMovieClip() { return nullptr; }
 
  protected:
   // A leaf's own artwork: its box in its own coordinates, whether it covers a stage point, and

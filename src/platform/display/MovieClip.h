@@ -23,6 +23,7 @@ class MovieClip : public DisplayObjectContainer {
   int currentFrame() const { return _currentFrame; }
   int totalFrames() const { return _totalFrames; }
   bool isPlaying() const { return _playing; }
+  MovieClip* asMovieClip() override { return this; }
 
   // Frame numbers out of range are clamped to 1 … totalFrames.
   void gotoAndStop(int frame);

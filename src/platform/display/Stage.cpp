@@ -8,7 +8,7 @@ namespace vexelon {
 namespace {
 
 void collectPlaying(DisplayObject& node, std::vector<std::shared_ptr<MovieClip>>& out) {
-  if (auto* clip = dynamic_cast<MovieClip*>(&node); clip != nullptr && clip->isPlaying()) {
+  if (MovieClip* clip = node.asMovieClip(); clip != nullptr && clip->isPlaying()) {
     out.push_back(std::static_pointer_cast<MovieClip>(clip->shared_from_this()));
   }
   if (DisplayObjectContainer* c = node.asContainer()) {
@@ -26,8 +26,15 @@ void Stage::resize(int width, int height) {
   if (width == _width && height == _height) return;
   _width = width;
   _height = height;
+  requestRedraw();
   Event e(Event::RESIZE);
   dispatchEvent(e);
+}
+
+void Stage::setColor(uint32_t rgb) {
+  if (_color == rgb) return;
+  _color = rgb;
+  requestRedraw();
 }
 
 void Stage::pointerMove(double x, double y) {

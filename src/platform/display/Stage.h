@@ -17,6 +17,12 @@ namespace vexelon {
 //
 // Frames: each tick first moves every playing frame asset on the stage one frame on, then
 // sends Event::ENTER_FRAME to the stage, so a frame listener sees the frame that is shown.
+//
+// Redraws: the stage notes when what it shows may have changed, so that a window draws and
+// presents only those frames: a picture (a bitmap set or invalidated, a shape's drawing, a
+// text, a frame asset's frame), an object's placement, opacity or visibility, a cache turned on
+// or off, an object added, removed or reordered, the stage's size or colour. Changes inside a
+// branch that is not on the stage do not count until it is added.
 class Stage : public DisplayObjectContainer {
  public:
   static constexpr int DEFAULT_FRAME_RATE = 64;
@@ -33,7 +39,7 @@ class Stage : public DisplayObjectContainer {
 
   // 0xRRGGBB shown where nothing is drawn.
   uint32_t color() const { return _color; }
-  void setColor(uint32_t rgb) { _color = rgb; }
+  void setColor(uint32_t rgb);
   int frameRate() const { return _frameRate; }
   void setFrameRate(int fps) { _frameRate = fps; }
 
@@ -45,6 +51,13 @@ class Stage : public DisplayObjectContainer {
   void pointerUp(double x, double y);
 
   void tick();
+
+  // Whether something shown changed since the stage was last drawn; true at first.
+  bool needsRedraw() const { return _needsRedraw; }
+  // What shows on the screen was lost (the window was exposed, its textures reset).
+  void requestRedraw() { _needsRedraw = true; }
+  // The stage is about to be drawn as it is now.
+  void redrawing() { _needsRedraw = false; }
 
   // The object a press at the point goes to: the stage when nothing else takes it.
   DisplayObject& pressTargetAt(double x, double y);
@@ -59,6 +72,7 @@ class Stage : public DisplayObjectContainer {
   // The object the last press went to, until the release.
   std::weak_ptr<DisplayObject> _pressed;
   bool _pressedStage = false;
+  bool _needsRedraw = true;
 };
 
 }  // namespace vexelon

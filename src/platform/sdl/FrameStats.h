@@ -6,9 +6,15 @@
 namespace vexelon {
 
 // What the window's frames cost. Compositing is everything from collecting the stage's
-// pictures to the renderer having drawn them (uploads included), without presenting.
+// pictures to the renderer having drawn them (uploads included), without presenting; the
+// times are those of the presented frames.
 struct FrameStats {
+  // Frames run while the window was not minimised.
   uint64_t frames = 0;
+  // Frames drawn and shown: those in which something shown changed, or the screen was lost.
+  uint64_t presentedFrames = 0;
+  // The number (as `frames` counts) of the frame last presented.
+  uint64_t lastPresentedFrame = 0;
   // Frame slots passed over because a frame ended after the next one was due.
   uint64_t skippedFrames = 0;
   double totalCompositeMs = 0;
@@ -22,7 +28,7 @@ struct FrameStats {
   std::string lastError;
 
   double meanCompositeMs() const {
-    return frames == 0 ? 0 : totalCompositeMs / static_cast<double>(frames);
+    return presentedFrames == 0 ? 0 : totalCompositeMs / static_cast<double>(presentedFrames);
   }
 };
 

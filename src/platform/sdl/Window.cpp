@@ -1,6 +1,7 @@
 #include "platform/sdl/Window.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/File.h"
+#include "platform/base/Log.h"
 #include "platform/display/DisplayLayer.h"
 #include "platform/display/DisplayRenderer.h"
 #include "platform/display/Stage.h"
@@ -18,6 +20,7 @@
 #include "platform/sdl/Compositor.h"
 #include "platform/sdl/EventTranslator.h"
 #include "platform/sdl/FrameClock.h"
+#include "platform/sdl/RendererChoice.h"
 
 namespace vexelon {
 namespace {
@@ -55,6 +58,19 @@ void setIcon(SDL_Window* window, const BitmapData& icon) {
   SDL_FreeSurface(surface);
 }
 
+// What serves an OpenGL renderer, read from its context (current once the renderer is made);
+// empty for other renderers.
+std::string openGlRendererOf(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
+  if (std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return {};
+  const GLubyte* name = getString(GL_RENDERER);
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
 double millisecondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -65,13 +81,18 @@ struct Window::Impl {
   Impl(Window& owner, Stage& s, WindowConfig c) : stage(s), config(std::move(c)), input(owner, s) {}
   ~Impl() {
     compositor.reset();
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
-    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    stopVideo();
   }
 
+  // Starts SDL's video on the driver the config asks for.
+  bool startVideo();
+  void stopVideo();
+  // The window, hidden until its renderer is settled, and the renderer; see chooseRenderer.
+  Status createRenderer();
   void syncSize();
+  // Draws the stage into the renderer's back buffer; present() shows it.
   Status drawStage();
+  void present();
   Result<BitmapData> readBack();
 
   Stage& stage;
@@ -89,6 +110,66 @@ struct Window::Impl {
   Status exitStatus = Ok{};
 };
 
+bool Window::Impl::startVideo() {
+  if (!config.videoDriver.empty()) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, config.videoDriver.c_str(), SDL_HINT_OVERRIDE);
+  }
+  videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // The driver asked for is this window's alone, not the next one's.
+  if (!config.videoDriver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  return videoStarted;
+}
+
+void Window::Impl::stopVideo() {
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  renderer = nullptr;
+  if (window != nullptr) SDL_DestroyWindow(window);
+  window = nullptr;
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoStarted = false;
+}
+
+Status Window::Impl::createRenderer() {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (config.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  auto makeWindow = [&] {
+    window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              config.width, config.height, flags);
+    return window != nullptr;
+  };
+  if (!makeWindow()) return openError(SDL_GetError());
+  const char* env = std::getenv("VEXELON_RENDERER");
+  const std::string forced = config.softwareRenderer ? "software" : env != nullptr ? env : "";
+  if (SDL_strcasecmp(forced.c_str(), "software") != 0) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer != nullptr) {
+      SDL_RendererInfo info;
+      const std::string name = SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "";
+      const std::string gl = openGlRendererOf(renderer);
+      const std::string what = name + (gl.empty() ? "" : " on " + gl);
+      if (chooseRenderer(forced, name, gl) == RendererKind::Accelerated) {
+        Log::line("renderer: " + what);
+        return Ok{};
+      }
+      Log::line("renderer: software, in place of " + what);
+      // Only a fresh start of the video lets the software OpenGL go with its threads and
+      // memory; the window was never shown.
+      stopVideo();
+      if (!startVideo()) return openError(SDL_GetError());
+      if (!makeWindow()) return openError(SDL_GetError());
+    }
+  }
+  // On X11 the software renderer presents straight to the window; by default SDL would carry
+  // each frame through a texture of whatever OpenGL there is.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video != nullptr && SDL_strcasecmp(video, "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer == nullptr) return openError(std::string("no renderer: ") + SDL_GetError());
+  return Ok{};
+}
+
 void Window::Impl::syncSize() {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
@@ -101,6 +182,7 @@ void Window::Impl::syncSize() {
 
 Status Window::Impl::drawStage() {
   const auto t0 = std::chrono::steady_clock::now();
+  stage.redrawing();
   const uint32_t rgb = stage.color();
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
@@ -116,8 +198,18 @@ Status Window::Impl::drawStage() {
   if (!status) {
     ++stats.failedFrames;
     stats.lastError = status.error().message;
+    // A picture left out is tried again next frame.
+    stage.requestRedraw();
   }
   return status;
+}
+
+void Window::Impl::present() {
+  SDL_RenderPresent(renderer);
+  ++stats.presentedFrames;
+  stats.lastPresentedFrame = stats.frames;
+  stats.totalCompositeMs += stats.lastCompositeMs;
+  stats.maxCompositeMs = std::max(stats.maxCompositeMs, stats.lastCompositeMs);
 }
 
 Result<BitmapData> Window::Impl::readBack() {
@@ -151,25 +243,20 @@ Result<std::unique_ptr<Window>> Window::open(Stage& stage, const WindowConfig& c
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   // The click that brings the window forward is a press like any other.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (!config.videoDriver.empty()) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, config.videoDriver.c_str(), SDL_HINT_OVERRIDE);
-  }
   // SDL 2 reads the class from the environment when the video subsystem starts.
   if (!config.wmClass.empty()) {
     ::setenv("SDL_VIDEO_X11_WMCLASS", config.wmClass.c_str(), 1);
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.wmClass.c_str(), 1);
   }
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  const std::string askedDrivers = asked != nullptr ? asked : "";
+  const std::string askedDrivers = !config.videoDriver.empty() ? config.videoDriver
+                                   : asked != nullptr          ? asked
+                                                               : "";
 
   auto w = std::make_unique<Window>(PassKey{});
   w->_impl = std::make_unique<Impl>(*w, stage, config);
   Impl& im = *w->_impl;
-  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  // The driver asked for is this window's alone, not the next one's.
-  if (!config.videoDriver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (!started) return openError(SDL_GetError());
-  im.videoStarted = true;
+  if (!im.startVideo()) return openError(SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (isHeadlessDriver(driver) && !namesDriver(askedDrivers, driver)) {
     return openError("no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
@@ -177,23 +264,10 @@ Result<std::unique_ptr<Window>> Window::open(Stage& stage, const WindowConfig& c
   // Nothing is seen without a display: presenting the software renderer's frames through a
   // graphics driver would only cost time.
   if (isHeadlessDriver(driver)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  if (config.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  im.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               config.width, config.height, flags);
-  if (im.window == nullptr) return openError(SDL_GetError());
+  if (Status made = im.createRenderer(); !made) return made.error();
   im.wantFullScreen = config.fullScreen;
   if (config.icon && !config.icon->empty()) setIcon(im.window, *config.icon);
-
-  if (!config.softwareRenderer) {
-    im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED);
-  }
-  if (im.renderer == nullptr) {
-    im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (im.renderer == nullptr) return openError(std::string("no renderer: ") + SDL_GetError());
+  if (!config.hidden) SDL_ShowWindow(im.window);
   im.compositor = std::make_unique<Compositor>(im.renderer);
 
   SDL_DisableScreenSaver();
@@ -228,28 +302,29 @@ Status Window::step(double seconds) {
   if (!im.running) return Ok{};
   // Nothing is seen of a minimised window; the clock and the stage go on all the same.
   if ((SDL_GetWindowFlags(im.window) & SDL_WINDOW_MINIMIZED) != 0) return Ok{};
-  Status status = im.drawStage();
   ++im.stats.frames;
-  im.stats.totalCompositeMs += im.stats.lastCompositeMs;
-  im.stats.maxCompositeMs = std::max(im.stats.maxCompositeMs, im.stats.lastCompositeMs);
-  if (im.config.exitAfterFrames > 0 &&
-      im.stats.frames >= static_cast<uint64_t>(im.config.exitAfterFrames)) {
-    im.running = false;
-    if (!im.config.screenshotPath.empty()) {
-      // Read before presenting: afterwards the back buffer's content is undefined.
-      Result<BitmapData> shot = im.readBack();
-      Status saved = shot ? Status(Ok{}) : Status(shot.error());
-      if (shot) {
-        Result<std::vector<uint8_t>> png = encodePng(*shot);
-        saved = png ? writeFileAtomically(im.config.screenshotPath, *png) : Status(png.error());
-      }
-      if (!saved) {
-        im.exitStatus = saved;
-        status = saved;
-      }
+  const bool last = im.config.exitAfterFrames > 0 &&
+                    im.stats.frames >= static_cast<uint64_t>(im.config.exitAfterFrames);
+  const bool shot = last && !im.config.screenshotPath.empty();
+  if (last) im.running = false;
+  // The screen already shows the stage as it is: an idle frame costs no drawing.
+  const bool redraw = im.stage.needsRedraw();
+  if (!redraw && !shot) return Ok{};
+  Status status = im.drawStage();
+  if (shot) {
+    // Read before presenting: afterwards the back buffer's content is undefined.
+    Result<BitmapData> picture = im.readBack();
+    Status saved = picture ? Status(Ok{}) : Status(picture.error());
+    if (picture) {
+      Result<std::vector<uint8_t>> png = encodePng(*picture);
+      saved = png ? writeFileAtomically(im.config.screenshotPath, *png) : Status(png.error());
+    }
+    if (!saved) {
+      im.exitStatus = saved;
+      status = saved;
     }
   }
-  SDL_RenderPresent(im.renderer);
+  if (redraw) im.present();
   return status;
 }
 
@@ -268,12 +343,19 @@ void Window::processEvents() {
           im.running = false;
         } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           im.syncSize();
+          im.stage.requestRedraw();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          // The desktop lost what the window showed.
+          im.stage.requestRedraw();
         }
         break;
       case SDL_RENDER_DEVICE_RESET:
       case SDL_RENDER_TARGETS_RESET:
         // The renderer's textures are gone; they are made again from the pictures.
         im.compositor->releaseAll();
+        im.stage.requestRedraw();
         break;
       default:
         break;
@@ -294,7 +376,7 @@ Result<BitmapData> Window::screenshot() {
   im.syncSize();
   if (Status st = im.drawStage(); !st) return st.error();
   Result<BitmapData> shot = im.readBack();
-  SDL_RenderPresent(im.renderer);
+  im.present();
   return shot;
 }
 

@@ -20,7 +20,13 @@ class Stage;
 
 // The app's window: shows a stage at the screen's full resolution at the stage's frame rate,
 // and feeds it the pointer. The stage is as large as the window's drawable area in device
-// pixels and follows it when the window is resized.
+// pixels and follows it when the window is resized. Frames run at the stage's rate whatever
+// happens, but a frame draws and presents only when the stage says something shown changed
+// (or the desktop lost the window's content): an idle window costs next to nothing.
+//
+// Renderer: SDL's accelerated one when a graphics card serves it; SDL's software renderer when
+// the only OpenGL is itself software (see chooseRenderer), when the config asks for it, or when
+// VEXELON_RENDERER=software; VEXELON_RENDERER=accelerated keeps the accelerated one regardless.
 //
 // Input: the mouse's left button and the first finger on a touch screen are the primary touch
 // (the stage's press, release and pointer position); the mouse events a touch screen also
@@ -42,8 +48,9 @@ class Window {
   // screenshot asked for by the config; a frame's own failures are counted in stats() instead,
   // and the frames go on.
   Status run();
-  // One frame, at once: handles the waiting events, calls onFrame with the frame's length,
-  // draws the stage and presents it. Returns the frame's first failure.
+  // One frame, at once: handles the waiting events, calls onFrame with the frame's length and,
+  // when something shown changed, draws the stage and presents it. Returns the frame's first
+  // failure.
   Status step(double seconds);
   // Handles the waiting events, and nothing else: one frame's worth, after what the frame
   // before held back.
@@ -51,8 +58,8 @@ class Window {
   void quit();
   bool running() const;
 
-  // The stage as it is now, drawn and read back from the renderer: an opaque picture of the
-  // drawable's size.
+  // The stage as it is now, drawn, read back from the renderer and presented: an opaque picture
+  // of the drawable's size.
   Result<BitmapData> screenshot();
   Status saveScreenshot(const std::string& path);
 
