@@ -22,10 +22,11 @@ bool contains(std::string_view text, std::string_view word) {
 }  // namespace
 
 bool isSoftwareOpenGl(std::string_view glRenderer) {
-  // Mesa's three rasterisers on the processor, swrast by the name it reports, Apple's and
-  // Windows' fallbacks.
-  static constexpr std::array<std::string_view, 5> SOFTWARE = {
-      "llvmpipe", "softpipe", "swrast", "software rasterizer", "basic render driver"};
+  // Mesa's three rasterisers on the processor (swrast also as the name it reports), Apple's
+  // and Windows' fallbacks.
+  static constexpr std::array<std::string_view, 6> SOFTWARE = {
+      "llvmpipe",          "softpipe",           "swrast", "software rasterizer",
+      "software renderer", "basic render driver"};
   const std::string name = lowered(glRenderer);
   return std::any_of(SOFTWARE.begin(), SOFTWARE.end(),
                      [&](std::string_view w) { return contains(name, w); });

@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/display/Bitmap.h"
+#include "platform/display/DisplayRenderer.h"
 #include "platform/display/DisplayTestTree.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace vexelon {
 namespace {
 
 using testing::rectBox;
+using testing::rectShape;
 
 enum class Stop { No, Propagation, Immediately };
 
@@ -229,6 +235,134 @@ TEST(DisplayEvents, EachTickAdvancesPlayingClipsBeforeTheFrameNotification) {
   clip->stop();
   stage.tick();
   EXPECT_EQ(clip->currentFrame(), 3);
+}
+
+// A stage with one of every kind of picture, drawn the way a window draws it: only when the
+// stage asks for it.
+struct Shown {
+  Stage stage{100, 80};
+  std::shared_ptr<BitmapData> pixels =
+      std::make_shared<BitmapData>(testing::picture(8, 8, false, 0xFF336699));
+  std::shared_ptr<Bitmap> bitmap = std::make_shared<Bitmap>(pixels);
+  std::shared_ptr<Shape> shape = rectShape(0, 0, 10, 10);
+  std::shared_ptr<TextField> text = std::make_shared<TextField>();
+  std::shared_ptr<MovieClip> clip = std::make_shared<MovieClip>(2);
+  std::shared_ptr<DisplayObjectContainer> button = rectBox(0, 0, 12, 12);
+  std::shared_ptr<DisplayObjectContainer> offStage = rectBox(0, 0, 5, 5);
+  BitmapData screen = testing::black(100, 80);
+  int redraws = 0;
+
+  Shown() {
+    text->setText("A");
+    clip->addTimelineChild(rectShape(0, 0, 4, 4), 2, 2);
+    button->setCacheAsBitmap(true);
+    button->setPosition(40, 40);
+    for (const auto& o :
+         std::initializer_list<std::shared_ptr<DisplayObject>>{bitmap, shape, text, clip, button}) {
+      stage.addChild(o);
+    }
+  }
+  // One frame: the clock ticks, and the stage is drawn if it asks to be.
+  void frame() {
+    stage.tick();
+    if (!stage.needsRedraw()) return;
+    stage.redrawing();
+    Status drawn = DisplayRenderer::render(stage, screen);
+    EXPECT_TRUE(drawn) << drawn.error().message;
+    ++redraws;
+  }
+};
+
+TEST(StageRedraw, AnIdleStageIsDrawnOnceAndEachChangeShownAsksForOneRedraw) {
+  struct Case {
+    const char* what;
+    std::function<void(Shown&)> change;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"nothing", [](Shown&) {}, false},
+      {"bitmap written",
+       [](Shown& s) {
+         s.pixels->fillRect({0, 0, 2, 2}, 0xFFFF0000);
+         s.bitmap->invalidate();
+       },
+       true},
+      {"bitmap replaced",
+       [](Shown& s) {
+         s.bitmap->setBitmapData(std::make_shared<BitmapData>(testing::black(4, 4)));
+       },
+       true},
+      {"graphics changed", [](Shown& s) { s.shape->graphics().drawCircle(5, 5, 3); }, true},
+      {"graphics inside a cached object",
+       [](Shown& s) {
+         static_cast<Shape*>(s.button->getChildAt(0))->graphics().drawCircle(0, 0, 2);
+       },
+       true},
+      {"text", [](Shown& s) { s.text->setText("B"); }, true},
+      {"the same text", [](Shown& s) { s.text->setText("A"); }, false},
+      {"text colour", [](Shown& s) { s.text->setColor(0xFF0000); }, true},
+      {"moved", [](Shown& s) { s.button->setX(41); }, true},
+      {"moved to where it is", [](Shown& s) { s.button->setPosition(40, 40); }, false},
+      {"scaled", [](Shown& s) { s.shape->setScale(2); }, true},
+      {"turned", [](Shown& s) { s.bitmap->setRotation(30); }, true},
+      {"faded", [](Shown& s) { s.button->setAlpha(0.5); }, true},
+      {"as opaque as it was", [](Shown& s) { s.button->setAlpha(1); }, false},
+      {"hidden", [](Shown& s) { s.shape->setVisible(false); }, true},
+      {"child added", [](Shown& s) { s.stage.addChild(rectShape(0, 0, 3, 3)); }, true},
+      {"child added deep down", [](Shown& s) { s.button->addChild(rectShape(0, 0, 3, 3)); }, true},
+      {"child removed", [](Shown& s) { s.stage.removeChild(*s.text); }, true},
+      {"children reordered", [](Shown& s) { s.stage.setChildIndex(*s.bitmap, 4); }, true},
+      {"another frame", [](Shown& s) { s.clip->gotoAndStop(2); }, true},
+      {"the frame it shows", [](Shown& s) { s.clip->gotoAndStop(1); }, false},
+      {"cache turned off", [](Shown& s) { s.button->setCacheAsBitmap(false); }, true},
+      {"stage resized", [](Shown& s) { s.stage.resize(120, 80); }, true},
+      {"stage resized to its size", [](Shown& s) { s.stage.resize(100, 80); }, false},
+      {"stage colour", [](Shown& s) { s.stage.setColor(0x000000); }, true},
+      {"the screen lost", [](Shown& s) { s.stage.requestRedraw(); }, true},
+      {"a branch off the stage changed", [](Shown& s) { s.offStage->setX(3); }, false},
+      {"a branch off the stage added", [](Shown& s) { s.stage.addChild(s.offStage); }, true},
+  };
+  for (const Case& c : cases) {
+    Shown s;
+    s.frame();
+    EXPECT_EQ(s.redraws, 1) << c.what << ": the first frame draws";
+    s.frame();
+    s.frame();
+    EXPECT_EQ(s.redraws, 1) << c.what << ": idle frames draw nothing";
+    c.change(s);
+    EXPECT_EQ(s.stage.needsRedraw(), c.shows) << c.what;
+    for (int i = 0; i < 3; ++i) s.frame();
+    EXPECT_EQ(s.redraws, c.shows ? 2 : 1) << c.what << ": one redraw, then idle again";
+  }
+}
+
+TEST(StageRedraw, TweensAndPlayingClipsRedrawEveryFrameTheyMoveAndNoMore) {
+  Shown s;
+  TweenEngine tweens;
+  constexpr double FRAME = 1.0 / Stage::DEFAULT_FRAME_RATE;
+  auto frame = [&] {
+    tweens.advance(FRAME);
+    s.frame();
+  };
+  frame();
+  // A quarter of a second: 16 frames of movement, each drawn.
+  tweens.to(*s.button, 0.25, {{TweenProperty::X, 80}});
+  // Waiting and calling back change nothing shown.
+  int called = 0;
+  tweens.delayedCall(0.1, [&] { ++called; });
+  tweens.to(*s.offStage, 0.25, {{TweenProperty::Alpha, 0}});
+  for (int i = 0; i < 32; ++i) frame();
+  EXPECT_EQ(s.button->x(), 80);
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(s.redraws, 1 + 16);
+
+  // A playing frame asset shows another frame every frame.
+  s.clip->play();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(s.redraws, 1 + 16 + 10);
+  s.clip->stop();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(s.redraws, 1 + 16 + 10);
 }
 
 }  // namespace

@@ -185,6 +185,54 @@ TEST_F(WindowCompositing, TexturesAreUploadedOnlyForNewOrChangedPictures) {
   EXPECT_EQ(s.failedFrames, 0u);
 }
 
+TEST_F(WindowCompositing, FramesRunOnButOnlyThoseThatChangeSomethingShownArePresented) {
+  auto photo = solid(32, 32, 0xFF336699);
+  auto canvas = bitmapAt(photo, 0, 0);
+  stage->addChild(canvas);
+  int frames = 0;
+  window->onFrame = [&](double) { ++frames; };
+  auto run = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      Status st = window->step(1.0 / 64);
+      EXPECT_TRUE(st) << st.error().message;
+    }
+    return window->stats();
+  };
+  FrameStats s = run(10);
+  EXPECT_EQ(frames, 10);
+  EXPECT_EQ(s.frames, 10u);
+  EXPECT_EQ(s.presentedFrames, 1u) << "idle frames present nothing";
+  EXPECT_EQ(s.lastPresentedFrame, 1u);
+
+  // The desktop lost the window's content: it is drawn again, and uploads nothing.
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = window->platformId();
+  SDL_PushEvent(&exposed);
+  s = run(3);
+  EXPECT_EQ(s.presentedFrames, 2u);
+  EXPECT_EQ(s.lastPresentedFrame, 11u);
+  EXPECT_EQ(s.textureUploads, 1u);
+
+  // What the frame's listener changes is on the screen that very frame.
+  window->onFrame = [&](double) {
+    if (++frames == 16) {
+      photo->fillRect({0, 0, 8, 8}, 0xFFFF0000);
+      canvas->invalidate();
+    }
+  };
+  s = run(5);
+  EXPECT_EQ(s.presentedFrames, 3u);
+  EXPECT_EQ(s.lastPresentedFrame, 16u);
+  EXPECT_EQ(s.textureUploads, 2u);
+  EXPECT_GT(s.meanCompositeMs(), 0);
+  Result<BitmapData> shot = window->screenshot();
+  ASSERT_TRUE(shot) << shot.error().message;
+  EXPECT_EQ(shot->getPixel32(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(shot->getPixel32(20, 20), 0xFF336699u);
+}
+
 TEST_F(WindowCompositing, StageTakesTheDrawableSizeAndFollowsResizes) {
   EXPECT_EQ(stage->stageWidth(), WIDTH);
   EXPECT_EQ(stage->stageHeight(), HEIGHT);
@@ -224,6 +272,8 @@ TEST_F(WindowExit, RunsTheAskedNumberOfFramesAndSavesTheLastOne) {
   ASSERT_TRUE(st) << st.error().message;
   EXPECT_EQ(frames, 3);
   EXPECT_FALSE(window->running());
+  // The last frame is read back without being presented again: the screen already shows it.
+  EXPECT_EQ(window->stats().presentedFrames, 1u);
   Result<std::vector<uint8_t>> bytes = readFile(path.string());
   ASSERT_TRUE(bytes) << bytes.error().message;
   Result<BitmapData> png = decodeImage(*bytes);
