@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,30 @@ Mean meanOf(const BitmapData& p, int x0, int y0, int w, int h) {
   return {m.r / n, m.g / n, m.b / n};
 }
 
+// What the app's last debug line says of its frames: "frames: N, presented: P, the last at
+// frame L, ...".
+struct Presents {
+  long frames = -1, presented = -1, last = -1;
+};
+
+Presents presentsIn(const std::string& log) {
+  Presents p;
+  const std::size_t at = log.rfind("frames: ");
+  if (at != std::string::npos) {
+    std::sscanf(log.c_str() + at, "frames: %ld, presented: %ld, the last at frame %ld", &p.frames,
+                &p.presented, &p.last);
+  }
+  return p;
+}
+
+// Not the first start: the hint of where the tour is would cover the middle for 4 s.
+void skipTheStartHint() {
+  auto store = SettingsStore::open(Vexelon::COOKIE_NAME);
+  ASSERT_TRUE(store.ok());
+  store->setBool(Vexelon::SETTING_START_HINT_SHOWN, true);
+  ASSERT_TRUE(store->flush().ok());
+}
+
 using AppEndToEnd = testing::ScratchDirTest;
 
 // The real binary, its real window on SDL's offscreen display: the photo fills the canvas and
@@ -65,13 +90,7 @@ TEST_F(AppEndToEnd, OpensWithThePhotoAndTheControls) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
   Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
-  // Not the first start: the hint of where the tour is would cover the middle.
-  {
-    auto store = SettingsStore::open(Vexelon::COOKIE_NAME);
-    ASSERT_TRUE(store.ok());
-    store->setBool(Vexelon::SETTING_START_HINT_SHOWN, true);
-    ASSERT_TRUE(store->flush().ok());
-  }
+  skipTheStartHint();
   const fs::path shot = _dir / "shot.png";
   // 5.5 s: the title's fade and the controls' slide-in are over.
   const ProcessResult r = runVexelon(
@@ -105,6 +124,43 @@ TEST_F(AppEndToEnd, OpensWithThePhotoAndTheControls) {
   EXPECT_GT(white, 200);
 }
 
+// Once the title has faded and the controls have slid in, nothing moves: the frames go on (the
+// app quits on time) but none is presented, and the picture saved at the end is still the photo
+// under the controls.
+TEST_F(AppEndToEnd, AnIdleAppPresentsNoFrames) {
+  const std::string photo = testdata::ORIENTATION + "/orientation_0.jpg";
+  VEXELON_REQUIRE_FILE(photo);
+  Env driver("SDL_VIDEODRIVER", "offscreen");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
+  skipTheStartHint();
+  const fs::path shot = _dir / "shot.png";
+  // 10 s; the intro is over after about 4 s.
+  const ProcessResult r = runVexelon({photo, "--verbose", "--window", "640x480",
+                                      "--exit-after-frames", "640", "--screenshot", shot.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Presents p = presentsIn(r.err);
+  ASSERT_EQ(p.frames, 640) << r.err;
+  EXPECT_GT(p.presented, 16) << "the intro moves";
+  EXPECT_LT(p.presented, p.frames);
+  EXPECT_LE(p.last, p.frames - 128) << "the last 2 s present nothing";
+
+  const BitmapData screen = load(shot);
+  ASSERT_EQ(screen.width(), 640);
+  const BitmapData original = load(photo);
+  ASSERT_FALSE(original.empty());
+  // The photo fits the window's height, centred: its middle is the window's middle.
+  const Mean seen = meanOf(screen, 300, 220, 40, 40);
+  const double k = original.height() / 480.0;
+  const Mean want = meanOf(original, static_cast<int>(original.width() / 2 - 20 * k),
+                           static_cast<int>(original.height() / 2 - 20 * k),
+                           static_cast<int>(40 * k), static_cast<int>(40 * k));
+  EXPECT_NEAR(seen.r, want.r, 12);
+  EXPECT_NEAR(seen.g, want.g, 12);
+  EXPECT_NEAR(seen.b, want.b, 12);
+}
+
 // A real X server (Xvfb) and a real mouse (xdotool): a pen stroke on the picture adds sites (the
 // share button lights up at three), and the wheel zooms the canvas over the black margins.
 TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
@@ -121,6 +177,7 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
   Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
 
+  skipTheStartHint();
   const fs::path shot = _dir / "shot.png";
   // Long enough for a slow (sanitizer) build on a busy machine; the app quits by itself at the
   // end.
@@ -157,6 +214,22 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   for (int i = 0; i < 3; ++i) ASSERT_EQ(xdotool({"mousemove", "640", "400", "click", "4"}), 0);
+  // What the X server shows once the app is idle, and no longer presents: the changes, all of
+  // them. (The picture saved at the end is drawn afresh.)
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const fs::path seenByX = _dir / "x.png";
+  bool grabbed = false;
+  if (fs::exists("/usr/bin/import")) {
+    // The window on the screen: SDL may have made and dropped others while it set up.
+    const ProcessResult found =
+        testing::runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "Vexelon"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    const std::string id = found.out.substr(0, found.out.find('\n'));
+    grabbed = testing::runProcess({"/usr/bin/timeout", "20", "/usr/bin/import", "-window", id,
+                                   "png24:" + seenByX.string()})
+                  .status == 0;
+    EXPECT_TRUE(grabbed);
+  }
 
   ASSERT_EQ(app.wait(60), 0);
   const BitmapData screen = load(shot);
@@ -165,6 +238,34 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   EXPECT_GT(screen.getPixel32(233, 252) & 0xFF, 0xF0u);
   // Zoomed in about the middle, the picture now covers the margin.
   EXPECT_NE(screen.getPixel32(60, 400) & 0xFFFFFF, 0u);
+  std::string rest;
+  for (std::string line = app.readLine(5); !line.empty(); line = app.readLine(5)) {
+    rest += line + "\n";
+  }
+  const Presents p = presentsIn(rest);
+  ASSERT_EQ(p.frames, 1280) << rest;
+  EXPECT_LT(p.last, p.frames) << "idle at the end";
+
+  if (!grabbed) GTEST_SKIP() << "no /usr/bin/import (imagemagick) to read the X server's picture";
+  const BitmapData x = load(seenByX);
+  ASSERT_EQ(x.width(), 1280);
+  ASSERT_EQ(x.height(), 800);
+  int differing = 0;
+  for (int y = 0; y < 800; ++y) {
+    for (int i = 0; i < 1280; ++i) {
+      const uint32_t a = x.getPixel32(i, y), b = screen.getPixel32(i, y);
+      for (int shift : {16, 8, 0}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                     static_cast<int>((b >> shift) & 0xFF)) > 8) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_LT(differing, 1280 * 8) << "the window shows what the app last drew";
+  EXPECT_GT(x.getPixel32(233, 252) & 0xFF, 0xF0u);
+  EXPECT_NE(x.getPixel32(60, 400) & 0xFFFFFF, 0u);
 }
 
 // The desktop matches the window to the menu entry by its class, and shows its icon.

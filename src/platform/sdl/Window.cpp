@@ -140,6 +140,7 @@ Status Window::Impl::createRenderer() {
   if (!makeWindow()) return openError(SDL_GetError());
   const char* env = std::getenv("VEXELON_RENDERER");
   const std::string forced = config.softwareRenderer ? "software" : env != nullptr ? env : "";
+  std::string passedOver;
   if (SDL_strcasecmp(forced.c_str(), "software") != 0) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer != nullptr) {
@@ -151,7 +152,7 @@ Status Window::Impl::createRenderer() {
         Log::line("renderer: " + what);
         return Ok{};
       }
-      Log::line("renderer: software, in place of " + what);
+      passedOver = ", in place of " + what;
       // Only a fresh start of the video lets the software OpenGL go with its threads and
       // memory; the window was never shown.
       stopVideo();
@@ -167,6 +168,7 @@ Status Window::Impl::createRenderer() {
   }
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) return openError(std::string("no renderer: ") + SDL_GetError());
+  Log::line("renderer: software" + passedOver);
   return Ok{};
 }
 
