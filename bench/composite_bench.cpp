@@ -1,7 +1,8 @@
-// One frame of the idle editor at 1280 × 800: the photo filling the stage and the controls
-// over it, composited by SDL's software renderer on one core. Nothing changed, so nothing is
-// rasterised or uploaded; the goal is 4 ms a frame. The first frame, which uploads every
-// picture, is measured apart.
+// Frames of the editor at 1280 × 800: the photo filling the stage and the controls over it,
+// composited by SDL's software renderer on one core. In an idle frame nothing shown changed, so
+// nothing is drawn or presented: the goal is 0.1 ms, 2 % of a core at 64 frames a second. In a
+// frame where one control moves, everything is composited again but nothing is rasterised or
+// uploaded: the goal is 4 ms. The first frame, which uploads every picture, is measured apart.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,7 +76,9 @@ void buildEditor(Stage& stage) {
   }
 }
 
-void BM_IdleEditorFrame(benchmark::State& state) {
+// Frames of the editor, each after `change` ran on the stage's topmost control.
+template <typename Change>
+void editorFrames(benchmark::State& state, Change change) {
   Stage stage(WIDTH, HEIGHT);
   buildEditor(stage);
   Result<std::unique_ptr<Window>> opened = Window::open(stage, offscreen());
@@ -84,23 +87,38 @@ void BM_IdleEditorFrame(benchmark::State& state) {
     return;
   }
   Window& window = **opened;
+  DisplayObject& control = *stage.getChildAt(stage.numChildren() - 1);
   (void)window.step(FRAME);
   const FrameStats first = window.stats();
   double maxMs = 0;
+  int n = 0;
   for (auto _ : state) {
+    change(control, ++n);
     (void)window.step(FRAME);
     maxMs = std::max(maxMs, window.stats().lastCompositeMs);
   }
   const FrameStats& s = window.stats();
   const double frames = static_cast<double>(s.frames - first.frames);
-  state.counters["composite_mean_ms"] = (s.totalCompositeMs - first.totalCompositeMs) / frames;
-  state.counters["composite_max_ms"] = maxMs;
+  const double presented = static_cast<double>(s.presentedFrames - first.presentedFrames);
+  state.counters["presented_per_frame"] = presented / frames;
+  state.counters["composite_mean_ms"] =
+      presented == 0 ? 0 : (s.totalCompositeMs - first.totalCompositeMs) / presented;
+  state.counters["composite_max_ms"] = presented == 0 ? 0 : maxMs;
   state.counters["uploads_per_frame"] =
       static_cast<double>(s.textureUploads - first.textureUploads) / frames;
   state.counters["textures"] = static_cast<double>(s.textures);
   state.SetLabel(window.rendererName());
 }
-BENCHMARK(BM_IdleEditorFrame)->Unit(benchmark::kMillisecond);
+
+void BM_IdleEditorFrame(benchmark::State& state) {
+  editorFrames(state, [](DisplayObject&, int) {});
+}
+BENCHMARK(BM_IdleEditorFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MovingControlFrame(benchmark::State& state) {
+  editorFrames(state, [](DisplayObject& control, int n) { control.setY(100 + (n & 15)); });
+}
+BENCHMARK(BM_MovingControlFrame)->Unit(benchmark::kMillisecond);
 
 void BM_FirstEditorFrame(benchmark::State& state) {
   double composite = 0;
