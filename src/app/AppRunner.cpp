@@ -146,8 +146,8 @@ int runApp(const cli::AppOptions& options) {
 
   const Status ran = window.run();
   const FrameStats& frames = window.stats();
-  Console::log("frames: " + std::to_string(frames.frames) + ", presented: " +
-               std::to_string(frames.presentedFrames) + ", the last at frame " +
+  Console::log("frames: " + std::to_string(frames.frames) +
+               ", presented: " + std::to_string(frames.presentedFrames) + ", the last at frame " +
                std::to_string(frames.lastPresentedFrame) + ", renderer " + window.rendererName());
   Razarava::setFullScreenRequest({});
   tweens.killAll();
