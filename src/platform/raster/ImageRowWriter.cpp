@@ -3,7 +3,6 @@
 // frames that call setjmp hold nothing that needs destroying.
 #include "platform/raster/ImageRowWriter.h"
 
-#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,9 @@
 #include <iostream>
 #include <optional>
 #include <vector>
+
+// After <cstdio>: it uses FILE without including it.
+#include <jpeglib.h>
 
 #include "platform/raster/PngStream.h"
 
