@@ -11,6 +11,8 @@
 
 namespace vexelon {
 
+class PngDeflater;
+
 // A PNG made row by row, its bytes handed to `out` as they are made: the signature and header
 // at start(), the compressed rows as they fill a chunk, the rest at finish(). Bytes are 8-bit
 // channels in PNG order (gray, RGB or RGBA). After a failure every call gives the same error.
@@ -34,11 +36,10 @@ class PngStream {
   static void packRow(std::span<const uint32_t> pixels, bool alpha, uint8_t* out);
 
  private:
-  struct Deflater;
-
   Status fail(std::string message);
   Status emitChunk(const char type[4], std::span<const uint8_t> data);
   Status drain(bool last);
+  void filterRow(const uint8_t* row, const uint8_t* above, uint8_t* out) const;
 
   int _width;
   int _height;
@@ -46,9 +47,7 @@ class PngStream {
   int _rows = 0;
   Sink _out;
   std::vector<uint8_t> _previous;
-  std::vector<uint8_t> _filtered;
-  std::vector<uint8_t> _idat;
-  std::unique_ptr<Deflater> _deflater;
+  std::unique_ptr<PngDeflater> _deflater;
   std::string _error;
 };
 
