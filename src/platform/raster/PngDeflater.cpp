@@ -20,7 +20,12 @@ constexpr size_t BLOCK_TOKENS = 1 << 16;
 constexpr int LIT_SYMBOLS = 286;
 constexpr int DIST_SYMBOLS = 30;
 constexpr int END_OF_BLOCK = 256;
-constexpr uint32_t MATCH = 1U << 31;
+// A token: a literal byte, or 256 + a match's length; above that, which distance (none for a
+// literal, the pixel before, the row above).
+constexpr uint32_t MATCH_BASE = 256;
+constexpr int DISTANCE_SHIFT = 10;
+constexpr uint32_t SYMBOL_MASK = (1U << DISTANCE_SHIFT) - 1;
+constexpr size_t TOKEN_SYMBOLS = MATCH_BASE + MAX_MATCH + 1;
 
 struct LengthCode {
   uint16_t symbol;
@@ -184,16 +189,28 @@ struct BitWriter {
   uint8_t* p;
   uint64_t bits;
   int count;
-  void put(uint32_t value, int n) {
-    bits |= static_cast<uint64_t>(value) << count;
+  // At most 56 bits at a time.
+  void put(uint64_t value, int n) {
+    bits |= value << count;
     count += n;
     std::memcpy(p, &bits, 8);
-    const int whole = count >> 3;
-    p += whole;
-    bits = whole == 8 ? 0 : bits >> (whole * 8);
+    p += count >> 3;
+    bits >>= count & ~7;  // at most 56
     count &= 7;
   }
 };
+
+// A flag in the top bit of each byte of v that is zero (exactly: no borrow from a neighbour).
+inline uint64_t zeroBytes(uint64_t v) {
+  constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((v & LOW7) + LOW7) | v | LOW7);
+}
+
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, 8);
+  return v;
+}
 
 // Adler-32 a block at a time: s2 gains n × s1 plus the bytes weighed by how many sums they
 // enter, which is one multiply-add per byte and vectorises, where the byte-by-byte form does not.
@@ -241,7 +258,7 @@ PngDeflater::PngDeflater(size_t rowBytes, size_t pixelBytes)
       _window(2 * rowBytes),
       _litFreq(LIT_SYMBOLS),
       _distFreq(DIST_SYMBOLS) {
-  _tokens.resize(BLOCK_TOKENS + rowBytes);
+  _tokens.resize(BLOCK_TOKENS + rowBytes + 8);
   uint8_t* head = room(2);
   head[0] = 0x78;  // deflate, 32 KB window
   head[1] = 0x01;  // the fastest level
@@ -269,8 +286,31 @@ void PngDeflater::addRow() {
   const auto& lengths = lengthCodes();
   uint32_t* tokens = _tokens.data() + _tokenCount;
   uint32_t* litFreq = _litFreq.data();
+  const auto literal = [&](uint8_t b) {
+    *tokens++ = b;
+    ++litFreq[b];
+  };
   size_t i = 0;
   while (i < _rowBytes) {
+    // Eight bytes at once: where no four-byte match starts among the first five, those five
+    // are literals. Most bytes of a gradient go this way.
+    if (i + 8 <= _rowBytes && i >= pixelFrom) {
+      const uint64_t here = load64(row + i);
+      const uint64_t pixelEqual = zeroBytes(here ^ load64(row + i - _pixelBytes));
+      const uint64_t aboveEqual = above ? zeroBytes(here ^ load64(row + i - _rowBytes)) : 0;
+      const uint64_t equal4P = pixelEqual & pixelEqual >> 8 & pixelEqual >> 16 & pixelEqual >> 24;
+      const uint64_t equal4A = aboveEqual & aboveEqual >> 8 & aboveEqual >> 16 & aboveEqual >> 24;
+      const uint64_t starts = (equal4P | equal4A) & 0x8080808080ULL;
+      const size_t plain = starts == 0 ? 5 : static_cast<size_t>(__builtin_ctzll(starts) >> 3);
+      // All five written and counted as far as they are literals, without a branch.
+      for (size_t k = 0; k < 5; ++k) {
+        tokens[k] = row[i + k];
+        litFreq[row[i + k]] += k < plain ? 1 : 0;
+      }
+      tokens += plain;
+      i += plain;
+      if (starts == 0) continue;
+    }
     const size_t left = std::min(_rowBytes - i, MAX_MATCH);
     size_t best = 0;
     uint32_t which = 0;
@@ -280,7 +320,10 @@ void PngDeflater::addRow() {
       uint32_t there = 0;
       if (i >= pixelFrom) {
         std::memcpy(&there, row + i - _pixelBytes, 4);
-        if (here == there) best = matchLength(row + i, row + i - _pixelBytes, left);
+        if (here == there) {
+          best = matchLength(row + i, row + i - _pixelBytes, left);
+          which = 1;
+        }
       }
       if (above && best < left) {
         std::memcpy(&there, row + i - _rowBytes, 4);
@@ -288,19 +331,18 @@ void PngDeflater::addRow() {
           const size_t len = matchLength(row + i, row + i - _rowBytes, left);
           if (len > best) {
             best = len;
-            which = 1;
+            which = 2;
           }
         }
       }
     }
     if (best >= MIN_MATCH) {
-      *tokens++ = MATCH | static_cast<uint32_t>(best) << 8 | which;
+      *tokens++ = (MATCH_BASE + static_cast<uint32_t>(best)) | which << DISTANCE_SHIFT;
       ++litFreq[lengths[best].symbol];
-      ++_distFreq[static_cast<size_t>(which != 0 ? rowCode.symbol : pixelCode.symbol)];
+      ++_distFreq[static_cast<size_t>(which == 2 ? rowCode.symbol : pixelCode.symbol)];
       i += best;
     } else {
-      *tokens++ = row[i];
-      ++litFreq[row[i]];
+      literal(row[i]);
       ++i;
     }
   }
@@ -397,32 +439,34 @@ void PngDeflater::flushBlock(bool last) {
     if (r.symbol == 18) w.put(r.extra, 7);
   }
 
-  // Each match's length code and extra bits, and the two distances', joined beforehand.
+  // Every token's code and extra bits joined beforehand, so that writing one takes no branch.
   const auto& lengths = lengthCodes();
-  std::array<uint32_t, MAX_MATCH + 1> lenBits{};
-  std::array<uint8_t, MAX_MATCH + 1> lenCount{};
+  std::array<uint32_t, TOKEN_SYMBOLS> symbolBits{};
+  std::array<uint8_t, TOKEN_SYMBOLS> symbolCount{};
+  for (size_t b = 0; b < MATCH_BASE; ++b) {
+    symbolBits[b] = litCode[b];
+    symbolCount[b] = litLen[b];
+  }
   for (size_t len = 3; len <= MAX_MATCH; ++len) {
     const LengthCode& c = lengths[len];
-    lenBits[len] = litCode[c.symbol] | static_cast<uint32_t>(c.extra) << litLen[c.symbol];
-    lenCount[len] = static_cast<uint8_t>(litLen[c.symbol] + c.extraBits);
+    symbolBits[MATCH_BASE + len] = litCode[c.symbol] | static_cast<uint32_t>(c.extra)
+                                                           << litLen[c.symbol];
+    symbolCount[MATCH_BASE + len] = static_cast<uint8_t>(litLen[c.symbol] + c.extraBits);
   }
-  std::array<uint32_t, 2> distBits{};
-  std::array<int, 2> distCount{};
-  for (size_t k = 0; k < 2; ++k) {
-    const DistanceCode c = distanceCode(k == 0 ? _pixelBytes : std::min(_rowBytes, MAX_DISTANCE));
+  std::array<uint32_t, 3> distBits{};
+  std::array<uint8_t, 3> distCount{};
+  for (size_t k = 1; k < 3; ++k) {
+    const DistanceCode c = distanceCode(k == 1 ? _pixelBytes : std::min(_rowBytes, MAX_DISTANCE));
     const auto s = static_cast<size_t>(c.symbol);
     distBits[k] = distCode[s] | c.extra << distLen[s];
-    distCount[k] = distLen[s] + c.extraBits;
+    distCount[k] = static_cast<uint8_t>(distLen[s] + c.extraBits);
   }
   for (size_t k = 0; k < _tokenCount; ++k) {
     const uint32_t t = _tokens[k];
-    if ((t & MATCH) == 0) {
-      w.put(litCode[t], litLen[t]);
-      continue;
-    }
-    const size_t len = (t >> 8) & 0x1FF;
-    w.put(lenBits[len], lenCount[len]);
-    w.put(distBits[t & 1], distCount[t & 1]);
+    const uint32_t symbol = t & SYMBOL_MASK;
+    const uint32_t d = t >> DISTANCE_SHIFT;
+    const int n = symbolCount[symbol];
+    w.put(symbolBits[symbol] | static_cast<uint64_t>(distBits[d]) << n, n + distCount[d]);
   }
   w.put(litCode[END_OF_BLOCK], litLen[END_OF_BLOCK]);
   _outSize += static_cast<size_t>(w.p - start);
