@@ -255,7 +255,7 @@ size_t matchLength(const uint8_t* a, const uint8_t* b, size_t max) {
 PngDeflater::PngDeflater(size_t rowBytes, size_t pixelBytes)
     : _rowBytes(rowBytes),
       _pixelBytes(pixelBytes),
-      _window(2 * rowBytes),
+      _rows(2 * rowBytes),
       _litFreq(LIT_SYMBOLS),
       _distFreq(DIST_SYMBOLS) {
   _tokens.resize(BLOCK_TOKENS + rowBytes + 8);
@@ -281,8 +281,9 @@ void PngDeflater::addRow() {
   const DistanceCode pixelCode = distanceCode(_pixelBytes);
   const DistanceCode rowCode = distanceCode(_rowBytes);
   const bool above = !_firstRow && _rowBytes <= MAX_DISTANCE;
-  // On the first row nothing lies before it: the pixel before must be in the row.
-  const size_t pixelFrom = _firstRow ? _pixelBytes : 0;
+  const uint8_t* up = _rows.data() + (_current ? 0 : _rowBytes);
+  // The pixel before is looked for within the row.
+  const size_t pixelFrom = _pixelBytes;
   const auto& lengths = lengthCodes();
   uint32_t* tokens = _tokens.data() + _tokenCount;
   uint32_t* litFreq = _litFreq.data();
@@ -297,7 +298,7 @@ void PngDeflater::addRow() {
     if (i + 8 <= _rowBytes && i >= pixelFrom) {
       const uint64_t here = load64(row + i);
       const uint64_t pixelEqual = zeroBytes(here ^ load64(row + i - _pixelBytes));
-      const uint64_t aboveEqual = above ? zeroBytes(here ^ load64(row + i - _rowBytes)) : 0;
+      const uint64_t aboveEqual = above ? zeroBytes(here ^ load64(up + i)) : 0;
       const uint64_t equal4P = pixelEqual & pixelEqual >> 8 & pixelEqual >> 16 & pixelEqual >> 24;
       const uint64_t equal4A = aboveEqual & aboveEqual >> 8 & aboveEqual >> 16 & aboveEqual >> 24;
       const uint64_t starts = (equal4P | equal4A) & 0x8080808080ULL;
@@ -326,9 +327,9 @@ void PngDeflater::addRow() {
         }
       }
       if (above && best < left) {
-        std::memcpy(&there, row + i - _rowBytes, 4);
+        std::memcpy(&there, up + i, 4);
         if (here == there) {
-          const size_t len = matchLength(row + i, row + i - _rowBytes, left);
+          const size_t len = matchLength(row + i, up + i, left);
           if (len > best) {
             best = len;
             which = 2;
@@ -348,7 +349,7 @@ void PngDeflater::addRow() {
   }
   _tokenCount = static_cast<size_t>(tokens - _tokens.data());
   _firstRow = false;
-  std::memcpy(_window.data(), row, _rowBytes);
+  _current = !_current;
   if (_tokenCount >= BLOCK_TOKENS) flushBlock(false);
 }
 

@@ -18,7 +18,7 @@ class PngDeflater {
   PngDeflater(size_t rowBytes, size_t pixelBytes);
 
   // Where the next filtered row goes, rowBytes long; addRow() takes it.
-  uint8_t* nextRow() { return _window.data() + _rowBytes; }
+  uint8_t* nextRow() { return _rows.data() + (_current ? _rowBytes : 0); }
   void addRow();
   // Ends the stream; no rows after it.
   void finish();
@@ -33,8 +33,10 @@ class PngDeflater {
 
   size_t _rowBytes;
   size_t _pixelBytes;
-  // The row above, then the row being compressed: matches reach back into the first.
-  std::vector<uint8_t> _window;
+  // The row being compressed and the row above, which matches reach back into; they trade
+  // places after each row.
+  std::vector<uint8_t> _rows;
+  bool _current = false;
   bool _firstRow = true;
   uint32_t _adler = 1;
 

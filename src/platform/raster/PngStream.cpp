@@ -23,6 +23,51 @@ void putBigEndian(uint8_t* out, uint32_t v) {
   out[3] = static_cast<uint8_t>(v);
 }
 
+// Without branches and in 16 bits, so that the compiler does many bytes at once.
+inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
+  const auto toB = static_cast<int16_t>(b - c);  // p - a, where p = a + b - c
+  const auto toA = static_cast<int16_t>(a - c);  // p - b
+  const auto pa = static_cast<int16_t>(toB < 0 ? -toB : toB);
+  const auto pb = static_cast<int16_t>(toA < 0 ? -toA : toA);
+  const auto sum = static_cast<int16_t>(toA + toB);
+  const auto pc = static_cast<int16_t>(sum < 0 ? -sum : sum);
+  const uint8_t bc = pb <= pc ? b : c;
+  return pa <= pb && pa <= pc ? a : bc;
+}
+
+// Paeth on every row: inside a flat triangle it leaves zeros, across a gradient small residuals,
+// and it has no weak spot as Sub (vertical edges) and Up (horizontal ones) have. Choosing per
+// row gained under one per cent at three times the filtering.
+void filterRow(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* out) {
+  constexpr uint8_t PAETH = 4;
+  out[0] = PAETH;
+  uint8_t* f = out + 1;
+  for (size_t i = 0; i < bpp; ++i) f[i] = static_cast<uint8_t>(row[i] - above[i]);
+  for (size_t i = bpp; i < n; ++i) {
+    f[i] = static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
+  }
+}
+
+// One row of 0xAARRGGBB pixels as RGB or RGBA bytes.
+void packRow(std::span<const uint32_t> pixels, bool alpha, uint8_t* out) {
+  if (alpha) {
+    for (const uint32_t p : pixels) {
+      out[0] = static_cast<uint8_t>(p >> 16);
+      out[1] = static_cast<uint8_t>(p >> 8);
+      out[2] = static_cast<uint8_t>(p);
+      out[3] = static_cast<uint8_t>(p >> 24);
+      out += 4;
+    }
+    return;
+  }
+  for (const uint32_t p : pixels) {
+    out[0] = static_cast<uint8_t>(p >> 16);
+    out[1] = static_cast<uint8_t>(p >> 8);
+    out[2] = static_cast<uint8_t>(p);
+    out += 3;
+  }
+}
+
 }  // namespace
 
 PngStream::PngStream(int width, int height, int channels, Sink out)
@@ -70,7 +115,8 @@ Status PngStream::start() {
   if (Status s = emitChunk("IHDR", ihdr); !s) return s;
 
   const size_t rowBytes = static_cast<size_t>(_width) * static_cast<size_t>(_channels);
-  _previous.assign(rowBytes, 0);
+  _row.assign(rowBytes, 0);
+  _above.assign(rowBytes, 0);
   _deflater = std::make_unique<PngDeflater>(rowBytes + 1, static_cast<size_t>(_channels));
   return Ok{};
 }
@@ -87,13 +133,31 @@ Status PngStream::drain(bool last) {
   return Ok{};
 }
 
-Status PngStream::writeRow(std::span<const uint8_t> row) {
+Status PngStream::check(size_t rowBytes) {
   if (!_error.empty()) return makeError(_error);
   if (!_deflater) return fail("the stream was not started");
   if (_rows >= _height) return fail("more rows than the picture has");
-  if (row.size() != _previous.size()) return fail("a row of the wrong length");
-  filterRow(row.data(), _previous.data(), _deflater->nextRow());
-  std::memcpy(_previous.data(), row.data(), row.size());
+  if (rowBytes != _row.size()) return fail("a row of the wrong length");
+  return Ok{};
+}
+
+Status PngStream::writeRow(std::span<const uint8_t> row) {
+  if (Status s = check(row.size()); !s) return s;
+  std::memcpy(_row.data(), row.data(), row.size());
+  return addRow();
+}
+
+Status PngStream::writePixels(std::span<const uint32_t> pixels) {
+  if (Status s = check(pixels.size() * static_cast<size_t>(_channels)); !s) return s;
+  if (_channels != 3 && _channels != 4) return fail("pixels for a gray picture");
+  packRow(pixels, _channels == 4, _row.data());
+  return addRow();
+}
+
+Status PngStream::addRow() {
+  filterRow(_row.data(), _above.data(), _row.size(), static_cast<size_t>(_channels),
+            _deflater->nextRow());
+  std::swap(_row, _above);
   ++_rows;
   _deflater->addRow();
   return drain(false);
@@ -111,56 +175,6 @@ Status PngStream::finish() {
   if (Status s = emitChunk("IEND", {}); !s) return s;
   _deflater.reset();
   return Ok{};
-}
-
-namespace {
-
-// Without branches and in 16 bits, so that the compiler does many bytes at once.
-inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
-  const auto toB = static_cast<int16_t>(b - c);  // p - a, where p = a + b - c
-  const auto toA = static_cast<int16_t>(a - c);  // p - b
-  const auto pa = static_cast<int16_t>(toB < 0 ? -toB : toB);
-  const auto pb = static_cast<int16_t>(toA < 0 ? -toA : toA);
-  const auto sum = static_cast<int16_t>(toA + toB);
-  const auto pc = static_cast<int16_t>(sum < 0 ? -sum : sum);
-  const uint8_t bc = pb <= pc ? b : c;
-  return pa <= pb && pa <= pc ? a : bc;
-}
-
-}  // namespace
-
-// Paeth on every row: inside a flat triangle it leaves zeros, across a gradient small residuals,
-// and it has no weak spot as Sub (vertical edges) and Up (horizontal ones) have. Choosing per
-// row gained under one per cent at three times the filtering.
-void PngStream::filterRow(const uint8_t* row, const uint8_t* above, uint8_t* out) const {
-  const size_t n = _previous.size();
-  const auto bpp = static_cast<size_t>(_channels);
-  constexpr uint8_t PAETH = 4;
-  out[0] = PAETH;
-  uint8_t* f = out + 1;
-  for (size_t i = 0; i < bpp; ++i) f[i] = static_cast<uint8_t>(row[i] - above[i]);
-  for (size_t i = bpp; i < n; ++i) {
-    f[i] = static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
-  }
-}
-
-void PngStream::packRow(std::span<const uint32_t> pixels, bool alpha, uint8_t* out) {
-  if (alpha) {
-    for (const uint32_t p : pixels) {
-      out[0] = static_cast<uint8_t>(p >> 16);
-      out[1] = static_cast<uint8_t>(p >> 8);
-      out[2] = static_cast<uint8_t>(p);
-      out[3] = static_cast<uint8_t>(p >> 24);
-      out += 4;
-    }
-    return;
-  }
-  for (const uint32_t p : pixels) {
-    out[0] = static_cast<uint8_t>(p >> 16);
-    out[1] = static_cast<uint8_t>(p >> 8);
-    out[2] = static_cast<uint8_t>(p);
-    out += 3;
-  }
 }
 
 }  // namespace vexelon

@@ -29,24 +29,26 @@ class PngStream {
   Status start();
   // The next row, width × channels bytes.
   Status writeRow(std::span<const uint8_t> row);
+  // The next row as width 0xAARRGGBB pixels, for an RGB or RGBA stream.
+  Status writePixels(std::span<const uint32_t> pixels);
   // Fails unless every row was written.
   Status finish();
-
-  // One row of 0xAARRGGBB pixels as RGB or RGBA bytes.
-  static void packRow(std::span<const uint32_t> pixels, bool alpha, uint8_t* out);
 
  private:
   Status fail(std::string message);
   Status emitChunk(const char type[4], std::span<const uint8_t> data);
+  Status check(size_t rowBytes);
+  Status addRow();
   Status drain(bool last);
-  void filterRow(const uint8_t* row, const uint8_t* above, uint8_t* out) const;
 
   int _width;
   int _height;
   int _channels;
   int _rows = 0;
   Sink _out;
-  std::vector<uint8_t> _previous;
+  // The row being written and the one above it, trading places after each row.
+  std::vector<uint8_t> _row;
+  std::vector<uint8_t> _above;
   std::unique_ptr<PngDeflater> _deflater;
   std::string _error;
 };
