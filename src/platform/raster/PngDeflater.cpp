@@ -462,12 +462,31 @@ void PngDeflater::flushBlock(bool last) {
     distBits[k] = distCode[s] | c.extra << distLen[s];
     distCount[k] = static_cast<uint8_t>(distLen[s] + c.extraBits);
   }
-  for (size_t k = 0; k < _tokenCount; ++k) {
-    const uint32_t t = _tokens[k];
+  const auto code = [&](uint32_t t, int& n) {
     const uint32_t symbol = t & SYMBOL_MASK;
     const uint32_t d = t >> DISTANCE_SHIFT;
-    const int n = symbolCount[symbol];
-    w.put(symbolBits[symbol] | static_cast<uint64_t>(distBits[d]) << n, n + distCount[d]);
+    const int length = symbolCount[symbol];
+    n = length + distCount[d];
+    return symbolBits[symbol] | static_cast<uint64_t>(distBits[d]) << length;
+  };
+  // Two tokens a write where they fit, which they nearly always do: the writes are a chain.
+  size_t k = 0;
+  for (; k + 1 < _tokenCount; k += 2) {
+    int n0 = 0;
+    int n1 = 0;
+    const uint64_t v0 = code(_tokens[k], n0);
+    const uint64_t v1 = code(_tokens[k + 1], n1);
+    if (n0 + n1 <= 56) {
+      w.put(v0 | v1 << n0, n0 + n1);
+    } else {
+      w.put(v0, n0);
+      w.put(v1, n1);
+    }
+  }
+  if (k < _tokenCount) {
+    int n = 0;
+    const uint64_t v = code(_tokens[k], n);
+    w.put(v, n);
   }
   w.put(litCode[END_OF_BLOCK], litLen[END_OF_BLOCK]);
   _outSize += static_cast<size_t>(w.p - start);
