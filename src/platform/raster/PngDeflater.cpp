@@ -26,6 +26,7 @@ constexpr uint32_t MATCH_BASE = 256;
 constexpr int DISTANCE_SHIFT = 10;
 constexpr uint32_t SYMBOL_MASK = (1U << DISTANCE_SHIFT) - 1;
 constexpr size_t TOKEN_SYMBOLS = MATCH_BASE + MAX_MATCH + 1;
+constexpr size_t LITERAL_BANKS = 5;
 
 struct LengthCode {
   uint16_t symbol;
@@ -257,7 +258,8 @@ PngDeflater::PngDeflater(size_t rowBytes, size_t pixelBytes)
       _pixelBytes(pixelBytes),
       _rows(2 * rowBytes),
       _litFreq(LIT_SYMBOLS),
-      _distFreq(DIST_SYMBOLS) {
+      _distFreq(DIST_SYMBOLS),
+      _literalBanks(LITERAL_BANKS * 256) {
   _tokens.resize(BLOCK_TOKENS + rowBytes + 8);
   uint8_t* head = room(2);
   head[0] = 0x78;  // deflate, 32 KB window
@@ -287,6 +289,7 @@ void PngDeflater::addRow() {
   const auto& lengths = lengthCodes();
   uint32_t* tokens = _tokens.data() + _tokenCount;
   uint32_t* litFreq = _litFreq.data();
+  uint32_t* banks = _literalBanks.data();
   const auto literal = [&](uint8_t b) {
     *tokens++ = b;
     ++litFreq[b];
@@ -303,10 +306,12 @@ void PngDeflater::addRow() {
       const uint64_t equal4A = aboveEqual & aboveEqual >> 8 & aboveEqual >> 16 & aboveEqual >> 24;
       const uint64_t starts = (equal4P | equal4A) & 0x8080808080ULL;
       const size_t plain = starts == 0 ? 5 : static_cast<size_t>(__builtin_ctzll(starts) >> 3);
-      // All five written and counted as far as they are literals, without a branch.
+      // All five written and counted as far as they are literals, without a branch; each
+      // place counts in a table of its own, since neighbours often hold the same byte and
+      // would wait on one counter.
       for (size_t k = 0; k < 5; ++k) {
         tokens[k] = row[i + k];
-        litFreq[row[i + k]] += k < plain ? 1 : 0;
+        banks[k * 256 + row[i + k]] += k < plain ? 1 : 0;
       }
       tokens += plain;
       i += plain;
@@ -354,6 +359,10 @@ void PngDeflater::addRow() {
 }
 
 void PngDeflater::flushBlock(bool last) {
+  for (size_t k = 0; k < LITERAL_BANKS; ++k) {
+    for (size_t b = 0; b < 256; ++b) _litFreq[b] += _literalBanks[k * 256 + b];
+  }
+  std::fill(_literalBanks.begin(), _literalBanks.end(), 0);
   _litFreq[END_OF_BLOCK] = 1;
   ensureTwo(_litFreq.data(), LIT_SYMBOLS);
   ensureTwo(_distFreq.data(), DIST_SYMBOLS);
@@ -389,9 +398,9 @@ void PngDeflater::flushBlock(bool last) {
   };
   for (int i = 0; i < numAll;) {
     const uint8_t v = all[static_cast<size_t>(i)];
-    int run = 1;
-    while (i + run < numAll && all[static_cast<size_t>(i + run)] == v) ++run;
-    i += run;
+    const int from = i;
+    while (i < numAll && all[static_cast<size_t>(i)] == v) ++i;
+    int run = i - from;
     if (v == 0) {
       while (run >= 11) {
         const int r = std::min(run, 138);

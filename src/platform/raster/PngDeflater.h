@@ -45,6 +45,8 @@ class PngDeflater {
   size_t _tokenCount = 0;
   std::vector<uint32_t> _litFreq;
   std::vector<uint32_t> _distFreq;
+  // The literals the fast path counts, one table for each of its five places.
+  std::vector<uint32_t> _literalBanks;
 
   // Grown, never shrunk: the first _outSize bytes are made.
   std::vector<uint8_t> _out;
