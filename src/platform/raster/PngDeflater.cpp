@@ -20,12 +20,13 @@ constexpr size_t BLOCK_TOKENS = 1 << 16;
 constexpr int LIT_SYMBOLS = 286;
 constexpr int DIST_SYMBOLS = 30;
 constexpr int END_OF_BLOCK = 256;
-// A token: a literal byte, or 256 + a match's length; above that, which distance (none for a
-// literal, the pixel before, the row above).
-constexpr uint32_t MATCH_BASE = 256;
-constexpr int DISTANCE_SHIFT = 10;
-constexpr uint32_t SYMBOL_MASK = (1U << DISTANCE_SHIFT) - 1;
-constexpr size_t TOKEN_SYMBOLS = MATCH_BASE + MAX_MATCH + 1;
+// A token: a literal byte; 256 + a match's length for a match with the pixel before; 515 + the
+// length for one with the row above.
+constexpr uint32_t PIXEL_MATCH = 256;
+constexpr uint32_t ROW_MATCH = PIXEL_MATCH + MAX_MATCH + 1;
+constexpr size_t TOKEN_SYMBOLS = ROW_MATCH + MAX_MATCH + 1;
+// A token's bits and, in the top byte, how many: at most 48.
+constexpr int COUNT_SHIFT = 56;
 constexpr size_t LITERAL_BANKS = 5;
 
 struct LengthCode {
@@ -343,7 +344,7 @@ void PngDeflater::addRow() {
       }
     }
     if (best >= MIN_MATCH) {
-      *tokens++ = (MATCH_BASE + static_cast<uint32_t>(best)) | which << DISTANCE_SHIFT;
+      *tokens++ = (which == 2 ? ROW_MATCH : PIXEL_MATCH) + static_cast<uint32_t>(best);
       ++litFreq[lengths[best].symbol];
       ++_distFreq[static_cast<size_t>(which == 2 ? rowCode.symbol : pixelCode.symbol)];
       i += best;
@@ -449,53 +450,45 @@ void PngDeflater::flushBlock(bool last) {
     if (r.symbol == 18) w.put(r.extra, 7);
   }
 
-  // Every token's code and extra bits joined beforehand, so that writing one takes no branch.
+  // Every token's codes and extra bits joined beforehand, so that writing one takes one look-up
+  // and no branch.
   const auto& lengths = lengthCodes();
-  std::array<uint32_t, TOKEN_SYMBOLS> symbolBits{};
-  std::array<uint8_t, TOKEN_SYMBOLS> symbolCount{};
-  for (size_t b = 0; b < MATCH_BASE; ++b) {
-    symbolBits[b] = litCode[b];
-    symbolCount[b] = litLen[b];
+  std::array<uint64_t, TOKEN_SYMBOLS> entries{};
+  for (size_t b = 0; b < PIXEL_MATCH; ++b) {
+    entries[b] = litCode[b] | static_cast<uint64_t>(litLen[b]) << COUNT_SHIFT;
   }
-  for (size_t len = 3; len <= MAX_MATCH; ++len) {
-    const LengthCode& c = lengths[len];
-    symbolBits[MATCH_BASE + len] = litCode[c.symbol] | static_cast<uint32_t>(c.extra)
-                                                           << litLen[c.symbol];
-    symbolCount[MATCH_BASE + len] = static_cast<uint8_t>(litLen[c.symbol] + c.extraBits);
+  for (const uint32_t base : {PIXEL_MATCH, ROW_MATCH}) {
+    const DistanceCode d =
+        distanceCode(base == PIXEL_MATCH ? _pixelBytes : std::min(_rowBytes, MAX_DISTANCE));
+    const auto ds = static_cast<size_t>(d.symbol);
+    const uint64_t distBits = distCode[ds] | static_cast<uint64_t>(d.extra) << distLen[ds];
+    const int distCount = distLen[ds] + d.extraBits;
+    for (size_t len = 3; len <= MAX_MATCH; ++len) {
+      const LengthCode& c = lengths[len];
+      const int lenCount = litLen[c.symbol] + c.extraBits;
+      const uint64_t bits = litCode[c.symbol] | static_cast<uint64_t>(c.extra) << litLen[c.symbol] |
+                            distBits << lenCount;
+      entries[base + len] = bits | static_cast<uint64_t>(lenCount + distCount) << COUNT_SHIFT;
+    }
   }
-  std::array<uint32_t, 3> distBits{};
-  std::array<uint8_t, 3> distCount{};
-  for (size_t k = 1; k < 3; ++k) {
-    const DistanceCode c = distanceCode(k == 1 ? _pixelBytes : std::min(_rowBytes, MAX_DISTANCE));
-    const auto s = static_cast<size_t>(c.symbol);
-    distBits[k] = distCode[s] | c.extra << distLen[s];
-    distCount[k] = static_cast<uint8_t>(distLen[s] + c.extraBits);
-  }
-  const auto code = [&](uint32_t t, int& n) {
-    const uint32_t symbol = t & SYMBOL_MASK;
-    const uint32_t d = t >> DISTANCE_SHIFT;
-    const int length = symbolCount[symbol];
-    n = length + distCount[d];
-    return symbolBits[symbol] | static_cast<uint64_t>(distBits[d]) << length;
-  };
+  constexpr uint64_t BITS = (1ULL << COUNT_SHIFT) - 1;
   // Two tokens a write where they fit, which they nearly always do: the writes are a chain.
   size_t k = 0;
   for (; k + 1 < _tokenCount; k += 2) {
-    int n0 = 0;
-    int n1 = 0;
-    const uint64_t v0 = code(_tokens[k], n0);
-    const uint64_t v1 = code(_tokens[k + 1], n1);
+    const uint64_t e0 = entries[_tokens[k]];
+    const uint64_t e1 = entries[_tokens[k + 1]];
+    const auto n0 = static_cast<int>(e0 >> COUNT_SHIFT);
+    const auto n1 = static_cast<int>(e1 >> COUNT_SHIFT);
     if (n0 + n1 <= 56) {
-      w.put(v0 | v1 << n0, n0 + n1);
+      w.put((e0 & BITS) | (e1 & BITS) << n0, n0 + n1);
     } else {
-      w.put(v0, n0);
-      w.put(v1, n1);
+      w.put(e0 & BITS, n0);
+      w.put(e1 & BITS, n1);
     }
   }
   if (k < _tokenCount) {
-    int n = 0;
-    const uint64_t v = code(_tokens[k], n);
-    w.put(v, n);
+    const uint64_t e = entries[_tokens[k]];
+    w.put(e & BITS, static_cast<int>(e >> COUNT_SHIFT));
   }
   w.put(litCode[END_OF_BLOCK], litLen[END_OF_BLOCK]);
   _outSize += static_cast<size_t>(w.p - start);
