@@ -67,6 +67,11 @@ class BitmapData {
   // large reductions average the source first so that they do not alias; without it, nearest.
   void draw(const BitmapData& src, const Matrix& matrix, const ColorTransform* colorTransform,
             bool smoothing);
+  // The same draw without smoothing, as this picture's part of a larger target whose pixel
+  // (originX, originY) is this picture's (0, 0): every pixel gets exactly what the draw into the
+  // whole target gives it there.
+  void drawWindow(const BitmapData& src, const Matrix& matrix, const ColorTransform* colorTransform,
+                  int originX, int originY);
 
   // Whole-picture filters from src (which may be this picture) into this picture; src must
   // have this picture's size.
