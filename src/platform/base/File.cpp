@@ -150,11 +150,7 @@ void removeStaleTemporaries(const std::string& folder, std::string_view namePref
   }
 }
 
-namespace {
-
-// The bytes in a temporary file beside the path, flushed to the disk; its name, or an error
-// naming the path (nothing left behind).
-Result<std::string> writeTemporary(const std::string& path, std::span<const uint8_t> bytes) {
+Result<TemporaryFile> openTemporaryFor(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     return makeError("cannot write " + path + ": it is a directory");
@@ -162,72 +158,107 @@ Result<std::string> writeTemporary(const std::string& path, std::span<const uint
   removeStaleTemporaries(folderOf(path));
   auto created = createTemporaryFile(path);
   if (!created) return makeError("cannot write " + path + ": " + created.error().message);
-  const int fd = created->fd;
-  const std::string tmp = created->path;
-  const auto failed = [&](int err) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return makeError("cannot write " + path + ": " + describeErrno(err));
-  };
+  return created;
+}
+
+Status writeTemporaryFile(const TemporaryFile& file, const std::string& path,
+                          std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    if (const int fault = FileFaults::check(FileFaults::Op::Write, tmp); fault != 0) {
-      return failed(fault);
-    }
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
+    int err = FileFaults::check(FileFaults::Op::Write, file.path);
+    if (err == 0) {
+      const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+      if (n >= 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
       if (errno == EINTR) continue;
-      return failed(errno);
+      err = errno;
     }
-    done += static_cast<size_t>(n);
+    return makeError("cannot write " + path + ": " + describeErrno(err));
   }
+  return Ok{};
+}
+
+void discardTemporaryFile(TemporaryFile& file) {
+  if (file.fd >= 0) ::close(file.fd);
+  if (!file.path.empty()) ::unlink(file.path.c_str());
+  file = {};
+}
+
+namespace {
+
+// The temporary flushed to the disk and closed (removed on failure): 0 or an errno value.
+int closeTemporary(TemporaryFile& file) {
   // New files get the usual rights rather than mkstemp's owner-only ones.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) return failed(errno);
-  if (const int fault = FileFaults::check(FileFaults::Op::Sync, tmp); fault != 0) {
-    return failed(fault);
+  int err = ::fchmod(file.fd, 0666 & ~mask) != 0 ? errno : 0;
+  if (err == 0) err = FileFaults::check(FileFaults::Op::Sync, file.path);
+  if (err == 0 && ::fsync(file.fd) != 0) err = errno;
+  if (err != 0) {
+    discardTemporaryFile(file);
+    return err;
   }
-  if (::fsync(fd) != 0) return failed(errno);
+  const int fd = file.fd;
+  file.fd = -1;
   if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return makeError("cannot write " + path + ": " + describeErrno(err));
+    err = errno;
+    discardTemporaryFile(file);
   }
-  return tmp;
+  return err;
 }
 
 // Moves the temporary to the path (removing it on failure): 0 or an errno value, EEXIST when
 // the path is taken and is to be kept.
-int putInPlace(const std::string& tmp, const std::string& path, Existing existing) {
-  int err = FileFaults::check(FileFaults::Op::Rename, path);
+int putInPlace(TemporaryFile& file, const std::string& path, Existing existing) {
+  int err = closeTemporary(file);
+  if (err != 0) return err;
+  err = FileFaults::check(FileFaults::Op::Rename, path);
   if (err == 0) {
     if (existing == Existing::Keep) {
-      err = moveToNewName(tmp, path);
-    } else if (::rename(tmp.c_str(), path.c_str()) != 0) {
+      err = moveToNewName(file.path, path);
+    } else if (::rename(file.path.c_str(), path.c_str()) != 0) {
       err = errno;
     }
   }
-  if (err != 0) ::unlink(tmp.c_str());
+  if (err != 0) ::unlink(file.path.c_str());
+  file = {};
   return err;
+}
+
+// The bytes in a temporary file beside the path, or an error naming the path (nothing left
+// behind).
+Result<TemporaryFile> writeTemporary(const std::string& path, std::span<const uint8_t> bytes) {
+  Result<TemporaryFile> file = openTemporaryFor(path);
+  if (!file) return file.error();
+  if (Status written = writeTemporaryFile(*file, path, bytes); !written) {
+    discardTemporaryFile(*file);
+    return written.error();
+  }
+  return file;
 }
 
 }  // namespace
 
-Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                           Existing existing) {
-  Result<std::string> tmp = writeTemporary(path, bytes);
-  if (!tmp) return tmp.error();
-  const int err = putInPlace(*tmp, path, existing);
+Status landTemporaryFile(TemporaryFile& file, const std::string& path, Existing existing) {
+  const int err = putInPlace(file, path, existing);
   if (err == EEXIST) return makeError("cannot write " + path + ": a file of that name is there");
   if (err != 0) return makeError("cannot write " + path + ": " + describeErrno(err));
   return Ok{};
 }
 
+Status writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                           Existing existing) {
+  Result<TemporaryFile> tmp = writeTemporary(path, bytes);
+  if (!tmp) return tmp.error();
+  return landTemporaryFile(*tmp, path, existing);
+}
+
 Result<bool> writeNewFile(const std::string& path, std::span<const uint8_t> bytes) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return false;
-  Result<std::string> tmp = writeTemporary(path, bytes);
+  Result<TemporaryFile> tmp = writeTemporary(path, bytes);
   if (!tmp) return tmp.error();
   const int err = putInPlace(*tmp, path, Existing::Keep);
   if (err == EEXIST) return false;

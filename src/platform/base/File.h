@@ -40,6 +40,17 @@ struct TemporaryFile {
 };
 Result<TemporaryFile> createTemporaryFile(const std::string& base);
 
+// The steps of writeFileAtomically for a file whose bytes come bit by bit, with the same rules:
+// openTemporaryFor makes the temporary beside the path (refused when the path is a directory;
+// stale temporaries of the folder go first), writeTemporaryFile adds bytes to it and
+// landTemporaryFile flushes it to the disk and puts it at the path as `existing` says. Errors
+// name the path. A temporary that fails, or is never landed, goes with discardTemporaryFile.
+Result<TemporaryFile> openTemporaryFor(const std::string& path);
+Status writeTemporaryFile(const TemporaryFile& file, const std::string& path,
+                          std::span<const uint8_t> bytes);
+Status landTemporaryFile(TemporaryFile& file, const std::string& path, Existing existing);
+void discardTemporaryFile(TemporaryFile& file);
+
 // Removes the files of the folder that createTemporaryFile made in processes that are gone and
 // that no one holds open any more; only those whose base name starts with namePrefix.
 void removeStaleTemporaries(const std::string& folder, std::string_view namePrefix = {});

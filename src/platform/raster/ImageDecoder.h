@@ -5,11 +5,9 @@
 
 #include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
+#include "platform/raster/ImageFormat.h"
 
 namespace vexelon {
-
-// Heif covers every picture in the HEIF container, AVIF included.
-enum class ImageFormat { Unknown, Jpeg, Png, Heif, Webp };
 
 struct ImageInfo {
   ImageFormat format = ImageFormat::Unknown;

@@ -1,69 +1,32 @@
-// PNG writing through libpng, into memory. As when reading, libpng reports errors by longjmp, so
-// the frame that calls setjmp holds nothing that needs destroying.
 #include "platform/raster/ImageEncoder.h"
 
-#include <png.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <string>
+
+#include "platform/raster/PngStream.h"
 
 namespace vexelon {
 
 namespace {
 
-struct Job {
+// Runs the rows that `row(y, out)` fills through a PNG stream into memory.
+template <typename FillRow>
+Result<std::vector<uint8_t>> encodeRows(int width, int height, int channels, FillRow row) {
   std::vector<uint8_t> out;
-  std::string error;
-};
-
-void onError(png_structp png, png_const_charp message) {
-  static_cast<Job*>(png_get_error_ptr(png))->error = message;
-  png_longjmp(png, 1);
-}
-
-void onWarning(png_structp, png_const_charp) {}
-
-void onWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* job = static_cast<Job*>(png_get_io_ptr(png));
-  job->out.insert(job->out.end(), data, data + length);
-}
-
-void onFlush(png_structp) {}
-
-// Runs libpng over prepared rows; kept free of objects with destructors because of longjmp.
-bool writeRows(Job& job, int width, int height, int colorType, png_bytepp rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
-  if (png == nullptr) {
-    job.error = "out of memory";
-    return false;
+  PngStream png(width, height, channels, [&out](std::span<const uint8_t> bytes) -> Status {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return Ok{};
+  });
+  if (Status s = png.start(); !s) return s.error();
+  std::vector<uint8_t> bytes(static_cast<size_t>(width) * static_cast<size_t>(channels));
+  for (int y = 0; y < height; ++y) {
+    row(y, bytes.data());
+    if (Status s = png.writeRow(bytes); !s) return s.error();
   }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    if (job.error.empty()) job.error = "out of memory";
-    return false;
-  }
-  png_set_write_fn(png, &job, onWrite, onFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-Result<std::vector<uint8_t>> run(std::vector<uint8_t>& bytes, size_t rowBytes, int width,
-                                 int height, int colorType) {
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = bytes.data() + y * rowBytes;
-  Job job;
-  if (!writeRows(job, width, height, colorType, rows.data())) {
-    return makeError("cannot write PNG: " + job.error);
-  }
-  return std::move(job.out);
+  if (Status s = png.finish(); !s) return s.error();
+  return out;
 }
 
 }  // namespace
@@ -71,18 +34,10 @@ Result<std::vector<uint8_t>> run(std::vector<uint8_t>& bytes, size_t rowBytes, i
 Result<std::vector<uint8_t>> encodePng(const BitmapData& picture) {
   if (picture.empty()) return makeError("cannot write PNG: the picture is empty");
   const bool alpha = picture.transparent();
-  const size_t channels = alpha ? 4 : 3;
   const auto w = static_cast<size_t>(picture.width());
-  std::vector<uint8_t> bytes(w * channels * static_cast<size_t>(picture.height()));
-  size_t o = 0;
-  for (const uint32_t p : picture.pixels()) {
-    bytes[o++] = static_cast<uint8_t>(p >> 16);
-    bytes[o++] = static_cast<uint8_t>(p >> 8);
-    bytes[o++] = static_cast<uint8_t>(p);
-    if (alpha) bytes[o++] = static_cast<uint8_t>(p >> 24);
-  }
-  return run(bytes, w * channels, picture.width(), picture.height(),
-             alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
+  return encodeRows(picture.width(), picture.height(), alpha ? 4 : 3, [&](int y, uint8_t* out) {
+    PngStream::packRow(picture.pixels().subspan(static_cast<size_t>(y) * w, w), alpha, out);
+  });
 }
 
 Result<std::vector<uint8_t>> encodeGrayPng(std::span<const uint8_t> levels, int width, int height) {
@@ -90,8 +45,10 @@ Result<std::vector<uint8_t>> encodeGrayPng(std::span<const uint8_t> levels, int 
       levels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
     return makeError("cannot write PNG: the levels do not fill the picture");
   }
-  std::vector<uint8_t> bytes(levels.begin(), levels.end());
-  return run(bytes, static_cast<size_t>(width), width, height, PNG_COLOR_TYPE_GRAY);
+  const auto w = static_cast<size_t>(width);
+  return encodeRows(width, height, 1, [&](int y, uint8_t* out) {
+    std::copy_n(levels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * w), w, out);
+  });
 }
 
 Result<std::vector<uint8_t>> encodeJpeg(const BitmapData& picture, int quality) {

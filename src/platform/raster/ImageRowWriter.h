@@ -6,17 +6,17 @@
 #include "platform/base/File.h"
 #include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
+#include "platform/raster/ImageFormat.h"
 
 namespace vexelon {
-
-enum class ImageFormat { Png, Jpeg };
 
 // Encodes a picture band by band, so that the whole picture never has to exist in memory. A file
 // appears only when finish() succeeds, atomically and as `existing` says; a writer dropped before
 // that leaves nothing behind.
 class ImageRowWriter {
  public:
-  // jpegQuality 1–100 (JPEG only); transparent: RGBA PNG instead of RGB.
+  // Png or Jpeg (other formats are refused); jpegQuality 1–100 (JPEG only); transparent: RGBA
+  // PNG instead of RGB.
   static Result<std::unique_ptr<ImageRowWriter>> open(const std::string& path, ImageFormat format,
                                                       int width, int height, bool transparent,
                                                       int jpegQuality, Existing existing);
