@@ -78,6 +78,13 @@ void BitmapData::dispose() {
   _height = 0;
 }
 
+void BitmapData::flatten(uint32_t rgb) {
+  if (!_transparent) return;
+  const uint32_t under = rgb | ALPHA_MASK;
+  for (uint32_t& p : _pixels) p = blendOver(under, p) | ALPHA_MASK;
+  _transparent = false;
+}
+
 uint32_t BitmapData::getPixel32(int x, int y) const {
   if (x < 0 || y < 0 || x >= _width || y >= _height) return 0;
   return _pixels[static_cast<size_t>(y) * _width + x];

@@ -42,6 +42,8 @@ class BitmapData {
   Status recycleAndFill(int width, int height, bool transparent, uint32_t fillColor);
   // Releases the pixels; the picture becomes 0 × 0.
   void dispose();
+  // Lays a transparent picture over the opaque colour rgb, in place: it becomes opaque.
+  void flatten(uint32_t rgb);
 
   int width() const { return _width; }
   int height() const { return _height; }
