@@ -127,8 +127,8 @@ Status streamPicture(const RenderOptions& o, Dizor& dizor, const BitmapData& pho
                     : ImageRowWriter::open(out, type, w, h, false, quality, existing);
   if (!writer) return writer.error();
   bool writeFailed = false;
-  const Status drawn = finalRenderBands(
-      dizor, photo, scaleToOriginal, [&](const BitmapData& band, int /*y0*/) {
+  const Status drawn =
+      finalRenderBands(dizor, photo, scaleToOriginal, [&](const BitmapData& band, int /*y0*/) {
         Status s = (*writer)->write(band);
         writeFailed = !s;
         return s;
@@ -176,8 +176,8 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
         return written;
       }
     } else {
-      if (Status written = streamPicture(o, dizor, eaten->photo.picture, scaleToOriginal,
-                                         photoPath, out, existing);
+      if (Status written = streamPicture(o, dizor, eaten->photo.picture, scaleToOriginal, photoPath,
+                                         out, existing);
           !written) {
         return written;
       }

@@ -23,7 +23,7 @@ namespace {
 constexpr int64_t ONE_BAND_PIXELS = 2'000'000;
 // About this many pixels to a band: a band and the rasteriser's layer for it stay a few MB on
 // each thread, and the layer's recording is gone through once per band.
-constexpr int64_t BAND_PIXELS = int64_t{1} << 20;
+constexpr int64_t BAND_PIXELS = int64_t{1} << 18;
 
 Status checkArguments(const BitmapData& original0, double scaleToOriginal) {
   if (original0.empty()) return makeError("there is no full-size photo to render over");
