@@ -17,7 +17,6 @@ namespace vexelon {
 
 namespace {
 
-constexpr uint32_t DST_FILL = 0x0000FF;  // every final render paints over all of it
 constexpr uint32_t INDICATOR_BACKGROUND = 0x000000;
 constexpr uint32_t INDICATOR_ICON = 0xFFFFFF;
 constexpr int ALERT_STYLE = 2;
@@ -41,8 +40,6 @@ Status Vexelon::takePhoto(BitmapData photo) {
     if (!opaque) return opaque.error();
     photo = std::move(opaque).value();
   }
-  Result<BitmapData> dst = BitmapData::create(photo.width(), photo.height(), false, DST_FILL);
-  if (!dst) return dst.error();
   const Result<double> scale = _dizor->eat(photo, static_cast<int>(fsw), static_cast<int>(fsh));
   if (!scale) return scale.error();
   // The start screen's buttons and the introduction go with the first photo.
@@ -51,7 +48,8 @@ Status Vexelon::takePhoto(BitmapData photo) {
   removeShareAppButton();
   removeSupportButton();
   _original0 = std::move(photo);
-  _shareFlow.setDst0(std::move(dst).value());
+  // The full-size picture is made when the share panel opens, and released when it closes.
+  _shareFlow.setDst0({});
   scaleToOriginal = 1 / scale.value();
   _canvasEditor->photoTaken(scale.value(), _original0.width(), _original0.height());
   _canvas->invalidate();
