@@ -126,7 +126,8 @@ Status Dizor::renderTriangleLayer(BitmapData& band, int y0, RenderQuality qualit
   options.quality = quality;
   options.originY = y0;
   // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
-  Status drawn = rasterize(_triShp, band, options);
+  // One of opacity 0 shows nothing, wherever the rasteriser could or could not draw it.
+  Status drawn = renderGraphicsOpacity == 0 ? Status(Ok{}) : rasterize(_triShp, band, options);
 
   if (renderShowDots != 0) {
     if (scale == 1) {

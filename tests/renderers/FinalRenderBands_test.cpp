@@ -221,6 +221,68 @@ TEST_F(FinalRenderBands, ALargePictureIsCutIntoBandsByItself) {
   EXPECT_TRUE(samePixels(*whole, reference));
 }
 
+// Any aspect renders: a photo 40 000 pixels wide, its dots (blocks of about 39 × 39 pixels) out to
+// its last columns over the black background, and its layer drawn over all of it.
+class FinalRenderWide : public ::testing::Test {
+ protected:
+  static constexpr int W = 40000;
+  static constexpr int H = 1000;
+  void SetUp() override {
+    _photo = makePicture(W, H, false, 0xFF808080);
+    Result<double> scale = _dizor.eat(_photo, 1024, 768);
+    ASSERT_TRUE(scale.ok()) << scale.error().message;
+    _scale = 1 / *scale;
+    Random::seed(3);
+    _dizor.addBounds();
+    _dizor.generatorCompositionRandom(400);
+    _dizor.triangulize();
+    ASSERT_GT(_dizor.triangles().size(), 100U);
+  }
+  // The columns from x0 on that hold a pixel other than black.
+  static int litColumns(const BitmapData& picture, int x0) {
+    int lit = 0;
+    for (int x = x0; x < picture.width(); ++x) {
+      for (int y = 0; y < picture.height(); y += 3) {
+        if ((picture.getPixel32(x, y) & 0xFFFFFF) != 0) {
+          ++lit;
+          break;
+        }
+      }
+    }
+    return lit;
+  }
+  Dizor _dizor;
+  BitmapData _photo;
+  double _scale = 1;
+};
+
+TEST_F(FinalRenderWide, ItsDotsReachItsLastColumns) {
+  _dizor.renderOriginal = Dizor::RENDER_ORIGINAL_BLACK;
+  _dizor.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  _dizor.renderGraphicsOpacity = 0;
+  _dizor.renderShowDots = 1;
+  Result<BitmapData> out = finalRender(_dizor, _photo, _scale);
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  ASSERT_EQ(out->width(), W);
+  // About 70 sites stand past cairo's 32 767 columns, their dots a quarter of those columns.
+  EXPECT_GT(litColumns(*out, 32767), (W - 32767) / 8);
+  EXPECT_LT(litColumns(*out, 32767), W - 32767);
+}
+
+TEST_F(FinalRenderWide, ItsLayerIsDrawnToItsLastColumns) {
+  BitmapData probe = makePicture(W, 1, false);
+  if (!rasterize(Graphics{}, probe, {})) {
+    GTEST_SKIP() << "the rasteriser refuses pictures this wide";
+  }
+  _dizor.renderOriginal = Dizor::RENDER_ORIGINAL_BLACK;
+  _dizor.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
+  Result<BitmapData> out = finalRender(_dizor, _photo, _scale);
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  // The fills cover the whole picture in the photo's grey.
+  EXPECT_EQ(litColumns(*out, 0), W);
+  EXPECT_EQ(out->getPixel(W - 1, H / 2), 0x808080U);
+}
+
 TEST_F(FinalRenderBands, TheFirstFailingBandStopsTheRender) {
   ThreadPool pool(4);
   int handed = 0;
