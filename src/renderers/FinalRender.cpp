@@ -21,9 +21,12 @@ namespace {
 // Up to this size a picture is one band on the caller's thread: threads would cost more than
 // they save.
 constexpr int64_t ONE_BAND_PIXELS = 2'000'000;
-// About this many pixels to a band: a band and the rasteriser's layer for it stay a few MB on
-// each thread, and the layer's recording is gone through once per band.
-constexpr int64_t BAND_PIXELS = int64_t{1} << 18;
+// Each band goes through the whole recording again, so a picture drawn whole is cut into only
+// a few bands for each thread, enough to even out bands that hold more than others.
+constexpr int BANDS_PER_THREAD = 2;
+// A streamed picture's bands stay about this small: a band and the rasteriser's layer for it
+// are a few MB on each thread, whatever the picture's size.
+constexpr int64_t STREAMED_BAND_PIXELS = int64_t{1} << 18;
 
 Status checkArguments(const BitmapData& original0, double scaleToOriginal) {
   if (original0.empty()) return makeError("there is no full-size photo to render over");
@@ -45,7 +48,7 @@ struct Bands {
   int rowsOf(int band) const { return std::min(rows, height - top(band)); }
 };
 
-Bands plan(const BitmapData& original0, const BandLayout& layout, ThreadPool& pool) {
+Bands plan(const BitmapData& original0, const BandLayout& layout, ThreadPool& pool, bool streamed) {
   Bands b;
   b.width = original0.width();
   b.height = original0.height();
@@ -55,10 +58,10 @@ Bands plan(const BitmapData& original0, const BandLayout& layout, ThreadPool& po
   } else if (pixels <= ONE_BAND_PIXELS) {
     b.rows = b.height;
   } else {
-    // Enough bands for every thread, none much above BAND_PIXELS.
-    const int64_t byThreads = (b.height + pool.threads() - 1) / pool.threads();
-    const int64_t bySize = std::max<int64_t>(BAND_PIXELS / b.width, 1);
-    b.rows = static_cast<int>(std::max<int64_t>(std::min(byThreads, bySize), 1));
+    const int64_t bands = int64_t{pool.threads()} * BANDS_PER_THREAD;
+    int64_t rows = (b.height + bands - 1) / bands;
+    if (streamed) rows = std::min(rows, std::max<int64_t>(STREAMED_BAND_PIXELS / b.width, 1));
+    b.rows = static_cast<int>(std::max<int64_t>(rows, 1));
   }
   b.count = (b.height + b.rows - 1) / b.rows;
   b.workers = std::min(b.count, pool.threads());
@@ -194,7 +197,7 @@ void copyRows(const BitmapData& band, BitmapData& picture, int y0) {
 Status renderWhole(Dizor& dizor, const BitmapData& original0, double scale, BitmapData& picture,
                    const BandLayout& layout) {
   ThreadPool& pool = poolOf(layout);
-  const Bands b = plan(original0, layout, pool);
+  const Bands b = plan(original0, layout, pool, false);
   dizor.beginRender(scale);
   Status drawn = Ok{};
   if (b.count == 1) {
@@ -236,7 +239,7 @@ Status finalRenderBands(Dizor& dizor, const BitmapData& original0, double scaleT
                         const BandLayout& layout) {
   if (Status s = checkArguments(original0, scaleToOriginal); !s) return s;
   ThreadPool& pool = poolOf(layout);
-  const Bands b = plan(original0, layout, pool);
+  const Bands b = plan(original0, layout, pool, true);
   dizor.beginRender(scaleToOriginal);
   OrderedBands bands(dizor, original0, scaleToOriginal, b, sink);
   Status done = bands.run(pool);
