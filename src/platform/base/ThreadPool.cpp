@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace vexelon {
 
@@ -52,8 +53,15 @@ struct ThreadPool::Job {
 
 ThreadPool::ThreadPool(int threads) {
   const int n = std::clamp(threads, 1, MAX_THREADS);
-  _threads.reserve(static_cast<size_t>(n - 1));
-  for (int i = 1; i < n; ++i) _threads.emplace_back([this] { serve(); });
+  for (int i = 1; i < n; ++i) {
+    // A thread that cannot be had (memory, the process's limits) leaves a smaller pool; the
+    // caller's own thread always works.
+    try {
+      _threads.emplace_back([this] { serve(); });
+    } catch (const std::exception&) {
+      break;
+    }
+  }
 }
 
 ThreadPool::~ThreadPool() {

@@ -19,7 +19,7 @@ class ThreadPool {
   // The most threads a pool is made with, however many are asked for.
   static constexpr int MAX_THREADS = 256;
 
-  // threads is clamped to [1, MAX_THREADS].
+  // threads is clamped to [1, MAX_THREADS]; fewer when the system refuses more threads.
   explicit ThreadPool(int threads);
   ~ThreadPool();
   ThreadPool(const ThreadPool&) = delete;
