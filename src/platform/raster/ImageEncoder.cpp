@@ -11,19 +11,17 @@ namespace vexelon {
 
 namespace {
 
-// Runs the rows that `row(y, out)` fills through a PNG stream into memory.
-template <typename FillRow>
-Result<std::vector<uint8_t>> encodeRows(int width, int height, int channels, FillRow row) {
+// Runs the rows that `row(png, y)` writes through a PNG stream into memory.
+template <typename WriteRow>
+Result<std::vector<uint8_t>> encodeRows(int width, int height, int channels, WriteRow row) {
   std::vector<uint8_t> out;
   PngStream png(width, height, channels, [&out](std::span<const uint8_t> bytes) -> Status {
     out.insert(out.end(), bytes.begin(), bytes.end());
     return Ok{};
   });
   if (Status s = png.start(); !s) return s.error();
-  std::vector<uint8_t> bytes(static_cast<size_t>(width) * static_cast<size_t>(channels));
   for (int y = 0; y < height; ++y) {
-    row(y, bytes.data());
-    if (Status s = png.writeRow(bytes); !s) return s.error();
+    if (Status s = row(png, y); !s) return s.error();
   }
   if (Status s = png.finish(); !s) return s.error();
   return out;
@@ -35,8 +33,8 @@ Result<std::vector<uint8_t>> encodePng(const BitmapData& picture) {
   if (picture.empty()) return makeError("cannot write PNG: the picture is empty");
   const bool alpha = picture.transparent();
   const auto w = static_cast<size_t>(picture.width());
-  return encodeRows(picture.width(), picture.height(), alpha ? 4 : 3, [&](int y, uint8_t* out) {
-    PngStream::packRow(picture.pixels().subspan(static_cast<size_t>(y) * w, w), alpha, out);
+  return encodeRows(picture.width(), picture.height(), alpha ? 4 : 3, [&](PngStream& png, int y) {
+    return png.writePixels(picture.pixels().subspan(static_cast<size_t>(y) * w, w));
   });
 }
 
@@ -46,8 +44,8 @@ Result<std::vector<uint8_t>> encodeGrayPng(std::span<const uint8_t> levels, int 
     return makeError("cannot write PNG: the levels do not fill the picture");
   }
   const auto w = static_cast<size_t>(width);
-  return encodeRows(width, height, 1, [&](int y, uint8_t* out) {
-    std::copy_n(levels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * w), w, out);
+  return encodeRows(width, height, 1, [&](PngStream& png, int y) {
+    return png.writeRow(levels.subspan(static_cast<size_t>(y) * w, w));
   });
 }
 

@@ -149,10 +149,8 @@ class PngRowWriter final : public RowWriter {
  public:
   PngRowWriter(std::unique_ptr<Output> out, int width, int height, bool alpha)
       : RowWriter(std::move(out), width, height),
-        _alpha(alpha),
         _png(width, height, alpha ? 4 : 3,
-             [this](std::span<const uint8_t> bytes) { return this->out().put(bytes); }),
-        _row(static_cast<size_t>(width) * (alpha ? 4 : 3)) {}
+             [this](std::span<const uint8_t> bytes) { return this->out().put(bytes); }) {}
 
   Status start() { return _png.start(); }
 
@@ -160,16 +158,15 @@ class PngRowWriter final : public RowWriter {
   Status encode(const BitmapData& band) override {
     const auto w = static_cast<size_t>(width());
     for (int y = 0; y < band.height(); ++y) {
-      PngStream::packRow(band.pixels().subspan(static_cast<size_t>(y) * w, w), _alpha, _row.data());
-      if (Status s = _png.writeRow(_row); !s) return s;
+      if (Status s = _png.writePixels(band.pixels().subspan(static_cast<size_t>(y) * w, w)); !s) {
+        return s;
+      }
     }
     return Ok{};
   }
   Status end() override { return _png.finish(); }
 
-  bool _alpha;
   PngStream _png;
-  std::vector<uint8_t> _row;
 };
 
 // Plain data only: it lives across setjmp.

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/raster/PngDeflater.h"
+
 namespace vexelon {
 
 namespace {
@@ -21,15 +23,52 @@ void putBigEndian(uint8_t* out, uint32_t v) {
   out[3] = static_cast<uint8_t>(v);
 }
 
-}  // namespace
+// Without branches and in 16 bits, so that the compiler does many bytes at once.
+inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
+  const auto toB = static_cast<int16_t>(b - c);  // p - a, where p = a + b - c
+  const auto toA = static_cast<int16_t>(a - c);  // p - b
+  const auto pa = static_cast<int16_t>(toB < 0 ? -toB : toB);
+  const auto pb = static_cast<int16_t>(toA < 0 ? -toA : toA);
+  const auto sum = static_cast<int16_t>(toA + toB);
+  const auto pc = static_cast<int16_t>(sum < 0 ? -sum : sum);
+  const uint8_t bc = pb <= pc ? b : c;
+  return pa <= pb && pa <= pc ? a : bc;
+}
 
-struct PngStream::Deflater {
-  z_stream z{};
-  bool open = false;
-  ~Deflater() {
-    if (open) deflateEnd(&z);
+// Paeth on every row: inside a flat triangle it leaves zeros, across a gradient small residuals,
+// and it has no weak spot as Sub (vertical edges) and Up (horizontal ones) have. Choosing per
+// row gained under one per cent at three times the filtering.
+void filterRow(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* out) {
+  constexpr uint8_t PAETH = 4;
+  out[0] = PAETH;
+  uint8_t* f = out + 1;
+  for (size_t i = 0; i < bpp; ++i) f[i] = static_cast<uint8_t>(row[i] - above[i]);
+  for (size_t i = bpp; i < n; ++i) {
+    f[i] = static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
   }
-};
+}
+
+// One row of 0xAARRGGBB pixels as RGB or RGBA bytes.
+void packRow(std::span<const uint32_t> pixels, bool alpha, uint8_t* out) {
+  if (alpha) {
+    for (const uint32_t p : pixels) {
+      out[0] = static_cast<uint8_t>(p >> 16);
+      out[1] = static_cast<uint8_t>(p >> 8);
+      out[2] = static_cast<uint8_t>(p);
+      out[3] = static_cast<uint8_t>(p >> 24);
+      out += 4;
+    }
+    return;
+  }
+  for (const uint32_t p : pixels) {
+    out[0] = static_cast<uint8_t>(p >> 16);
+    out[1] = static_cast<uint8_t>(p >> 8);
+    out[2] = static_cast<uint8_t>(p);
+    out += 3;
+  }
+}
+
+}  // namespace
 
 PngStream::PngStream(int width, int height, int channels, Sink out)
     : _width(width), _height(height), _channels(channels), _out(std::move(out)) {}
@@ -75,52 +114,52 @@ Status PngStream::start() {
   // ihdr[10..12]: deflate, adaptive filters, no interlace: all 0.
   if (Status s = emitChunk("IHDR", ihdr); !s) return s;
 
-  _deflater = std::make_unique<Deflater>();
-  if (deflateInit2(&_deflater->z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
-    return fail("out of memory");
-  }
-  _deflater->open = true;
   const size_t rowBytes = static_cast<size_t>(_width) * static_cast<size_t>(_channels);
-  _previous.assign(rowBytes, 0);
-  _filtered.resize(rowBytes + 1);
-  _idat.resize(IDAT_BYTES);
-  _deflater->z.next_out = _idat.data();
-  _deflater->z.avail_out = static_cast<uInt>(_idat.size());
+  _row.assign(rowBytes, 0);
+  _above.assign(rowBytes, 0);
+  _deflater = std::make_unique<PngDeflater>(rowBytes + 1, static_cast<size_t>(_channels));
   return Ok{};
 }
 
 Status PngStream::drain(bool last) {
-  z_stream& z = _deflater->z;
-  for (;;) {
-    const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-    if (rc == Z_STREAM_ERROR) return fail("the compressor failed");
-    if (z.avail_out == 0 || (last && rc == Z_STREAM_END)) {
-      const size_t n = _idat.size() - z.avail_out;
-      if (n > 0) {
-        if (Status s = emitChunk("IDAT", std::span<const uint8_t>(_idat.data(), n)); !s) return s;
-      }
-      z.next_out = _idat.data();
-      z.avail_out = static_cast<uInt>(_idat.size());
-      if (last && rc == Z_STREAM_END) return Ok{};
-      continue;
-    }
-    if (!last && z.avail_in == 0) return Ok{};
+  const std::span<const uint8_t> out = _deflater->output();
+  size_t from = 0;
+  while (out.size() - from >= IDAT_BYTES || (last && out.size() > from)) {
+    const size_t n = std::min(out.size() - from, IDAT_BYTES);
+    if (Status s = emitChunk("IDAT", out.subspan(from, n)); !s) return s;
+    from += n;
   }
+  _deflater->consume(from);
+  return Ok{};
 }
 
-Status PngStream::writeRow(std::span<const uint8_t> row) {
+Status PngStream::check(size_t rowBytes) {
   if (!_error.empty()) return makeError(_error);
   if (!_deflater) return fail("the stream was not started");
   if (_rows >= _height) return fail("more rows than the picture has");
-  if (row.size() != _previous.size()) return fail("a row of the wrong length");
-  // Flat art repeats the row above more often than not; where it does the row turns into zeros.
-  uint8_t* f = _filtered.data();
-  f[0] = 2;  // Up
-  for (size_t i = 0; i < row.size(); ++i) f[i + 1] = static_cast<uint8_t>(row[i] - _previous[i]);
-  std::memcpy(_previous.data(), row.data(), row.size());
+  if (rowBytes != _row.size()) return fail("a row of the wrong length");
+  return Ok{};
+}
+
+Status PngStream::writeRow(std::span<const uint8_t> row) {
+  if (Status s = check(row.size()); !s) return s;
+  std::memcpy(_row.data(), row.data(), row.size());
+  return addRow();
+}
+
+Status PngStream::writePixels(std::span<const uint32_t> pixels) {
+  if (Status s = check(pixels.size() * static_cast<size_t>(_channels)); !s) return s;
+  if (_channels != 3 && _channels != 4) return fail("pixels for a gray picture");
+  packRow(pixels, _channels == 4, _row.data());
+  return addRow();
+}
+
+Status PngStream::addRow() {
+  filterRow(_row.data(), _above.data(), _row.size(), static_cast<size_t>(_channels),
+            _deflater->nextRow());
+  std::swap(_row, _above);
   ++_rows;
-  _deflater->z.next_in = _filtered.data();
-  _deflater->z.avail_in = static_cast<uInt>(_filtered.size());
+  _deflater->addRow();
   return drain(false);
 }
 
@@ -131,29 +170,11 @@ Status PngStream::finish() {
     return fail("only " + std::to_string(_rows) + " of " + std::to_string(_height) +
                 " rows were written");
   }
+  _deflater->finish();
   if (Status s = drain(true); !s) return s;
   if (Status s = emitChunk("IEND", {}); !s) return s;
   _deflater.reset();
   return Ok{};
-}
-
-void PngStream::packRow(std::span<const uint32_t> pixels, bool alpha, uint8_t* out) {
-  if (alpha) {
-    for (const uint32_t p : pixels) {
-      out[0] = static_cast<uint8_t>(p >> 16);
-      out[1] = static_cast<uint8_t>(p >> 8);
-      out[2] = static_cast<uint8_t>(p);
-      out[3] = static_cast<uint8_t>(p >> 24);
-      out += 4;
-    }
-    return;
-  }
-  for (const uint32_t p : pixels) {
-    out[0] = static_cast<uint8_t>(p >> 16);
-    out[1] = static_cast<uint8_t>(p >> 8);
-    out[2] = static_cast<uint8_t>(p);
-    out += 3;
-  }
 }
 
 }  // namespace vexelon

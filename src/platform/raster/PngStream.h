@@ -11,6 +11,8 @@
 
 namespace vexelon {
 
+class PngDeflater;
+
 // A PNG made row by row, its bytes handed to `out` as they are made: the signature and header
 // at start(), the compressed rows as they fill a chunk, the rest at finish(). Bytes are 8-bit
 // channels in PNG order (gray, RGB or RGBA). After a failure every call gives the same error.
@@ -27,17 +29,16 @@ class PngStream {
   Status start();
   // The next row, width × channels bytes.
   Status writeRow(std::span<const uint8_t> row);
+  // The next row as width 0xAARRGGBB pixels, for an RGB or RGBA stream.
+  Status writePixels(std::span<const uint32_t> pixels);
   // Fails unless every row was written.
   Status finish();
 
-  // One row of 0xAARRGGBB pixels as RGB or RGBA bytes.
-  static void packRow(std::span<const uint32_t> pixels, bool alpha, uint8_t* out);
-
  private:
-  struct Deflater;
-
   Status fail(std::string message);
   Status emitChunk(const char type[4], std::span<const uint8_t> data);
+  Status check(size_t rowBytes);
+  Status addRow();
   Status drain(bool last);
 
   int _width;
@@ -45,10 +46,10 @@ class PngStream {
   int _channels;
   int _rows = 0;
   Sink _out;
-  std::vector<uint8_t> _previous;
-  std::vector<uint8_t> _filtered;
-  std::vector<uint8_t> _idat;
-  std::unique_ptr<Deflater> _deflater;
+  // The row being written and the one above it, trading places after each row.
+  std::vector<uint8_t> _row;
+  std::vector<uint8_t> _above;
+  std::unique_ptr<PngDeflater> _deflater;
   std::string _error;
 };
 

@@ -86,14 +86,15 @@ TEST_F(ImageRowWriterTest, BandsOfAnyHeightMakeTheSamePictureAsTheWholeEncoders)
         const Status done = (*w)->finish();
         ASSERT_TRUE(done.ok()) << done.error().message;
         const std::vector<uint8_t> bytes = bytesOf(path);
+        // The same encoders as for whole pictures, so the same bytes.
         if (format == ImageFormat::Jpeg) {
           EXPECT_EQ(bytes, encodeJpeg(picture, QUALITY).value());
         } else {
+          EXPECT_EQ(bytes, encodePng(picture).value());
           auto back = decodeImage(bytes);
           ASSERT_TRUE(back.ok()) << back.error().message;
           EXPECT_EQ(back->transparent(), transparent);
           EXPECT_EQ(back->getVector(), picture.getVector());
-          EXPECT_EQ(back->getVector(), decodeImage(encodePng(picture).value())->getVector());
         }
         EXPECT_EQ(left(), std::vector<std::string>{"out"});
         struct stat st {};
