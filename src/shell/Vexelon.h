@@ -140,6 +140,9 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // an error.
   static Result<BitmapData> getFormattedOriginalBmd(const BitmapData& input, int w, int h,
                                                     int orientation);
+  // The same, taking the picture over: turned in place unless the axes swap, so that the photo
+  // is not held twice.
+  static Result<BitmapData> getFormattedOriginalBmd(BitmapData&& input, int orientation);
 
   // Takes in an upright photo: fits it to the screen, keeps it as the original and restarts the
   // editor on it. On failure nothing changes.

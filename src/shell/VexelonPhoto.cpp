@@ -29,6 +29,10 @@ Result<BitmapData> Vexelon::getFormattedOriginalBmd(const BitmapData& input, int
   return turnUpright(input, w, h, orientation);
 }
 
+Result<BitmapData> Vexelon::getFormattedOriginalBmd(BitmapData&& input, int orientation) {
+  return turnUpright(std::move(input), orientation);
+}
+
 // The photo's road from here: fitted to the screen, kept whole for the final render, and the
 // editor restarted on it. Everything that can fail is made before anything is replaced.
 Status Vexelon::takePhoto(BitmapData photo) {
@@ -36,7 +40,7 @@ Status Vexelon::takePhoto(BitmapData photo) {
   // The panel shares the full-size render of the picture it opened on.
   if (sharing()) return makeError("the share panel is open");
   if (photo.transparent()) {
-    Result<BitmapData> opaque = getFormattedOriginalBmd(photo, photo.width(), photo.height(), 1);
+    Result<BitmapData> opaque = getFormattedOriginalBmd(std::move(photo), 1);
     if (!opaque) return opaque.error();
     photo = std::move(opaque).value();
   }
