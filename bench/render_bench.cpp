@@ -66,12 +66,14 @@ BENCHMARK(BM_FinalRender)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The same bands handed to a sink that keeps nothing: against BM_FinalRender, what copying each
-// band into the one target costs.
+// The bands of BM_FinalRender (two for each thread) handed to a sink that keeps nothing: against
+// it, what copying each band into the one target costs.
 void BM_FinalRenderBands(benchmark::State& state) {
   Scene& s = scene();
   (void)applyStyle(s.dizor, static_cast<int>(state.range(0)));
-  const BandLayout layout{.pool = &poolOf(static_cast<int>(state.range(1)))};
+  ThreadPool& pool = poolOf(static_cast<int>(state.range(1)));
+  const int bands = 2 * pool.threads();
+  const BandLayout layout{.pool = &pool, .bandRows = (s.photo.height() + bands - 1) / bands};
   for (auto _ : state) {
     const Status r = finalRenderBands(
         s.dizor, s.photo, s.scaleToOriginal,
