@@ -143,6 +143,9 @@ TEST_F(CliStreamedRender, ARenderThatCannotBeMadeFailsWithOneLineAndNoFile) {
 // about 4 bytes a pixel above the program's start, well under what holding the photo twice
 // (a turned copy), the picture and the rasteriser's layer for it took.
 TEST_F(CliStreamedRender, AFullSizeRenderHoldsThePhotoOnceAndNeverTheWholePicture) {
+#ifdef VEXELON_TEST_ASAN
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, which the peak would count";
+#endif
   constexpr int W = 5000;
   constexpr int H = 4000;
   BitmapData photo = testing::makePicture(W, H, false);
