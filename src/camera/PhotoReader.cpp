@@ -75,7 +75,7 @@ Result<Photo> readPhoto(std::span<const uint8_t> bytes) {
   if (!stored) return stored.error();
   const int w = stored->width();
   const int h = stored->height();
-  auto upright = turnUpright(*stored, w, h, orientation);
+  auto upright = turnUpright(std::move(stored).value(), orientation);
   if (!upright) return upright.error();
   return Photo{std::move(upright).value(), w, h, orientation};
 }

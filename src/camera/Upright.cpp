@@ -1,6 +1,9 @@
 #include "camera/Upright.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "platform/base/Log.h"
 
@@ -80,6 +83,34 @@ Result<BitmapData> turnUpright(const BitmapData& input, int w, int h, int orient
   if (!upright) return upright.error();
   upright->draw(input, uprightMatrix(orientation, w, h), nullptr, false);
   return upright;
+}
+
+Result<BitmapData> turnUpright(BitmapData&& input, int orientation) {
+  BitmapData picture = std::move(input);
+  const int w = picture.width();
+  const int h = picture.height();
+  if (swapsAxes(orientation) || w < 1 || h < 1) {
+    Result<BitmapData> turned = turnUpright(picture, w, h, orientation);
+    picture.dispose();
+    return turned;
+  }
+  picture.flatten(FORMAT_FILL);
+  const std::span<uint32_t> px = picture.pixels();
+  const auto row = [&](int y) { return px.begin() + static_cast<ptrdiff_t>(y) * w; };
+  switch (orientation) {
+    case MIRROR_HORIZONTAL:
+      for (int y = 0; y < h; ++y) std::reverse(row(y), row(y + 1));
+      break;
+    case ROTATE_180:
+      std::reverse(px.begin(), px.end());
+      break;
+    case MIRROR_VERTICAL:
+      for (int y = 0; y < h / 2; ++y) std::swap_ranges(row(y), row(y + 1), row(h - 1 - y));
+      break;
+    default:
+      break;
+  }
+  return picture;
 }
 
 }  // namespace vexelon

@@ -277,6 +277,8 @@ int run(int argc, char** argv, const AppRunner& runApp) {
                        "Photos rendered at once, with --out-dir; at most twice the cores")
           ->check(NUMBER)
           ->default_str("the number of cores");
+  renderCmd->footer(
+      "The full-size picture is drawn on every core; VEXELON_THREADS=N sets how many threads.");
   renderCmd->add_option("--batch-worker", render.batchParent)->group("");
   renderCmd->add_option("--pdf", render.pdf,
                         "Export the vectors as a PDF in a ZIP archive, with its mail text: into "

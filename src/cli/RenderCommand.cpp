@@ -12,6 +12,7 @@
 #include "platform/base/File.h"
 #include "platform/base/Random.h"
 #include "platform/raster/ImageEncoder.h"
+#include "platform/raster/ImageRowWriter.h"
 #include "renderers/FinalRender.h"
 #include "renderers/RenderStyleCatalogue.h"
 
@@ -20,6 +21,9 @@ namespace vexelon::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What encodeJpeg uses when no --quality is given.
+constexpr int DEFAULT_JPEG_QUALITY = 92;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -107,6 +111,32 @@ Status writePicture(const RenderOptions& o, const BitmapData& picture, const std
   return writeFileAtomically(out, *bytes, existing);
 }
 
+// The full-size picture, each band going to the encoder as soon as it is drawn: the picture
+// never exists whole. Nothing is left behind a failure; errors name the photo or the output.
+Status streamPicture(const RenderOptions& o, Dizor& dizor, const BitmapData& photo,
+                     double scaleToOriginal, const std::string& photoPath, const std::string& out,
+                     Existing existing) {
+  auto format = formatOf(out, o.format);
+  if (!format) return format.error();
+  const ImageFormat type = *format == "png" ? ImageFormat::Png : ImageFormat::Jpeg;
+  const int quality = o.quality.value_or(DEFAULT_JPEG_QUALITY);
+  const int w = photo.width();
+  const int h = photo.height();
+  auto writer = isStandardStream(out)
+                    ? ImageRowWriter::openStandardOutput(type, w, h, false, quality)
+                    : ImageRowWriter::open(out, type, w, h, false, quality, existing);
+  if (!writer) return writer.error();
+  bool writeFailed = false;
+  const Status drawn =
+      finalRenderBands(dizor, photo, scaleToOriginal, [&](const BitmapData& band, int /*y0*/) {
+        Status s = (*writer)->write(band);
+        writeFailed = !s;
+        return s;
+      });
+  if (!drawn) return writeFailed ? drawn : makeError(photoPath + ": " + drawn.error().message);
+  return (*writer)->finish();
+}
+
 // One photo, start to end, as the app would: eat, sites, triangulation, the style and its
 // modifier, then the preview or the full-size picture.
 Status renderOne(const RenderOptions& o, const std::string& photoPath, const std::string& out,
@@ -138,30 +168,30 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
   const double scaleToOriginal = 1 / eaten->scale;
   bool finalRendered = false;
   if (!out.empty()) {
-    BitmapData picture;
     if (o.preview) {
       Status drawn =
           dizor.render(dizor.bitmapData, dizor.originalScreenSizeBmd, outcome.previewQuality, 1);
       if (!drawn) return makeError(photoPath + ": " + drawn.error().message);
-      picture = std::move(dizor.bitmapData);
+      if (Status written = writePicture(o, dizor.bitmapData, out, existing); !written) {
+        return written;
+      }
     } else {
-      auto full = finalRender(dizor, eaten->photo.picture, scaleToOriginal);
-      if (!full) return makeError(photoPath + ": " + full.error().message);
-      picture = std::move(full).value();
+      if (Status written = streamPicture(o, dizor, eaten->photo.picture, scaleToOriginal, photoPath,
+                                         out, existing);
+          !written) {
+        return written;
+      }
       finalRendered = true;
     }
-    if (Status written = writePicture(o, picture, out, existing); !written) return written;
   }
   if (!exporting(o)) return Ok{};
 
   // The export reads the outline widths and effect colours of the full-size render, as the
-  // share panel's does.
+  // share panel's does; its pixels are not needed.
   const int width = eaten->photo.picture.width();
   const int height = eaten->photo.picture.height();
-  if (!finalRendered) {
-    auto full = finalRender(dizor, eaten->photo.picture, scaleToOriginal);
-    if (!full) return makeError(photoPath + ": " + full.error().message);
-  }
+  if (!finalRendered) finalRenderEffects(dizor, scaleToOriginal);
+  eaten->photo.picture.dispose();
   if (!o.svg.empty()) {
     if (Status s = writeSvgExport(dizor, width, height, scaleToOriginal, o.svg); !s) return s;
   }

@@ -127,6 +127,19 @@ class Dizor {
   // same.
   Status render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
 
+  // The same render in three steps, for a picture made band by band: beginRender resets the
+  // triangles' render fields and records the triangle layer once (the random fills draw their
+  // numbers here); renderBand paints the picture's rows [y0, y0 + band.height()) into band
+  // (original is the photo at the whole picture's size) and may run on several threads at once,
+  // each with its own band; endRender empties the layer. Every band gets exactly the rows of
+  // the whole render.
+  void beginRender(double scale);
+  Status renderBand(BitmapData& band, int y0, const BitmapData& original, RenderQuality quality,
+                    double scale) const;
+  void endRender();
+  // Whether the background replaces every pixel of the target (a known background code).
+  bool paintsBackground() const;
+
   // The render settings, read at every render; on/off fields hold 0 or 1.
   Fill renderFillType = Fill::None;
   int renderIncircles = 0;
@@ -158,11 +171,11 @@ class Dizor {
   int simplify(uint32_t limit);
 
   // render internals
-  void renderBackground(BitmapData& dst, const BitmapData& original);
-  Status renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale);
+  void renderBackground(BitmapData& band, int y0, const BitmapData& original) const;
+  Status renderTriangleLayer(BitmapData& band, int y0, RenderQuality quality, double scale) const;
   void renderFillPass();
   void renderOutlinePass(double t);
-  void renderMarkers(BitmapData& dst, double scale) const;
+  void renderMarkers(BitmapData& band, int bandY, double scale) const;
 
   // sweep internals
   Edge* bisect(Site* s1, Site* s2);
@@ -215,10 +228,8 @@ class Dizor {
   HEdge* _rightEnd = nullptr;
   Site* _bottomSite = nullptr;
 
-  // The render's working objects, reused by every render.
+  // The triangle layer, recorded once for every band of a render.
   Graphics _triShp;
-  ColorTransform _ct;
-  Matrix _mtx;
 };
 
 }  // namespace vexelon

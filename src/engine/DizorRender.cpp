@@ -1,5 +1,6 @@
 // The compositor: a background from the photo, every triangle's fill, incircle and outline in
 // one vector layer composited once, then the site dots.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,47 +36,30 @@ Status Dizor::render(BitmapData& dst, const BitmapData& original, RenderQuality 
                      double scale) {
   // Our pictures have no display updates to hold back while they are drawn, so the lock and
   // unlock around the render have nothing to do.
-  Renderer::resetAllTriangleRenderEffects(_triangles);
-  renderBackground(dst, original);
-  // A scale that maps nothing to a picture is a caller's mistake: the background alone.
-  if (!(scale > 0) || !std::isfinite(scale)) return Ok{};
-  if (_sites.size() >= 3) return renderTriangleLayer(dst, quality, scale);
-  if (!_sites.empty()) renderMarkers(dst, scale);
-  return Ok{};
+  beginRender(scale);
+  Status drawn = renderBand(dst, 0, original, quality, scale);
+  endRender();
+  return drawn;
 }
 
-void Dizor::renderBackground(BitmapData& dst, const BitmapData& original) {
-  // The colour transform rounds every channel to the nearest value (halves up) and caps it at
-  // 0–255; the photo is opaque, so its pixels replace the target's.
+bool Dizor::paintsBackground() const {
   switch (renderOriginal) {
     case RENDER_ORIGINAL_BLACK:
-      dst.fill(OPAQUE_BLACK);
-      break;
     case RENDER_ORIGINAL_DARK:
-      _ct = ColorTransform{};
-      _ct.redMultiplier = _ct.greenMultiplier = _ct.blueMultiplier = renderOriginalDarkening;
-      _mtx.identity();
-      dst.draw(original, _mtx, &_ct, false);
-      break;
     case RENDER_ORIGINAL_NORMAL:
-      dst.copyPixels(original, original.rect(), 0, 0);
-      break;
     case RENDER_ORIGINAL_LIGHT:
-      _ct = ColorTransform{};
-      _ct.redMultiplier = _ct.greenMultiplier = _ct.blueMultiplier = 0.25;
-      _ct.redOffset = _ct.greenOffset = _ct.blueOffset = renderOriginalLightOffset;
-      _mtx.identity();
-      dst.draw(original, _mtx, &_ct, false);
-      break;
     case RENDER_ORIGINAL_WHITE:
-      dst.fill(OPAQUE_WHITE);
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
-Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale) {
+void Dizor::beginRender(double scale) {
+  Renderer::resetAllTriangleRenderEffects(_triangles);
+  _triShp.clear();
+  // A scale that maps nothing to a picture is a caller's mistake: the background alone.
+  if (!(scale > 0) || !std::isfinite(scale) || _sites.size() < 3) return;
   const double t = BASE_LINE_WIDTH * scale;
   if (renderLineStyle == RENDER_LINE_STYLE_MONOCHROME) {
     // Set before any fill, so that every path drawn without a stroke of its own (the fill
@@ -88,25 +72,70 @@ Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double
   if (renderIncircles != 0) Renderer::drawTriangleIncircles(_triShp, _triangles, 1);
   _triShp.endFill();
   renderOutlinePass(t);
+}
 
-  _mtx.identity();
-  if (scale != 1) _mtx.scale(scale, scale);
+void Dizor::endRender() {
+  _triShp.clear();
+}
+
+Status Dizor::renderBand(BitmapData& band, int y0, const BitmapData& original,
+                         RenderQuality quality, double scale) const {
+  renderBackground(band, y0, original);
+  if (!(scale > 0) || !std::isfinite(scale)) return Ok{};
+  if (_sites.size() >= 3) return renderTriangleLayer(band, y0, quality, scale);
+  if (!_sites.empty()) renderMarkers(band, y0, scale);
+  return Ok{};
+}
+
+void Dizor::renderBackground(BitmapData& band, int y0, const BitmapData& original) const {
+  // The colour transform rounds every channel to the nearest value (halves up) and caps it at
+  // 0–255; the photo is opaque, so its pixels replace the target's.
+  ColorTransform ct;
+  switch (renderOriginal) {
+    case RENDER_ORIGINAL_BLACK:
+      band.fill(OPAQUE_BLACK);
+      break;
+    case RENDER_ORIGINAL_DARK:
+      ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = renderOriginalDarkening;
+      band.drawWindow(original, Matrix{}, &ct, 0, y0);
+      break;
+    case RENDER_ORIGINAL_NORMAL:
+      band.copyPixels(original, {0, y0, band.width(), band.height()}, 0, 0);
+      break;
+    case RENDER_ORIGINAL_LIGHT:
+      ct.redMultiplier = ct.greenMultiplier = ct.blueMultiplier = 0.25;
+      ct.redOffset = ct.greenOffset = ct.blueOffset = renderOriginalLightOffset;
+      band.drawWindow(original, Matrix{}, &ct, 0, y0);
+      break;
+    case RENDER_ORIGINAL_WHITE:
+      band.fill(OPAQUE_WHITE);
+      break;
+    default:
+      break;
+  }
+}
+
+Status Dizor::renderTriangleLayer(BitmapData& band, int y0, RenderQuality quality,
+                                  double scale) const {
+  Matrix mtx;
+  if (scale != 1) mtx.scale(scale, scale);
   RasterOptions options;
-  options.transform = _mtx;
+  options.transform = mtx;
   options.alpha = renderGraphicsOpacity;
   options.blend = renderGraphicsBlendMode;
   options.quality = quality;
+  options.originY = y0;
   // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
-  Status drawn = rasterize(_triShp, dst, options);
-  _triShp.clear();
+  // One of opacity 0 shows nothing, wherever the rasteriser could or could not draw it.
+  Status drawn = renderGraphicsOpacity == 0 ? Status(Ok{}) : rasterize(_triShp, band, options);
 
   if (renderShowDots != 0) {
     if (scale == 1) {
-      dst.copyPixels(_renderWhiteDots, _renderWhiteDots.rect(), 0, 0, true);
+      band.copyPixels(_renderWhiteDots, _renderWhiteDots.rect(), 0, -y0, true);
     } else {
       // Nearest sampling, so each dot becomes a block of about scale × scale pixels; quality
       // has no say in an unsmoothed draw.
-      dst.draw(_renderWhiteDots, _mtx, nullptr, false);
+      band.drawWindow(_renderWhiteDots, mtx, nullptr, 0, y0);
     }
   }
   return drawn;
@@ -209,26 +238,30 @@ void Dizor::renderOutlinePass(double t) {
   }
 }
 
-void Dizor::renderMarkers(BitmapData& dst, double scale) const {
-  // Markers go straight into the target at one pixel each, whatever the scale.
+void Dizor::renderMarkers(BitmapData& band, int bandY, double scale) const {
+  // Markers go straight into the target at one pixel each, whatever the scale. In a band every
+  // row moves up by the band's first row: whole pixels, so the line's steps stay the same.
+  const auto row = [bandY](int64_t y) {
+    return static_cast<int32_t>(std::clamp<int64_t>(y - bandY, INT32_MIN, INT32_MAX));
+  };
   const Site* s0 = _sites[0];
   const int32_t x0 = truncToInt(s0->x * scale);
   const int32_t y0 = truncToInt(s0->y * scale);
-  Renderer::drawX(dst, x0, y0);
+  Renderer::drawX(band, x0, row(y0));
   if (_sites.size() < 2) return;
   const Site* s1 = _sites[1];
   const int32_t x1 = truncToInt(s1->x * scale);
   const int32_t y1 = truncToInt(s1->y * scale);
-  Renderer::drawX(dst, x1, y1);
-  Renderer::zefla(dst, x0, y0, x1, y1, s1->color);
+  Renderer::drawX(band, x1, row(y1));
+  Renderer::zefla(band, x0, row(y0), x1, row(y1), s1->color);
   // Sums in 64 bits so that no coordinate can overflow them; the shift is arithmetic.
   const auto mx = static_cast<int32_t>((int64_t{x0} + x1) >> 1);
   const auto my = static_cast<int32_t>((int64_t{y0} + y1) >> 1);
-  dst.setPixel(mx, my, MARKER_WHITE);
-  dst.setPixel(static_cast<int32_t>((int64_t{mx} + x0) >> 1),
-               static_cast<int32_t>((int64_t{my} + y0) >> 1), MARKER_WHITE);
-  dst.setPixel(static_cast<int32_t>((int64_t{mx} + x1) >> 1),
-               static_cast<int32_t>((int64_t{my} + y1) >> 1), MARKER_WHITE);
+  band.setPixel(mx, row(my), MARKER_WHITE);
+  band.setPixel(static_cast<int32_t>((int64_t{mx} + x0) >> 1), row((int64_t{my} + y0) >> 1),
+                MARKER_WHITE);
+  band.setPixel(static_cast<int32_t>((int64_t{mx} + x1) >> 1), row((int64_t{my} + y1) >> 1),
+                MARKER_WHITE);
 }
 
 }  // namespace vexelon

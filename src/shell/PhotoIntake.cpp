@@ -389,9 +389,8 @@ void PhotoIntake::asyncImageLoaded() {
   ImageLoader& loader = *_imgLoader;
   loader.onComplete = nullptr;
   loader.onError = nullptr;
-  Result<BitmapData> upright = Vexelon::getFormattedOriginalBmd(loader.content(), loader.width(),
-                                                                loader.height(), _mediaOrientation);
-  loader.unload();
+  Result<BitmapData> upright =
+      Vexelon::getFormattedOriginalBmd(loader.takeContent(), _mediaOrientation);
   Status taken =
       upright ? _host.takeUprightPhoto(std::move(upright).value()) : Status(upright.error());
   if (!taken) {

@@ -65,11 +65,20 @@ std::string ShareFlow::shortFolderName(std::string folder) {
   return shortened;
 }
 
-void ShareFlow::open(Dizor& dizor, const BitmapData& original0, double scaleToOriginal) {
-  finalRender(_dst0, dizor, original0, scaleToOriginal);
+Status ShareFlow::open(Dizor& dizor, const BitmapData& original0, double scaleToOriginal) {
+  _shareOpening = false;
+  if (Status rendered = finalRender(_dst0, dizor, original0, scaleToOriginal); !rendered) {
+    return rendered;
+  }
   _sharePanelUI->bitmapData = &_dst0;
   _sharePanelOpen = 1;
-  _shareOpening = false;
+  return Ok{};
+}
+
+void ShareFlow::closed() {
+  _sharePanelOpen = 0;
+  _sharePanelUI->bitmapData = nullptr;
+  _dst0.dispose();
 }
 
 void ShareFlow::fadeIn(DisplayObjectContainer& shell, std::function<void()> introComplete) {
@@ -85,14 +94,21 @@ void ShareFlow::introComplete() {
   Razarava::releaseFromGPU(_sharePanelUI.get());
 }
 
-void ShareFlow::finalRender(BitmapData& dst, Dizor& dizor, const BitmapData& original0,
-                            double scaleToOriginal) {
-  if (_finalRenderDirty != 1) return;
+Status ShareFlow::finalRender(BitmapData& dst, Dizor& dizor, const BitmapData& original0,
+                              double scaleToOriginal) {
+  const bool outOfDate = _finalRenderDirty == 1;
+  if (!outOfDate && !dst.empty()) return Ok{};
   _finalRenderDirty = 0;
-  if (const Status rendered = finalRenderInto(dizor, original0, scaleToOriginal, dst); !rendered) {
+  if (Status rendered = finalRenderInto(dizor, original0, scaleToOriginal, dst); !rendered) {
     Console::log(rendered.error().message);
+    // Half a picture is never shown nor saved.
+    dst.dispose();
+    _finalRenderDirty = 1;
+    return rendered;
   }
-  _sharePanelUI->unlockSave();
+  // The same picture made again after its release is nothing new to save.
+  if (outOfDate) _sharePanelUI->unlockSave();
+  return Ok{};
 }
 
 void ShareFlow::showSaved(DisplayObjectContainer& shell) {

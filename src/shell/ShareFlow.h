@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "renderers/PDFExport.h"
 
@@ -54,20 +55,24 @@ class ShareFlow {
   bool panelOpen() const { return _sharePanelOpen != 0; }
   void beginOpening() { _shareOpening = true; }
   // Renders the full-size picture if need be and hands it to the panel, which is then open.
-  void open(Dizor& dizor, const BitmapData& original0, double scaleToOriginal);
+  // When the picture cannot be made the panel stays closed and the error says why.
+  Status open(Dizor& dizor, const BitmapData& original0, double scaleToOriginal);
   // Puts the panel over everything on `shell` and fades it in; introComplete ends the fade.
   void fadeIn(DisplayObjectContainer& shell, std::function<void()> introComplete);
   void introComplete();
-  void closed() { _sharePanelOpen = 0; }
+  // The panel's full-size picture is released with it, and made again at the next opening.
+  void closed();
 
   // The picture on the screen has changed since the last full-size render.
   void markDirty() { _finalRenderDirty = 1; }
   int finalRenderDirty() const { return _finalRenderDirty; }
   // For the style render, which marks the picture out of date through it.
   int& finalRenderDirtyFlag() { return _finalRenderDirty; }
-  // Renders the full-size picture into dst when the last one is out of date.
-  void finalRender(BitmapData& dst, Dizor& dizor, const BitmapData& original0,
-                   double scaleToOriginal);
+  // Renders the full-size picture into dst when the last one is out of date or was released;
+  // only a picture out of date frees the save button. A failed render leaves dst empty and the
+  // picture out of date.
+  Status finalRender(BitmapData& dst, Dizor& dizor, const BitmapData& original0,
+                     double scaleToOriginal);
   // The full-size render target, the size of the photo taken in.
   BitmapData& dst0() { return _dst0; }
   void setDst0(BitmapData dst) { _dst0 = std::move(dst); }

@@ -140,6 +140,9 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // an error.
   static Result<BitmapData> getFormattedOriginalBmd(const BitmapData& input, int w, int h,
                                                     int orientation);
+  // The same, taking the picture over: turned in place unless the axes swap, so that the photo
+  // is not held twice.
+  static Result<BitmapData> getFormattedOriginalBmd(BitmapData&& input, int orientation);
 
   // Takes in an upright photo: fits it to the screen, keeps it as the original and restarts the
   // editor on it. On failure nothing changes.
@@ -159,6 +162,9 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // The desktop's words for a failed save, the folder after them.
   static constexpr const char* SAVE_WARNING_TEXT = "Vexelon could not write the picture in ";
   static constexpr const char* NO_DISK_SPACE = "NOT ENOUGH DISK SPACE TO SAVE THE PICTURE IN ";
+  // The banner's words for a full-size picture that could not be made, the reason after them.
+  static constexpr const char* FINAL_RENDER_FAILED =
+      "THE PICTURE COULD NOT BE MADE AT FULL SIZE:\n";
   static constexpr const char* PHOTO_NOT_READ = PhotoIntake::PHOTO_NOT_READ;
   static constexpr double WARNING_SECONDS = 5;
   static constexpr double ERROR_MESSAGE_SECONDS = 10;
@@ -233,7 +239,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // Adds the picture to the gallery; its answer comes through the gallery's events.
   virtual void saveBitmapDataToGallery(const BitmapData& bitmapData, PhotoGallery& cameraRoll);
   // Renders the full-size picture into dst when the last one is out of date.
-  void finalRender(BitmapData& dst);
+  Status finalRender(BitmapData& dst);
   // Exists once the shell is on the stage.
   SharePanelUI& sharePanelUI() const { return _shareFlow.panel(); }
   // The share flow's own state: the panel, the full-size picture, the saved sign.
@@ -409,6 +415,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   void onDelayedClickShare();
   void onSharePanelIntroComplete();
   void onSharePanelClosed(Event& e);
+  // The share flow is over, the panel closed or never opened: back to the editor's controls.
+  void endSharing();
   void onBitmapDataAddedToGallery();
   void exportPDF(const BitmapData& bitmapData);
   // From the press on the share button until the panel is closed again.

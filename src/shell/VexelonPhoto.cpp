@@ -17,7 +17,6 @@ namespace vexelon {
 
 namespace {
 
-constexpr uint32_t DST_FILL = 0x0000FF;  // every final render paints over all of it
 constexpr uint32_t INDICATOR_BACKGROUND = 0x000000;
 constexpr uint32_t INDICATOR_ICON = 0xFFFFFF;
 constexpr int ALERT_STYLE = 2;
@@ -30,6 +29,10 @@ Result<BitmapData> Vexelon::getFormattedOriginalBmd(const BitmapData& input, int
   return turnUpright(input, w, h, orientation);
 }
 
+Result<BitmapData> Vexelon::getFormattedOriginalBmd(BitmapData&& input, int orientation) {
+  return turnUpright(std::move(input), orientation);
+}
+
 // The photo's road from here: fitted to the screen, kept whole for the final render, and the
 // editor restarted on it. Everything that can fail is made before anything is replaced.
 Status Vexelon::takePhoto(BitmapData photo) {
@@ -37,12 +40,10 @@ Status Vexelon::takePhoto(BitmapData photo) {
   // The panel shares the full-size render of the picture it opened on.
   if (sharing()) return makeError("the share panel is open");
   if (photo.transparent()) {
-    Result<BitmapData> opaque = getFormattedOriginalBmd(photo, photo.width(), photo.height(), 1);
+    Result<BitmapData> opaque = getFormattedOriginalBmd(std::move(photo), 1);
     if (!opaque) return opaque.error();
     photo = std::move(opaque).value();
   }
-  Result<BitmapData> dst = BitmapData::create(photo.width(), photo.height(), false, DST_FILL);
-  if (!dst) return dst.error();
   const Result<double> scale = _dizor->eat(photo, static_cast<int>(fsw), static_cast<int>(fsh));
   if (!scale) return scale.error();
   // The start screen's buttons and the introduction go with the first photo.
@@ -51,7 +52,8 @@ Status Vexelon::takePhoto(BitmapData photo) {
   removeShareAppButton();
   removeSupportButton();
   _original0 = std::move(photo);
-  _shareFlow.setDst0(std::move(dst).value());
+  // The full-size picture is made when the share panel opens, and released when it closes.
+  _shareFlow.setDst0({});
   scaleToOriginal = 1 / scale.value();
   _canvasEditor->photoTaken(scale.value(), _original0.width(), _original0.height());
   _canvas->invalidate();

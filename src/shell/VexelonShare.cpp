@@ -56,8 +56,14 @@ void Vexelon::onClickShare(Event& e) {
 }
 
 void Vexelon::onDelayedClickShare() {
-  _shareFlow.open(*_dizor, _original0, scaleToOriginal);
+  const Status opened = _shareFlow.open(*_dizor, _original0, scaleToOriginal);
   activityIndicator->hide();
+  if (!opened) {
+    // Back to the editor as if the panel had been closed, and the banner says why.
+    endSharing();
+    showErrorMessage(std::string(FINAL_RENDER_FAILED) + opened.error().message);
+    return;
+  }
   _shareFlow.fadeIn(*this, [this] { onSharePanelIntroComplete(); });
 }
 
@@ -66,14 +72,18 @@ void Vexelon::onSharePanelIntroComplete() {
 }
 
 void Vexelon::onSharePanelClosed(Event& /*e*/) {
+  endSharing();
+}
+
+void Vexelon::endSharing() {
   _shareFlow.closed();
   bShare->gotoAndStop(1);
   setUIState(UI_STATE_SHOW_ALL_COLLAPSED);
   _photoIntake->onShareClosed();
 }
 
-void Vexelon::finalRender(BitmapData& dst) {
-  _shareFlow.finalRender(dst, *_dizor, _original0, scaleToOriginal);
+Status Vexelon::finalRender(BitmapData& dst) {
+  return _shareFlow.finalRender(dst, *_dizor, _original0, scaleToOriginal);
 }
 
 void Vexelon::onMailHandOffFinished(const MailHandOff& handOff) {

@@ -15,6 +15,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
+#include "platform/raster/PictureFaults.h"
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/tween/TweenEngine.h"
@@ -85,7 +86,7 @@ TEST_F(ShareFlowTest, OpensOnTheFullSizePictureRenderedOnlyWhenOutOfDate) {
 
   // Up to date: the last full-size render stands.
   _flow->dst0().setPixel(0, 0, MARK);
-  _flow->open(_dizor, _original, 1);
+  ASSERT_TRUE(_flow->open(_dizor, _original, 1).ok());
   EXPECT_TRUE(_flow->panelOpen());
   EXPECT_TRUE(_flow->sharing());
   EXPECT_EQ(_flow->panel().bitmapData, &_flow->dst0());
@@ -94,10 +95,48 @@ TEST_F(ShareFlowTest, OpensOnTheFullSizePictureRenderedOnlyWhenOutOfDate) {
   EXPECT_FALSE(_flow->sharing());
 
   _flow->markDirty();
-  _flow->open(_dizor, _original, 1);
+  ASSERT_TRUE(_flow->open(_dizor, _original, 1).ok());
   EXPECT_EQ(_flow->finalRenderDirty(), 0);
   EXPECT_NE(_flow->dst0().getPixel(0, 0) & 0xFFFFFF, MARK);
   EXPECT_EQ(_flow->panel().button("b_save_gallery").currentFrame(), 1);
+}
+
+// The full-size picture lives only while the panel is open; made again as it was, it is nothing
+// new to save.
+TEST_F(ShareFlowTest, ClosingReleasesThePictureAndTheNextOpeningMakesItAgain) {
+  _flow->markDirty();
+  ASSERT_TRUE(_flow->open(_dizor, _original, 1).ok());
+  const std::vector<uint32_t> made = _flow->dst0().getVector();
+  MovieClip& save = _flow->panel().button("b_save_gallery");
+  save.gotoAndStop(2);
+  _flow->closed();
+  EXPECT_TRUE(_flow->dst0().empty());
+  EXPECT_EQ(_flow->panel().bitmapData, nullptr);
+
+  ASSERT_TRUE(_flow->open(_dizor, _original, 1).ok());
+  EXPECT_EQ(_flow->dst0().getVector(), made);
+  EXPECT_EQ(_flow->panel().bitmapData, &_flow->dst0());
+  EXPECT_EQ(save.currentFrame(), 2);
+}
+
+// A picture that cannot be had: the panel stays closed with nothing to show or save, and the
+// next opening tries again.
+TEST_F(ShareFlowTest, APictureThatCannotBeMadeKeepsThePanelClosed) {
+  _flow->setDst0({});
+  _flow->markDirty();
+  {
+    const PictureFaults noFullSize([](int w, int h) { return w == 40 && h == 30; });
+    _flow->beginOpening();
+    const Status opened = _flow->open(_dizor, _original, 1);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_NE(opened.error().message.find("40 x 30"), std::string::npos) << opened.error().message;
+    EXPECT_FALSE(_flow->sharing());
+    EXPECT_TRUE(_flow->dst0().empty());
+    EXPECT_EQ(_flow->panel().bitmapData, nullptr);
+    EXPECT_EQ(_flow->finalRenderDirty(), 1);
+  }
+  ASSERT_TRUE(_flow->open(_dizor, _original, 1).ok());
+  EXPECT_EQ(_flow->dst0().width(), 40);
 }
 
 TEST_F(ShareFlowTest, TheSavedSignBlinksEightFramesOnEightOffThenLeaves) {

@@ -182,8 +182,8 @@ TEST_F(VexelonPhotoAccess, StreamedPhotosComeOutUprightWhateverTheirSize) {
     ASSERT_EQ(original.width(), expected.width());
     ASSERT_EQ(original.height(), expected.height());
     EXPECT_LT(meanColorDiff(original, expected), 3.0);
-    EXPECT_EQ(_app->shareFlow().dst0().width(), original.width());
-    EXPECT_EQ(_app->shareFlow().dst0().height(), original.height());
+    // The full-size picture waits for the share panel.
+    EXPECT_TRUE(_app->shareFlow().dst0().empty());
     EXPECT_FALSE(_app->activityIndicator->visible());
     EXPECT_EQ(access().uiInited(), 1);
   }

@@ -6,6 +6,7 @@
 #include "platform/base/File.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/raster/PictureFaults.h"
 #include "platform/store/StoredCounter.h"
 #include "renderers/PDFExport.h"
 #include "support/RunProcess.h"
@@ -104,20 +105,50 @@ TEST_F(VexelonShareTest, EscapeClosesThePanelAsItsCloseButtonDoes) {
   EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
 }
 
-TEST_F(VexelonShareTest, RendersTheFullSizePictureOnlyWhenOutOfDate) {
+// The full-size picture is held only while the panel is open: closing releases it, and the next
+// opening makes it again, the same picture while nothing changed.
+TEST_F(VexelonShareTest, TheFullSizePictureLivesOnlyWhileThePanelIsOpen) {
   launchEditor();
+  EXPECT_TRUE(_app->shareFlow().dst0().empty());
   _app->shareFlow().markDirty();
   openPanel();
   EXPECT_EQ(_app->shareFlow().finalRenderDirty(), 0);
+  const std::vector<uint32_t> made = _app->shareFlow().dst0().getVector();
+  closePanel();
+  EXPECT_TRUE(_app->shareFlow().dst0().empty());
+  EXPECT_EQ(panel().bitmapData, nullptr);
+  frames(32);
+  openPanel();
+  EXPECT_EQ(_app->shareFlow().dst0().getVector(), made);
   // A mark that a new render would paint over.
   _app->shareFlow().dst0().setPixel(0, 0, MARK);
   closePanel();
-  openPanel();
-  EXPECT_EQ(_app->shareFlow().dst0().getPixel(0, 0) & 0xFFFFFF, MARK);
-  closePanel();
+  frames(32);
   _app->shareFlow().markDirty();
   openPanel();
   EXPECT_NE(_app->shareFlow().dst0().getPixel(0, 0) & 0xFFFFFF, MARK);
+}
+
+// A full-size picture that cannot be had: the banner says so and why, the panel never comes,
+// and the editor's controls come back as after a close.
+TEST_F(VexelonShareTest, APictureThatCannotBeMadeShowsTheBannerAndNoPanel) {
+  launchEditor();
+  const int w = access().original0().width();
+  const int h = access().original0().height();
+  const PictureFaults noFullSize([w, h](int pw, int ph) { return pw == w && ph == h; });
+  _app->shareFlow().markDirty();
+  click(*_app->bShare);
+  frames(OPEN_DELAY_FRAMES + FADE_FRAMES + 1);
+  EXPECT_FALSE(panelShown());
+  EXPECT_FALSE(_app->shareFlow().sharing());
+  ASSERT_TRUE(access().errorMessageShown());
+  EXPECT_EQ(access().errorMessageText(),
+            std::string(Vexelon::FINAL_RENDER_FAILED) + "not enough memory for a picture of " +
+                std::to_string(w) + " x " + std::to_string(h) + " pixels");
+  EXPECT_FALSE(_app->activityIndicator->visible());
+  EXPECT_EQ(_app->bShare->currentFrame(), 1);
+  EXPECT_EQ(_app->uiState(), Vexelon::UI_STATE_SHOW_ALL_COLLAPSED);
+  EXPECT_TRUE(_app->shareFlow().dst0().empty());
 }
 
 TEST_F(VexelonShareTest, ServicesTheDesktopLacksAreDimmedAndIgnoreTaps) {

@@ -156,7 +156,8 @@ TEST_F(VexelonUI, GuardRefusesWhileAnythingIsPending) {
   frames(1);
   accepted("touch delay over");
 
-  _app->shareFlow().open(_app->dizor(), access().original0(), Vexelon::scaleToOriginal);
+  ASSERT_TRUE(
+      _app->shareFlow().open(_app->dizor(), access().original0(), Vexelon::scaleToOriginal).ok());
   refused("share panel open");
   _app->shareFlow().closed();
 

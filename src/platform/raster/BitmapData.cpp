@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/raster/PictureFaults.h"
 #include "platform/raster/PixelOps.h"
 
 namespace vexelon {
@@ -28,6 +29,11 @@ Status BitmapData::checkSize(int64_t width, int64_t height) {
 
 Result<BitmapData> BitmapData::create(int width, int height, bool transparent, uint32_t fillColor) {
   if (Status s = checkSize(width, height); !s) return s.error();
+  const auto outOfMemory = [&] {
+    return makeError("not enough memory for a picture of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels");
+  };
+  if (PictureFaults::refused(width, height)) return outOfMemory();
   BitmapData bmp;
   bmp._width = width;
   bmp._height = height;
@@ -36,8 +42,7 @@ Result<BitmapData> BitmapData::create(int width, int height, bool transparent, u
     bmp._pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height),
                        transparent ? fillColor : (fillColor | ALPHA_MASK));
   } catch (const std::bad_alloc&) {
-    return makeError("not enough memory for a picture of " + std::to_string(width) + " x " +
-                     std::to_string(height) + " pixels");
+    return outOfMemory();
   }
   return bmp;
 }
@@ -76,6 +81,13 @@ void BitmapData::dispose() {
   _pixels = {};
   _width = 0;
   _height = 0;
+}
+
+void BitmapData::flatten(uint32_t rgb) {
+  if (!_transparent) return;
+  const uint32_t under = rgb | ALPHA_MASK;
+  for (uint32_t& p : _pixels) p = blendOver(under, p) | ALPHA_MASK;
+  _transparent = false;
 }
 
 uint32_t BitmapData::getPixel32(int x, int y) const {

@@ -42,6 +42,8 @@ class BitmapData {
   Status recycleAndFill(int width, int height, bool transparent, uint32_t fillColor);
   // Releases the pixels; the picture becomes 0 × 0.
   void dispose();
+  // Lays a transparent picture over the opaque colour rgb, in place: it becomes opaque.
+  void flatten(uint32_t rgb);
 
   int width() const { return _width; }
   int height() const { return _height; }
@@ -67,6 +69,11 @@ class BitmapData {
   // large reductions average the source first so that they do not alias; without it, nearest.
   void draw(const BitmapData& src, const Matrix& matrix, const ColorTransform* colorTransform,
             bool smoothing);
+  // The same draw without smoothing, as this picture's part of a larger target whose pixel
+  // (originX, originY) is this picture's (0, 0): every pixel gets exactly what the draw into the
+  // whole target gives it there.
+  void drawWindow(const BitmapData& src, const Matrix& matrix, const ColorTransform* colorTransform,
+                  int originX, int originY);
 
   // Whole-picture filters from src (which may be this picture) into this picture; src must
   // have this picture's size.

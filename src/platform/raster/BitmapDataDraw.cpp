@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -330,7 +331,67 @@ void resample(const BitmapData& src, double sx, double tx, int dx0, int dx1, dou
   });
 }
 
+bool plainCopy(const Matrix& m, const ColorLut& lut) {
+  return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && !lut.active() &&
+         m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty) && std::abs(m.tx) < 1e9 &&
+         std::abs(m.ty) < 1e9;
+}
+
+// Row y of the whole draw samples at the same coordinates whatever window it falls in: the
+// window's rows and columns are numbered as the whole picture's before anything is computed.
+void drawNearest(BitmapData& dst, const BitmapData& src, const Matrix& inv, const ColorLut& lut,
+                 int originX, int originY, int rowWorkers) {
+  const uint32_t force = dst.transparent() ? 0 : ALPHA_MASK;
+  const int sw = src.width(), sh = src.height();
+  const std::span<const uint32_t> in = src.pixels();
+  const std::span<uint32_t> pixels = dst.pixels();
+  const int width = dst.width();
+  const int64_t x0 = originX;
+  const int64_t x1 = x0 + width;
+  parallelFor(dst.height(), rowWorkers, [&](int, int row) {
+    const double y = static_cast<double>(int64_t{originY} + row);
+    const double u0 = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx;
+    const double v0 = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty;
+    int lo = static_cast<int>(std::clamp<int64_t>(x0, INT_MIN, INT_MAX));
+    int hi = static_cast<int>(std::clamp<int64_t>(x1, INT_MIN, INT_MAX));
+    narrow(u0, inv.a, sw, lo, hi);
+    narrow(v0, inv.b, sh, lo, hi);
+    lo = static_cast<int>(std::max<int64_t>(lo, x0));
+    hi = static_cast<int>(std::min<int64_t>(hi, x1));
+    uint32_t* out = pixels.data() + static_cast<size_t>(row) * width;
+    for (int x = lo; x < hi; ++x) {
+      const double u = u0 + inv.a * x, v = v0 + inv.b * x;
+      if (!(u >= 0 && v >= 0 && u < sw && v < sh)) continue;
+      const uint32_t p = in[static_cast<size_t>(v) * sw + static_cast<size_t>(u)];
+      composite(out[x - x0], p, lut, force);
+    }
+  });
+}
+
 }  // namespace
+
+void BitmapData::drawWindow(const BitmapData& src, const Matrix& matrix,
+                            const ColorTransform* colorTransform, int originX, int originY) {
+  if (src.empty() || empty()) return;
+  if (&src == this) {
+    const BitmapData copy = clone();
+    drawWindow(copy, matrix, colorTransform, originX, originY);
+    return;
+  }
+  const ColorLut lut(colorTransform);
+  if (plainCopy(matrix, lut)) {
+    const auto shift = [](double t, int origin) {
+      return static_cast<int>(
+          std::clamp<int64_t>(static_cast<int64_t>(t) - origin, INT_MIN, INT_MAX));
+    };
+    copyPixels(src, src.rect(), shift(matrix.tx, originX), shift(matrix.ty, originY), true);
+    return;
+  }
+  Matrix inv = matrix;
+  if (!inv.invert()) return;
+  drawNearest(*this, src, inv, lut, originX, originY,
+              parallelWorkers(static_cast<int64_t>(_width) * _height * 4, _height));
+}
 
 void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
                       const ColorTransform* colorTransform, bool smoothing) {
@@ -345,10 +406,7 @@ void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
   const int sw = src._width, sh = src._height;
 
   // Whole-pixel translations are plain copies, with or without smoothing.
-  const bool unitAxes = matrix.a == 1 && matrix.b == 0 && matrix.c == 0 && matrix.d == 1;
-  if (unitAxes && !lut.active() && matrix.tx == std::floor(matrix.tx) &&
-      matrix.ty == std::floor(matrix.ty) && std::abs(matrix.tx) < 1e9 &&
-      std::abs(matrix.ty) < 1e9) {
+  if (plainCopy(matrix, lut)) {
     copyPixels(src, src.rect(), static_cast<int>(matrix.tx), static_cast<int>(matrix.ty), true);
     return;
   }
@@ -361,20 +419,7 @@ void BitmapData::draw(const BitmapData& src, const Matrix& matrix,
   // Rows are independent; large draws share them out.
   const int rowWorkers = parallelWorkers(static_cast<int64_t>(_width) * _height * 4, _height);
   if (!smoothing) {
-    parallelFor(_height, rowWorkers, [&](int, int y) {
-      const double u0 = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx;
-      const double v0 = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty;
-      int lo = 0, hi = _width;
-      narrow(u0, inv.a, sw, lo, hi);
-      narrow(v0, inv.b, sh, lo, hi);
-      uint32_t* out = _pixels.data() + static_cast<size_t>(y) * _width;
-      for (int x = lo; x < hi; ++x) {
-        const double u = u0 + inv.a * x, v = v0 + inv.b * x;
-        if (!(u >= 0 && v >= 0 && u < sw && v < sh)) continue;
-        const uint32_t p = src._pixels[static_cast<size_t>(v) * sw + static_cast<size_t>(u)];
-        composite(out[x], p, lut, force);
-      }
-    });
+    drawNearest(*this, src, inv, lut, 0, 0, rowWorkers);
     return;
   }
 

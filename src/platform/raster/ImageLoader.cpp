@@ -69,6 +69,12 @@ void ImageLoader::poll() {
   }
 }
 
+BitmapData ImageLoader::takeContent() {
+  BitmapData content = std::move(_content);
+  unload();
+  return content;
+}
+
 void ImageLoader::unload() {
   _content.dispose();
 }

@@ -42,6 +42,8 @@ class ImageLoader {
   int width() const { return _content.width(); }
   int height() const { return _content.height(); }
   void unload();
+  // The decoded picture handed over, so that it is not held twice; the loader is then unloaded.
+  BitmapData takeContent();
 
   std::function<void()> onComplete;
   std::function<void(const std::string& reason)> onError;

@@ -1,12 +1,13 @@
 #pragma once
 
-// Splits row-wise picture work over a few threads when there is enough of it to pay for them.
+// Splits row-wise picture work over the shared pool's threads when there is enough of it to pay
+// for them.
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <thread>
-#include <vector>
+#include <functional>
+
+#include "platform/base/ThreadPool.h"
 
 namespace vexelon {
 
@@ -15,10 +16,11 @@ constexpr int64_t PARALLEL_MIN_WORK = int64_t{1} << 21;
 // Picture work is bound by memory bandwidth long before every core is busy.
 constexpr int PARALLEL_MAX_THREADS = 8;
 
+// One inside a part of a picture already being made on several threads.
 inline int parallelWorkers(int64_t work, int items) {
-  if (work < PARALLEL_MIN_WORK) return 1;
-  const int hw = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::clamp(std::min(hw, PARALLEL_MAX_THREADS), 1, std::max(items, 1));
+  if (work < PARALLEL_MIN_WORK || ThreadPool::inside()) return 1;
+  const int threads = ThreadPool::shared().threads();
+  return std::clamp(std::min(threads, PARALLEL_MAX_THREADS), 1, std::max(items, 1));
 }
 
 // Calls fn(worker, item) for every item in [0, items), spread over `workers` threads;
@@ -29,14 +31,8 @@ void parallelFor(int items, int workers, Fn&& fn) {
     for (int i = 0; i < items; ++i) fn(0, i);
     return;
   }
-  std::atomic<int> next{0};
-  auto run = [&](int worker) {
-    for (int i = next++; i < items; i = next++) fn(worker, i);
-  };
-  std::vector<std::jthread> threads;
-  threads.reserve(static_cast<size_t>(workers - 1));
-  for (int w = 1; w < workers; ++w) threads.emplace_back(run, w);
-  run(0);
+  const std::function<void(int, int)> call = [&fn](int worker, int item) { fn(worker, item); };
+  ThreadPool::shared().run(items, workers, call);
 }
 
 }  // namespace vexelon
