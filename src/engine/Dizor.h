@@ -57,6 +57,9 @@ class Dizor {
 
   // --- sweep ---
   void triangulize();
+  // The same run with every site event's search walking the beach line from its left end, the
+  // way the hinted search is checked against.
+  void triangulizeFromLeftEnd();
   // The triangle list of the engine that refilled or emptied its list last: in the
   // application, the one engine. Empty once that engine is gone.
   static const std::vector<Triangle*>& getTriangles();
@@ -165,6 +168,10 @@ class Dizor {
   void renderMarkers(BitmapData& dst, double scale) const;
 
   // sweep internals
+  template <bool FROM_LEFT_END>
+  void sweep();
+  HEdge* beachHash(int bucket);
+  HEdge* leftBound(const Site* p);
   Edge* bisect(Site* s1, Site* s2);
   HEdge* takeHEdge();
   HEdge* useHEdge(Edge* edge, int lr);
@@ -214,6 +221,10 @@ class Dizor {
   HEdge* _leftEnd = nullptr;
   HEdge* _rightEnd = nullptr;
   Site* _bottomSite = nullptr;
+  // Half-edges of the beach line by x, where the searches of site events start; entries that
+  // have left the beach line are dropped when met.
+  std::vector<HEdge*> _beachHash;
+  int _beachHashSize = 0;
 
   // The render's working objects, reused by every render.
   Graphics _triShp;

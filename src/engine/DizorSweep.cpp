@@ -2,8 +2,8 @@
 //
 // S. Fortune, "A sweepline algorithm for Voronoi diagrams", Algorithmica 2 (1987) 153-174.
 // Only the triangles are produced: one per arc that leaves the beach line. Event keys are whole
-// numbers and the beach line is searched from its left end on every site event; both decide
-// which triangles come out for nearly co-circular sites, so they are kept as they are.
+// numbers; they decide which triangles come out for nearly co-circular sites, so they are kept
+// as they are.
 
 #include <algorithm>
 #include <cassert>
@@ -55,7 +55,7 @@ void linkRightOf(HEdge* lb, HEdge* he) {
   lb->right = he;
 }
 
-// The walk calls this for every half-edge it passes; kept inline there.
+// The walks call this for every half-edge they pass; kept inline there.
 inline bool leftOf(const HEdge* he, const Site* p) {
   const Edge* e = he->edge;
   const Site* t = e->sright;
@@ -90,6 +90,13 @@ inline bool leftOf(const HEdge* he, const Site* p) {
     above = t1 * t1 > t2 * t2 + t3 * t3;
   }
   return he->lr == 0 ? above : !above;
+}
+
+// The half-edge just left of p, found the plain way.
+HEdge* walkFromLeftEnd(HEdge* leftEnd, const HEdge* rightEnd, const Site* p) {
+  HEdge* lbnd = leftEnd;
+  for (HEdge* nb = lbnd->right; nb != rightEnd && leftOf(nb, p); nb = nb->right) lbnd = nb;
+  return lbnd;
 }
 
 }  // namespace
@@ -237,6 +244,50 @@ void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
 }
 
 void Dizor::triangulize() {
+  sweep<false>();
+}
+
+void Dizor::triangulizeFromLeftEnd() {
+  sweep<true>();
+}
+
+HEdge* Dizor::beachHash(int bucket) {
+  HEdge* he = _beachHash[static_cast<size_t>(bucket)];
+  if (he == nullptr || he->edge != &_edgeDeleted) return he;
+  _beachHash[static_cast<size_t>(bucket)] = nullptr;
+  return nullptr;
+}
+
+// Why this ends where the walk from the left end does: that walk stops before the first
+// half-edge for which leftOf fails. Along the beach line leftOf(., p) holds for every half-edge
+// left of the arc above p and fails for every one right of it, so from any start, stepping
+// right while it holds or left while it fails stops between the same two half-edges.
+HEdge* Dizor::leftBound(const Site* p) {
+  const int last = _beachHashSize - 1;
+  const int bucket = std::clamp(
+      static_cast<int>(static_cast<int64_t>(p->x) * _beachHashSize / std::max(_w, 1)), 0, last);
+  HEdge* he = beachHash(bucket);
+  // The ends are never deleted, so this stops at the latest at bucket 0 or the last.
+  for (int i = 1; he == nullptr; ++i) {
+    if (bucket - i >= 0 && (he = beachHash(bucket - i)) != nullptr) break;
+    if (bucket + i <= last) he = beachHash(bucket + i);
+  }
+  if (he == _leftEnd || (he != _rightEnd && leftOf(he, p))) {
+    do {
+      he = he->right;
+    } while (he != _rightEnd && leftOf(he, p));
+    he = he->left;
+  } else {
+    do {
+      he = he->left;
+    } while (he != _leftEnd && !leftOf(he, p));
+  }
+  if (bucket > 0 && bucket < last) _beachHash[static_cast<size_t>(bucket)] = he;
+  return he;
+}
+
+template <bool FROM_LEFT_END>
+void Dizor::sweep() {
   _trianglePool.giveAll(_triangles);
   _triangles.clear();
   _latest = this;
@@ -263,6 +314,12 @@ void Dizor::triangulize() {
   _rightEnd = takeHEdge();
   _leftEnd->right = _rightEnd;
   _rightEnd->left = _leftEnd;
+  if constexpr (!FROM_LEFT_END) {
+    _beachHashSize = 2 * static_cast<int>(std::floor(std::sqrt(static_cast<double>(n + 4))));
+    _beachHash.assign(static_cast<size_t>(_beachHashSize), nullptr);
+    _beachHash.front() = _leftEnd;
+    _beachHash.back() = _rightEnd;
+  }
 
   _hedges.clear();
 
@@ -281,9 +338,12 @@ void Dizor::triangulize() {
     const HEdge* min = _heapCnt != 0 ? heapMin() : nullptr;
     if (site != nullptr &&
         (min == nullptr || site->y < min->iy || (site->y == min->iy && site->x < min->ix))) {
-      HEdge* lbnd = _leftEnd;
-      for (HEdge* nb = lbnd->right; nb != _rightEnd && leftOf(nb, site); nb = nb->right) {
-        lbnd = nb;
+      HEdge* lbnd;
+      if constexpr (FROM_LEFT_END) {
+        lbnd = walkFromLeftEnd(_leftEnd, _rightEnd, site);
+      } else {
+        lbnd = leftBound(site);
+        assert(lbnd == walkFromLeftEnd(_leftEnd, _rightEnd, site));
       }
       HEdge* rbnd = lbnd->right;
       Site* bot = rightSite(lbnd, _bottomSite);
@@ -347,6 +407,7 @@ void Dizor::triangulize() {
   _heapHash.clear();
   _leftEnd = nullptr;
   _rightEnd = nullptr;
+  _beachHash.clear();
 }
 
 }  // namespace vexelon
