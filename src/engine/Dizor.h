@@ -177,9 +177,10 @@ class Dizor {
   HEdge* useHEdge(Edge* edge, int lr);
   static int isLeftOf(const HEdge* he, const Site* p);
   void intersect(const Site* s, HEdge* h1, HEdge* h2);
-  int heapBucket(int32_t iy) const;
+  int heapBucket(int32_t iy, int32_t ix) const;
   void heapInsert(HEdge* he);
   void heapRemove(HEdge* he);
+  void heapEmptied(int bucket);
   HEdge* heapMin();
   void emitTriangle(Site* a, Site* b, Site* c);
 
@@ -214,8 +215,11 @@ class Dizor {
   Edge _edgeDeleted;
   std::vector<HEdge*> _hedges;
   RecordPool<HEdge> _hedgePool;
+  // The first entry of each bucket of the event queue, or none.
   std::vector<HEdge*> _heapHash;
   int _heapHashSize = 0;
+  double _heapScale = 0;              // buckets per key
+  std::vector<uint64_t> _heapFilled;  // one bit per bucket: not empty
   int _heapCnt = 0;
   int _heapMinBucket = 0;
   HEdge* _leftEnd = nullptr;

@@ -6,6 +6,7 @@
 // as they are.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -177,46 +178,68 @@ void Dizor::intersect(const Site* s, HEdge* h1, HEdge* h2) {
   heapInsert(h1);
 }
 
-int Dizor::heapBucket(int32_t iy) const {
-  const double v = static_cast<double>(iy) / _h * _heapHashSize;
-  if (!(v > 0)) return 0;  // also a NaN of a picture without height
-  if (v >= _heapHashSize - 1) return _heapHashSize - 1;
-  return static_cast<int>(v);
+// The queue's order is (iy, ix), the newest first among equal keys. Any bucketing that never
+// puts a smaller key in a later bucket gives the same minimum; buckets over both keys, about two
+// per site, keep the chains short where one bucket per few rows held dozens of events a row.
+int Dizor::heapBucket(int32_t iy, int32_t ix) const {
+  int64_t key;
+  if (iy < 0) {
+    key = 0;
+  } else if (iy >= _h) {
+    key = static_cast<int64_t>(_h) * _w + 1;
+  } else {
+    key = 1 + static_cast<int64_t>(iy) * _w + std::clamp(ix, 0, _w - 1);
+  }
+  const auto v = static_cast<int64_t>(static_cast<double>(key) * _heapScale);
+  return static_cast<int>(std::min<int64_t>(v, _heapHashSize - 1));
 }
 
 void Dizor::heapInsert(HEdge* he) {
-  const int bucket = heapBucket(he->iy);
+  const int bucket = heapBucket(he->iy, he->ix);
   if (bucket < _heapMinBucket) _heapMinBucket = bucket;
-  HEdge* last = _heapHash[static_cast<size_t>(bucket)];
-  for (HEdge* nx = last->next;
+  HEdge** link = &_heapHash[static_cast<size_t>(bucket)];
+  for (HEdge* nx = *link;
        nx != nullptr && (nx->iy < he->iy || (nx->iy == he->iy && nx->ix < he->ix)); nx = nx->next) {
-    last = nx;
+    link = &nx->next;
   }
-  he->next = last->next;
-  last->next = he;
+  he->next = *link;
+  *link = he;
+  _heapFilled[static_cast<size_t>(bucket) >> 6] |= uint64_t{1} << (bucket & 63);
   ++_heapCnt;
 }
 
 void Dizor::heapRemove(HEdge* he) {
   if (he->ix == HEdge::NOT_QUEUED) return;
-  HEdge* last = _heapHash[static_cast<size_t>(heapBucket(he->iy))];
-  while (last->next != he) {
-    assert(last->next != nullptr && "a queued half-edge is missing from its bucket");
-    if (last->next == nullptr) return;
-    last = last->next;
+  const int bucket = heapBucket(he->iy, he->ix);
+  HEdge** link = &_heapHash[static_cast<size_t>(bucket)];
+  while (*link != he) {
+    assert(*link != nullptr && "a queued half-edge is missing from its bucket");
+    if (*link == nullptr) return;
+    link = &(*link)->next;
   }
-  last->next = he->next;
+  *link = he->next;
+  if (_heapHash[static_cast<size_t>(bucket)] == nullptr) heapEmptied(bucket);
   --_heapCnt;
   he->ix = HEdge::NOT_QUEUED;
   he->next = nullptr;
 }
 
+void Dizor::heapEmptied(int bucket) {
+  _heapFilled[static_cast<size_t>(bucket) >> 6] &= ~(uint64_t{1} << (bucket & 63));
+}
+
+// The minimum pointer moves back whenever an event lands between the sweep and the next event,
+// about every third insertion; the bit per bucket lets it skip 64 empty buckets at a time.
 HEdge* Dizor::heapMin() {
-  while (_heapMinBucket < _heapHashSize - 1 &&
-         _heapHash[static_cast<size_t>(_heapMinBucket)]->next == nullptr) {
-    ++_heapMinBucket;
+  const int last = _heapHashSize - 1;
+  if (_heapMinBucket < last && _heapHash[static_cast<size_t>(_heapMinBucket)] == nullptr) {
+    size_t word = static_cast<size_t>(_heapMinBucket) >> 6;
+    uint64_t bits = _heapFilled[word] & (~uint64_t{0} << (_heapMinBucket & 63));
+    while (bits == 0 && ++word < _heapFilled.size()) bits = _heapFilled[word];
+    _heapMinBucket =
+        bits == 0 ? last : std::min(last, static_cast<int>(word * 64) + std::countr_zero(bits));
   }
-  return _heapHash[static_cast<size_t>(_heapMinBucket)]->next;
+  return _heapHash[static_cast<size_t>(_heapMinBucket)];
 }
 
 void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
@@ -304,9 +327,13 @@ void Dizor::sweep() {
   std::sort(_sites.begin(), _sites.end(),
             [](const Site* a, const Site* b) { return siteBefore(a, b); });
 
-  _heapHashSize = 4 * static_cast<int>(std::floor(std::sqrt(static_cast<double>(n + 4))));
-  _heapHash.clear();
-  for (int i = 0; i < _heapHashSize; ++i) _heapHash.push_back(takeHEdge());
+  // Keys above the picture share the first bucket, keys below it the last, centres beside it
+  // the first or last column of their row.
+  const int64_t keys = static_cast<int64_t>(std::max(_h, 0)) * std::max(_w, 1) + 2;
+  _heapHashSize = static_cast<int>(std::min<int64_t>(keys, 2 * static_cast<int64_t>(n) + 8));
+  _heapScale = static_cast<double>(_heapHashSize) / static_cast<double>(keys);
+  _heapHash.assign(static_cast<size_t>(_heapHashSize), nullptr);
+  _heapFilled.assign((static_cast<size_t>(_heapHashSize) + 63) / 64, 0);
   _heapCnt = 0;
   _heapMinBucket = 0;
 
@@ -359,9 +386,10 @@ void Dizor::sweep() {
     } else if (min == nullptr) {
       break;
     } else {
-      HEdge* head = _heapHash[static_cast<size_t>(_heapMinBucket)];
-      HEdge* lbnd = head->next;
-      head->next = lbnd->next;
+      HEdge*& first = _heapHash[static_cast<size_t>(_heapMinBucket)];
+      HEdge* lbnd = first;
+      first = lbnd->next;
+      if (first == nullptr) heapEmptied(_heapMinBucket);
       --_heapCnt;
       lbnd->next = nullptr;
 
@@ -400,7 +428,6 @@ void Dizor::sweep() {
   }
 
   _hedgePool.giveAll(_hedges);
-  _hedgePool.giveAll(_heapHash);
   _hedgePool.give(_leftEnd);
   _hedgePool.give(_rightEnd);
   _hedges.clear();
