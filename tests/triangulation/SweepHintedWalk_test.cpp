@@ -12,10 +12,12 @@
 
 #include "engine/Dizor.h"
 #include "support/EngineFixture.h"
+#include "support/TriangleDigest.h"
 
 // The site events start their search of the beach line from a bucket table of half-edges; the
 // search from the left end is the reference. Both must give every triangle, in order, with its
-// colours.
+// colours; the digest of each family was taken from the sweep before the bucket table and the
+// finer event queue, so that neither changes what comes out.
 
 namespace vexelon {
 namespace {
@@ -52,9 +54,12 @@ class SweepHintedWalk : public ::testing::Test {
     return *slot;
   }
 
-  // Returns how many triangles the sets gave, so that a family that makes none shows.
-  size_t expectSameTriangles(const std::vector<SiteSet>& sets) {
-    size_t total = 0;
+  struct Outcome {
+    size_t triangles = 0;  // so that a family that makes none shows
+    uint64_t digest = 14695981039346656037ULL;
+  };
+  Outcome expectSameTriangles(const std::vector<SiteSet>& sets) {
+    Outcome out;
     for (const SiteSet& s : sets) {
       Dizor& d = engine(s.w, s.h);
       d.clearSites();
@@ -71,9 +76,10 @@ class SweepHintedWalk : public ::testing::Test {
         }
       }
       EXPECT_EQ(d.gdata().size(), 2 * hinted.size()) << s.name;
-      total += reference.size();
+      out.triangles += reference.size();
+      out.digest = testing::triangleDigest(d.triangles(), out.digest);
     }
-    return total;
+    return out;
   }
 
  private:
@@ -115,7 +121,9 @@ TEST_F(SweepHintedWalk, RandomSetsGiveTheSameTriangles) {
     for (int i = 0; i < 40000; ++i) s.sites.push_back(randomPos(rng, 1024, 768));
     sets.push_back(std::move(s));
   }
-  EXPECT_GT(expectSameTriangles(sets), 100000U);
+  const Outcome o = expectSameTriangles(sets);
+  EXPECT_EQ(o.triangles, 596504U);
+  EXPECT_EQ(o.digest, 0x3e49bb3f76a19b1dULL);
 }
 
 // Lattices put four sites on every circle; the squares generator leaves them.
@@ -145,7 +153,9 @@ TEST_F(SweepHintedWalk, LatticesGiveTheSameTriangles) {
     }
   }
   ASSERT_GE(sets.size(), 100U);
-  EXPECT_GT(expectSameTriangles(sets), 100000U);
+  const Outcome o = expectSameTriangles(sets);
+  EXPECT_EQ(o.triangles, 312467U);
+  EXPECT_EQ(o.digest, 0x7a95357590d008d8ULL);
 }
 
 // Sites on lines make parallel bisectors and no circle events; a few off the line make thin
@@ -177,7 +187,9 @@ TEST_F(SweepHintedWalk, CollinearRowsGiveTheSameTriangles) {
     for (uint32_t i = 0; i < seed % 5; ++i) s.sites.push_back(randomPos(rng, p.w, p.h));
     sets.push_back(std::move(s));
   }
-  EXPECT_GT(expectSameTriangles(sets), 1000U);
+  const Outcome o = expectSameTriangles(sets);
+  EXPECT_EQ(o.triangles, 45483U);
+  EXPECT_EQ(o.digest, 0xdc843e54a95342ceULL);
 }
 
 // The store never makes two sites at one position; the sweep passes over the second.
@@ -194,7 +206,9 @@ TEST_F(SweepHintedWalk, RepeatedPositionsGiveTheSameTriangles) {
     }
     sets.push_back(std::move(s));
   }
-  EXPECT_GT(expectSameTriangles(sets), 10000U);
+  const Outcome o = expectSameTriangles(sets);
+  EXPECT_EQ(o.triangles, 37746U);
+  EXPECT_EQ(o.digest, 0x822a4b8f179ea064ULL);
 }
 
 // Sites rounded onto circles, and the small sets the other sweep tests spell out.
@@ -231,7 +245,9 @@ TEST_F(SweepHintedWalk, CirclesAndKnownSetsGiveTheSameTriangles) {
        {{3, 14}, {20, 100}, {962, 298}, {20, 425}, {10, 646}, {4, 744}}},
   };
   sets.insert(sets.end(), known.begin(), known.end());
-  EXPECT_GT(expectSameTriangles(sets), 1000U);
+  const Outcome o = expectSameTriangles(sets);
+  EXPECT_EQ(o.triangles, 7236U);
+  EXPECT_EQ(o.digest, 0x3430697a90d6f826ULL);
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 
 #include "engine/Dizor.h"
 #include "support/EngineFixture.h"
+#include "support/TriangleDigest.h"
 
 namespace vexelon {
 namespace {
 
 using testing::eatAtScaleOne;
 using testing::positionPicture;
+using testing::triangleDigest;
 
 using Pos = std::pair<int, int>;
 using Corners = std::array<Pos, 3>;
@@ -224,25 +226,6 @@ TEST(Sweep, ReusesItsRecordsAcrossRuns) {
   EXPECT_EQ(again, records);  // the same records, none made anew
 }
 
-// FNV-1a over every triangle's corners and colours, in emission order.
-uint64_t digest(const std::vector<Triangle*>& tris) {
-  uint64_t h = 14695981039346656037ULL;
-  const auto mix = [&h](uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      h ^= (v >> (8 * i)) & 0xFF;
-      h *= 1099511628211ULL;
-    }
-  };
-  for (const Triangle* t : tris) {
-    for (const Site* s : {t->sa, t->sb, t->sc}) {
-      mix(static_cast<uint32_t>(s->x));
-      mix(static_cast<uint32_t>(s->y));
-    }
-    for (const uint32_t c : {t->colorMid, t->colorAB, t->colorBC, t->colorCA}) mix(c);
-  }
-  return h;
-}
-
 // Large sets, where event order and the search of the beach line decide which triangles come
 // out; the digests were taken from the sweep that searched from the left end and kept its
 // events in one bucket per few rows.
@@ -274,7 +257,7 @@ TEST(Sweep, LargeSetsKeepTheirTrianglesInOrder) {
     addSites(d, c.sites);
     d.triangulize();
     EXPECT_EQ(d.triangles().size(), c.triangles);
-    EXPECT_EQ(digest(d.triangles()), c.digest);
+    EXPECT_EQ(triangleDigest(d.triangles()), c.digest);
   }
 }
 
