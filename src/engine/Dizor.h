@@ -183,6 +183,7 @@ class Dizor {
   void heapEmptied(int bucket);
   HEdge* heapMin();
   void emitTriangle(Site* a, Site* b, Site* c);
+  void colourTriangles();
 
   int _w = 0;
   int _h = 0;

@@ -247,23 +247,50 @@ void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
   t->sa = a;
   t->sb = b;
   t->sc = c;
-  // Sites lie in the picture, so every coordinate is non-negative and integer division is the
-  // truncation of the real quotient.
-  const auto at = [this](int32_t x, int32_t y) {
-    assert(x >= 0 && y >= 0 && x < _w && y < _h);
-    return _colorBuff[static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)];
-  };
-  t->colorMid = at((a->x + b->x + c->x) / 3, (a->y + b->y + c->y) / 3);
-  t->solidFill.color = t->colorMid;
-  t->solidFill.alpha = 1;
-  t->colorAB = at((a->x + b->x) / 2, (a->y + b->y) / 2);
-  t->colorBC = at((b->x + c->x) / 2, (b->y + c->y) / 2);
-  t->colorCA = at((c->x + a->x) / 2, (c->y + a->y) / 2);
   _triangles.push_back(t);
   t->tpath.data = {static_cast<double>(a->x), static_cast<double>(a->y), static_cast<double>(b->x),
                    static_cast<double>(b->y), static_cast<double>(c->x), static_cast<double>(c->y)};
   _gdata.emplace_back(&t->solidFill);
   _gdata.emplace_back(&t->tpath);
+}
+
+// The colours are looked up once the sweep is done: a triangle's four pixels lie on up to four
+// rows of a colour buffer larger than the cache, and in one pass the rows of the triangles a
+// few ahead can be fetched while this one is read.
+void Dizor::colourTriangles() {
+  // Sites lie in the picture, so every coordinate is non-negative and integer division is the
+  // truncation of the real quotient.
+  const uint32_t* buff = _colorBuff.data();
+  const auto w = static_cast<size_t>(_w);
+  const auto index = [w](int32_t x, int32_t y) {
+    return static_cast<size_t>(y) * w + static_cast<size_t>(x);
+  };
+  const auto mid = [&](const Triangle* t) {
+    return index((t->sa->x + t->sb->x + t->sc->x) / 3, (t->sa->y + t->sb->y + t->sc->y) / 3);
+  };
+  const auto side = [&](const Site* a, const Site* b) {
+    return index((a->x + b->x) / 2, (a->y + b->y) / 2);
+  };
+  constexpr size_t AHEAD = 8;  // about one cache miss's worth of triangles
+  const size_t n = _triangles.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + AHEAD < n) {
+      const Triangle* f = _triangles[i + AHEAD];
+      __builtin_prefetch(buff + mid(f));
+      __builtin_prefetch(buff + side(f->sa, f->sb));
+      __builtin_prefetch(buff + side(f->sb, f->sc));
+      __builtin_prefetch(buff + side(f->sc, f->sa));
+    }
+    Triangle* t = _triangles[i];
+    assert(t->sa->x < _w && t->sb->x < _w && t->sc->x < _w);
+    assert(t->sa->y < _h && t->sb->y < _h && t->sc->y < _h);
+    t->colorMid = buff[mid(t)];
+    t->solidFill.color = t->colorMid;
+    t->solidFill.alpha = 1;
+    t->colorAB = buff[side(t->sa, t->sb)];
+    t->colorBC = buff[side(t->sb, t->sc)];
+    t->colorCA = buff[side(t->sc, t->sa)];
+  }
 }
 
 void Dizor::triangulize() {
@@ -426,6 +453,8 @@ void Dizor::sweep() {
       intersect(bot, h, rrbnd);
     }
   }
+
+  colourTriangles();
 
   _hedgePool.giveAll(_hedges);
   _hedgePool.give(_leftEnd);
