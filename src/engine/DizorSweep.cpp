@@ -271,9 +271,16 @@ void Dizor::colourTriangles() {
   const auto side = [&](const Site* a, const Site* b) {
     return index((a->x + b->x) / 2, (a->y + b->y) / 2);
   };
+  // The corners' records first, then, once they are in, the pixels they point at.
   constexpr size_t AHEAD = 8;  // about one cache miss's worth of triangles
   const size_t n = _triangles.size();
   for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * AHEAD < n) {
+      const Triangle* f = _triangles[i + 2 * AHEAD];
+      __builtin_prefetch(f->sa);
+      __builtin_prefetch(f->sb);
+      __builtin_prefetch(f->sc);
+    }
     if (i + AHEAD < n) {
       const Triangle* f = _triangles[i + AHEAD];
       __builtin_prefetch(buff + mid(f));
@@ -351,8 +358,11 @@ void Dizor::sweep() {
   const size_t n = _sites.size();
   if (n < 3) return;
 
-  std::sort(_sites.begin(), _sites.end(),
-            [](const Site* a, const Site* b) { return siteBefore(a, b); });
+  // A run after a run over the same sites finds them in order already.
+  const auto order = [](const Site* a, const Site* b) { return siteBefore(a, b); };
+  if (!std::is_sorted(_sites.begin(), _sites.end(), order)) {
+    std::sort(_sites.begin(), _sites.end(), order);
+  }
 
   // Keys above the picture share the first bucket, keys below it the last, centres beside it
   // the first or last column of their row.
@@ -379,9 +389,13 @@ void Dizor::sweep() {
 
   // Two records at one position would make a bisector of 0 / 0. The store never makes them;
   // should it ever, the sweep takes the first and passes over the others.
+  // Site records lie in the order they were placed, not in site order: fetching a few ahead
+  // hides most of the wait for the next one.
+  constexpr size_t SITES_AHEAD = 16;
   const auto following = [this, n](size_t i) {
     size_t j = i + 1;
     while (j < n && !siteBefore(_sites[i], _sites[j])) ++j;
+    if (j + SITES_AHEAD < n) __builtin_prefetch(_sites[j + SITES_AHEAD]);
     return j;
   };
   _bottomSite = _sites[0];
