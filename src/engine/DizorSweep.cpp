@@ -315,9 +315,11 @@ HEdge* Dizor::beachHash(int bucket) {
   return nullptr;
 }
 
-// Why this ends where the walk from the left end does: that walk stops before the first
-// half-edge for which leftOf fails. Along the beach line leftOf(., p) holds for every half-edge
-// left of the arc above p and fails for every one right of it, so from any start, stepping
+// The search starts at the half-edge last found in p's bucket of x (S. Fortune's own hash of
+// the beach line). Why it ends where the walk from the left end does: that walk stops before
+// the first half-edge for which leftOf fails. leftOf(he, p) tells whether p lies right of he's
+// breakpoint on the sweep line through p, and the breakpoints along the beach line are in x
+// order, so leftOf holds up to the arc above p and fails after it: from any start, stepping
 // right while it holds or left while it fails stops between the same two half-edges.
 HEdge* Dizor::leftBound(const Site* p) {
   const int last = _beachHashSize - 1;
@@ -387,11 +389,11 @@ void Dizor::sweep() {
 
   _hedges.clear();
 
-  // Two records at one position would make a bisector of 0 / 0. The store never makes them;
-  // should it ever, the sweep takes the first and passes over the others.
   // Site records lie in the order they were placed, not in site order: fetching a few ahead
   // hides most of the wait for the next one.
   constexpr size_t SITES_AHEAD = 16;
+  // Two records at one position would make a bisector of 0 / 0. The store never makes them;
+  // should it ever, the sweep takes the first and passes over the others.
   const auto following = [this, n](size_t i) {
     size_t j = i + 1;
     while (j < n && !siteBefore(_sites[i], _sites[j])) ++j;
