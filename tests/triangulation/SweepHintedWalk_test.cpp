@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <tuple>
@@ -219,7 +220,7 @@ TEST_F(SweepHintedWalk, CirclesAndKnownSetsGiveTheSameTriangles) {
     const double r = 10.0 + 2.3 * k;
     const int count = 8 + 3 * k;
     for (int i = 0; i < count; ++i) {
-      const double a = 2 * M_PI * i / count;
+      const double a = 2 * std::numbers::pi * i / count;
       s.sites.emplace_back(static_cast<int>(std::lround(200 + r * std::cos(a))),
                            static_cast<int>(std::lround(150 + r * std::sin(a))));
     }
