@@ -1,4 +1,5 @@
-// The sweep over what a generator leaves (6000 sites) and over a long drawing session.
+// The sweep over what a generator leaves (6000 sites), over a long drawing session and over a
+// million sites.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,10 +13,16 @@
 namespace vexelon {
 namespace {
 
-constexpr int W = 1024;
-constexpr int H = 768;
+// The screen-size picture; a million sites get a picture with room for them (one in three
+// pixels), the others the screen the generators run on.
+int pictureWidth(int count) {
+  return count > 200000 ? 2048 : 1024;
+}
+int pictureHeight(int count) {
+  return count > 200000 ? 1536 : 768;
+}
 
-void fill(Dizor& d, int count) {
+void fill(Dizor& d, int count, int W, int H) {
   d.addSite(0, 0);
   d.addSite(W - 1, H - 1);
   d.addSite(W - 1, 0);
@@ -32,7 +39,11 @@ void fill(Dizor& d, int count) {
   }
 }
 
-void BM_triangulize(benchmark::State& state) {
+template <bool FROM_LEFT_END>
+void runSweep(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int W = pictureWidth(count);
+  const int H = pictureHeight(count);
   auto photo = BitmapData::create(W, H, false, 0x000000);
   if (!photo) {
     state.SkipWithError(photo.error().message.c_str());
@@ -43,16 +54,29 @@ void BM_triangulize(benchmark::State& state) {
     state.SkipWithError("eat failed");
     return;
   }
-  fill(d, static_cast<int>(state.range(0)));
+  fill(d, count, W, H);
   d.triangulize();  // warms the pools; later runs allocate nothing
   for (auto _ : state) {
-    d.triangulize();
+    if constexpr (FROM_LEFT_END) {
+      d.triangulizeFromLeftEnd();
+    } else {
+      d.triangulize();
+    }
     benchmark::DoNotOptimize(Dizor::getTriangles().data());
   }
   state.counters["triangles"] = static_cast<double>(Dizor::getTriangles().size());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_triangulize)->Arg(6000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void BM_triangulize(benchmark::State& state) {
+  runSweep<false>(state);
+}
+BENCHMARK(BM_triangulize)->Arg(6000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The reference in the same run: every site event searches the beach line from its left end.
+void BM_triangulizeFromLeftEnd(benchmark::State& state) {
+  runSweep<true>(state);
+}
+BENCHMARK(BM_triangulizeFromLeftEnd)->Arg(6000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexelon

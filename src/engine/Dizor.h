@@ -57,6 +57,9 @@ class Dizor {
 
   // --- sweep ---
   void triangulize();
+  // The same run with every site event's search walking the beach line from its left end, the
+  // way the hinted search is checked against.
+  void triangulizeFromLeftEnd();
   // The triangle list of the engine that refilled or emptied its list last: in the
   // application, the one engine. Empty once that engine is gone.
   static const std::vector<Triangle*>& getTriangles();
@@ -178,16 +181,22 @@ class Dizor {
   void renderMarkers(BitmapData& band, int bandY, double scale) const;
 
   // sweep internals
+  template <bool FROM_LEFT_END>
+  void sweep();
+  HEdge* beachHash(int bucket);
+  HEdge* leftBound(const Site* p);
   Edge* bisect(Site* s1, Site* s2);
   HEdge* takeHEdge();
   HEdge* useHEdge(Edge* edge, int lr);
   static int isLeftOf(const HEdge* he, const Site* p);
   void intersect(const Site* s, HEdge* h1, HEdge* h2);
-  int heapBucket(int32_t iy) const;
+  int heapBucket(int32_t iy, int32_t ix) const;
   void heapInsert(HEdge* he);
   void heapRemove(HEdge* he);
+  void heapEmptied(int bucket);
   HEdge* heapMin();
   void emitTriangle(Site* a, Site* b, Site* c);
+  void colourTriangles();
 
   int _w = 0;
   int _h = 0;
@@ -220,13 +229,20 @@ class Dizor {
   Edge _edgeDeleted;
   std::vector<HEdge*> _hedges;
   RecordPool<HEdge> _hedgePool;
+  // The first entry of each bucket of the event queue, or none.
   std::vector<HEdge*> _heapHash;
   int _heapHashSize = 0;
+  double _heapScale = 0;              // buckets per key
+  std::vector<uint64_t> _heapFilled;  // one bit per bucket: not empty
   int _heapCnt = 0;
   int _heapMinBucket = 0;
   HEdge* _leftEnd = nullptr;
   HEdge* _rightEnd = nullptr;
   Site* _bottomSite = nullptr;
+  // Half-edges of the beach line by x, where the searches of site events start; entries that
+  // have left the beach line are dropped when met.
+  std::vector<HEdge*> _beachHash;
+  int _beachHashSize = 0;
 
   // The triangle layer, recorded once for every band of a render.
   Graphics _triShp;

@@ -2,10 +2,11 @@
 //
 // S. Fortune, "A sweepline algorithm for Voronoi diagrams", Algorithmica 2 (1987) 153-174.
 // Only the triangles are produced: one per arc that leaves the beach line. Event keys are whole
-// numbers and the beach line is searched from its left end on every site event; both decide
-// which triangles come out for nearly co-circular sites, so they are kept as they are.
+// numbers; they decide which triangles come out for nearly co-circular sites, so they are kept
+// as they are.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -55,7 +56,7 @@ void linkRightOf(HEdge* lb, HEdge* he) {
   lb->right = he;
 }
 
-// The walk calls this for every half-edge it passes; kept inline there.
+// The walks call this for every half-edge they pass; kept inline there.
 inline bool leftOf(const HEdge* he, const Site* p) {
   const Edge* e = he->edge;
   const Site* t = e->sright;
@@ -90,6 +91,13 @@ inline bool leftOf(const HEdge* he, const Site* p) {
     above = t1 * t1 > t2 * t2 + t3 * t3;
   }
   return he->lr == 0 ? above : !above;
+}
+
+// The half-edge just left of p, found the plain way.
+HEdge* walkFromLeftEnd(HEdge* leftEnd, const HEdge* rightEnd, const Site* p) {
+  HEdge* lbnd = leftEnd;
+  for (HEdge* nb = lbnd->right; nb != rightEnd && leftOf(nb, p); nb = nb->right) lbnd = nb;
+  return lbnd;
 }
 
 }  // namespace
@@ -170,46 +178,68 @@ void Dizor::intersect(const Site* s, HEdge* h1, HEdge* h2) {
   heapInsert(h1);
 }
 
-int Dizor::heapBucket(int32_t iy) const {
-  const double v = static_cast<double>(iy) / _h * _heapHashSize;
-  if (!(v > 0)) return 0;  // also a NaN of a picture without height
-  if (v >= _heapHashSize - 1) return _heapHashSize - 1;
-  return static_cast<int>(v);
+// The queue's order is (iy, ix), the newest first among equal keys. Any bucketing that never
+// puts a smaller key in a later bucket gives the same minimum; buckets over both keys, about two
+// per site, keep the chains short where one bucket per few rows held dozens of events a row.
+int Dizor::heapBucket(int32_t iy, int32_t ix) const {
+  int64_t key;
+  if (iy < 0) {
+    key = 0;
+  } else if (iy >= _h) {
+    key = static_cast<int64_t>(_h) * _w + 1;
+  } else {
+    key = 1 + static_cast<int64_t>(iy) * _w + std::clamp(ix, 0, _w - 1);
+  }
+  const auto v = static_cast<int64_t>(static_cast<double>(key) * _heapScale);
+  return static_cast<int>(std::min<int64_t>(v, _heapHashSize - 1));
 }
 
 void Dizor::heapInsert(HEdge* he) {
-  const int bucket = heapBucket(he->iy);
+  const int bucket = heapBucket(he->iy, he->ix);
   if (bucket < _heapMinBucket) _heapMinBucket = bucket;
-  HEdge* last = _heapHash[static_cast<size_t>(bucket)];
-  for (HEdge* nx = last->next;
+  HEdge** link = &_heapHash[static_cast<size_t>(bucket)];
+  for (HEdge* nx = *link;
        nx != nullptr && (nx->iy < he->iy || (nx->iy == he->iy && nx->ix < he->ix)); nx = nx->next) {
-    last = nx;
+    link = &nx->next;
   }
-  he->next = last->next;
-  last->next = he;
+  he->next = *link;
+  *link = he;
+  _heapFilled[static_cast<size_t>(bucket) >> 6] |= uint64_t{1} << (bucket & 63);
   ++_heapCnt;
 }
 
 void Dizor::heapRemove(HEdge* he) {
   if (he->ix == HEdge::NOT_QUEUED) return;
-  HEdge* last = _heapHash[static_cast<size_t>(heapBucket(he->iy))];
-  while (last->next != he) {
-    assert(last->next != nullptr && "a queued half-edge is missing from its bucket");
-    if (last->next == nullptr) return;
-    last = last->next;
+  const int bucket = heapBucket(he->iy, he->ix);
+  HEdge** link = &_heapHash[static_cast<size_t>(bucket)];
+  while (*link != he) {
+    assert(*link != nullptr && "a queued half-edge is missing from its bucket");
+    if (*link == nullptr) return;
+    link = &(*link)->next;
   }
-  last->next = he->next;
+  *link = he->next;
+  if (_heapHash[static_cast<size_t>(bucket)] == nullptr) heapEmptied(bucket);
   --_heapCnt;
   he->ix = HEdge::NOT_QUEUED;
   he->next = nullptr;
 }
 
+void Dizor::heapEmptied(int bucket) {
+  _heapFilled[static_cast<size_t>(bucket) >> 6] &= ~(uint64_t{1} << (bucket & 63));
+}
+
+// The minimum pointer moves back whenever an event lands between the sweep and the next event,
+// about every third insertion; the bit per bucket lets it skip 64 empty buckets at a time.
 HEdge* Dizor::heapMin() {
-  while (_heapMinBucket < _heapHashSize - 1 &&
-         _heapHash[static_cast<size_t>(_heapMinBucket)]->next == nullptr) {
-    ++_heapMinBucket;
+  const int last = _heapHashSize - 1;
+  if (_heapMinBucket < last && _heapHash[static_cast<size_t>(_heapMinBucket)] == nullptr) {
+    size_t word = static_cast<size_t>(_heapMinBucket) >> 6;
+    uint64_t bits = _heapFilled[word] & (~uint64_t{0} << (_heapMinBucket & 63));
+    while (bits == 0 && ++word < _heapFilled.size()) bits = _heapFilled[word];
+    _heapMinBucket =
+        bits == 0 ? last : std::min(last, static_cast<int>(word * 64) + std::countr_zero(bits));
   }
-  return _heapHash[static_cast<size_t>(_heapMinBucket)]->next;
+  return _heapHash[static_cast<size_t>(_heapMinBucket)];
 }
 
 void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
@@ -217,18 +247,6 @@ void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
   t->sa = a;
   t->sb = b;
   t->sc = c;
-  // Sites lie in the picture, so every coordinate is non-negative and integer division is the
-  // truncation of the real quotient.
-  const auto at = [this](int32_t x, int32_t y) {
-    assert(x >= 0 && y >= 0 && x < _w && y < _h);
-    return _colorBuff[static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)];
-  };
-  t->colorMid = at((a->x + b->x + c->x) / 3, (a->y + b->y + c->y) / 3);
-  t->solidFill.color = t->colorMid;
-  t->solidFill.alpha = 1;
-  t->colorAB = at((a->x + b->x) / 2, (a->y + b->y) / 2);
-  t->colorBC = at((b->x + c->x) / 2, (b->y + c->y) / 2);
-  t->colorCA = at((c->x + a->x) / 2, (c->y + a->y) / 2);
   _triangles.push_back(t);
   t->tpath.data = {static_cast<double>(a->x), static_cast<double>(a->y), static_cast<double>(b->x),
                    static_cast<double>(b->y), static_cast<double>(c->x), static_cast<double>(c->y)};
@@ -236,7 +254,99 @@ void Dizor::emitTriangle(Site* a, Site* b, Site* c) {
   _gdata.emplace_back(&t->tpath);
 }
 
+// The colours are looked up once the sweep is done: a triangle's four pixels lie on up to four
+// rows of a colour buffer larger than the cache, and in one pass the rows of the triangles a
+// few ahead can be fetched while this one is read.
+void Dizor::colourTriangles() {
+  // Sites lie in the picture, so every coordinate is non-negative and integer division is the
+  // truncation of the real quotient.
+  const uint32_t* buff = _colorBuff.data();
+  const auto w = static_cast<size_t>(_w);
+  const auto index = [w](int32_t x, int32_t y) {
+    return static_cast<size_t>(y) * w + static_cast<size_t>(x);
+  };
+  const auto mid = [&](const Triangle* t) {
+    return index((t->sa->x + t->sb->x + t->sc->x) / 3, (t->sa->y + t->sb->y + t->sc->y) / 3);
+  };
+  const auto side = [&](const Site* a, const Site* b) {
+    return index((a->x + b->x) / 2, (a->y + b->y) / 2);
+  };
+  // The corners' records first, then, once they are in, the pixels they point at.
+  constexpr size_t AHEAD = 8;  // about one cache miss's worth of triangles
+  const size_t n = _triangles.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * AHEAD < n) {
+      const Triangle* f = _triangles[i + 2 * AHEAD];
+      __builtin_prefetch(f->sa);
+      __builtin_prefetch(f->sb);
+      __builtin_prefetch(f->sc);
+    }
+    if (i + AHEAD < n) {
+      const Triangle* f = _triangles[i + AHEAD];
+      __builtin_prefetch(buff + mid(f));
+      __builtin_prefetch(buff + side(f->sa, f->sb));
+      __builtin_prefetch(buff + side(f->sb, f->sc));
+      __builtin_prefetch(buff + side(f->sc, f->sa));
+    }
+    Triangle* t = _triangles[i];
+    assert(t->sa->x < _w && t->sb->x < _w && t->sc->x < _w);
+    assert(t->sa->y < _h && t->sb->y < _h && t->sc->y < _h);
+    t->colorMid = buff[mid(t)];
+    t->solidFill.color = t->colorMid;
+    t->solidFill.alpha = 1;
+    t->colorAB = buff[side(t->sa, t->sb)];
+    t->colorBC = buff[side(t->sb, t->sc)];
+    t->colorCA = buff[side(t->sc, t->sa)];
+  }
+}
+
 void Dizor::triangulize() {
+  sweep<false>();
+}
+
+void Dizor::triangulizeFromLeftEnd() {
+  sweep<true>();
+}
+
+HEdge* Dizor::beachHash(int bucket) {
+  HEdge* he = _beachHash[static_cast<size_t>(bucket)];
+  if (he == nullptr || he->edge != &_edgeDeleted) return he;
+  _beachHash[static_cast<size_t>(bucket)] = nullptr;
+  return nullptr;
+}
+
+// The search starts at the half-edge last found in p's bucket of x (S. Fortune's own hash of
+// the beach line). Why it ends where the walk from the left end does: that walk stops before
+// the first half-edge for which leftOf fails. leftOf(he, p) tells whether p lies right of he's
+// breakpoint on the sweep line through p, and the breakpoints along the beach line are in x
+// order, so leftOf holds up to the arc above p and fails after it: from any start, stepping
+// right while it holds or left while it fails stops between the same two half-edges.
+HEdge* Dizor::leftBound(const Site* p) {
+  const int last = _beachHashSize - 1;
+  const int bucket = std::clamp(
+      static_cast<int>(static_cast<int64_t>(p->x) * _beachHashSize / std::max(_w, 1)), 0, last);
+  HEdge* he = beachHash(bucket);
+  // The ends are never deleted, so this stops at the latest at bucket 0 or the last.
+  for (int i = 1; he == nullptr; ++i) {
+    if (bucket - i >= 0 && (he = beachHash(bucket - i)) != nullptr) break;
+    if (bucket + i <= last) he = beachHash(bucket + i);
+  }
+  if (he == _leftEnd || (he != _rightEnd && leftOf(he, p))) {
+    do {
+      he = he->right;
+    } while (he != _rightEnd && leftOf(he, p));
+    he = he->left;
+  } else {
+    do {
+      he = he->left;
+    } while (he != _leftEnd && !leftOf(he, p));
+  }
+  if (bucket > 0 && bucket < last) _beachHash[static_cast<size_t>(bucket)] = he;
+  return he;
+}
+
+template <bool FROM_LEFT_END>
+void Dizor::sweep() {
   _trianglePool.giveAll(_triangles);
   _triangles.clear();
   _latest = this;
@@ -250,12 +360,19 @@ void Dizor::triangulize() {
   const size_t n = _sites.size();
   if (n < 3) return;
 
-  std::sort(_sites.begin(), _sites.end(),
-            [](const Site* a, const Site* b) { return siteBefore(a, b); });
+  // A run after a run over the same sites finds them in order already.
+  const auto order = [](const Site* a, const Site* b) { return siteBefore(a, b); };
+  if (!std::is_sorted(_sites.begin(), _sites.end(), order)) {
+    std::sort(_sites.begin(), _sites.end(), order);
+  }
 
-  _heapHashSize = 4 * static_cast<int>(std::floor(std::sqrt(static_cast<double>(n + 4))));
-  _heapHash.clear();
-  for (int i = 0; i < _heapHashSize; ++i) _heapHash.push_back(takeHEdge());
+  // Keys above the picture share the first bucket, keys below it the last, centres beside it
+  // the first or last column of their row.
+  const int64_t keys = static_cast<int64_t>(std::max(_h, 0)) * std::max(_w, 1) + 2;
+  _heapHashSize = static_cast<int>(std::min<int64_t>(keys, 2 * static_cast<int64_t>(n) + 8));
+  _heapScale = static_cast<double>(_heapHashSize) / static_cast<double>(keys);
+  _heapHash.assign(static_cast<size_t>(_heapHashSize), nullptr);
+  _heapFilled.assign((static_cast<size_t>(_heapHashSize) + 63) / 64, 0);
   _heapCnt = 0;
   _heapMinBucket = 0;
 
@@ -263,14 +380,24 @@ void Dizor::triangulize() {
   _rightEnd = takeHEdge();
   _leftEnd->right = _rightEnd;
   _rightEnd->left = _leftEnd;
+  if constexpr (!FROM_LEFT_END) {
+    _beachHashSize = 2 * static_cast<int>(std::floor(std::sqrt(static_cast<double>(n + 4))));
+    _beachHash.assign(static_cast<size_t>(_beachHashSize), nullptr);
+    _beachHash.front() = _leftEnd;
+    _beachHash.back() = _rightEnd;
+  }
 
   _hedges.clear();
 
+  // Site records lie in the order they were placed, not in site order: fetching a few ahead
+  // hides most of the wait for the next one.
+  constexpr size_t SITES_AHEAD = 16;
   // Two records at one position would make a bisector of 0 / 0. The store never makes them;
   // should it ever, the sweep takes the first and passes over the others.
   const auto following = [this, n](size_t i) {
     size_t j = i + 1;
     while (j < n && !siteBefore(_sites[i], _sites[j])) ++j;
+    if (j + SITES_AHEAD < n) __builtin_prefetch(_sites[j + SITES_AHEAD]);
     return j;
   };
   _bottomSite = _sites[0];
@@ -281,9 +408,12 @@ void Dizor::triangulize() {
     const HEdge* min = _heapCnt != 0 ? heapMin() : nullptr;
     if (site != nullptr &&
         (min == nullptr || site->y < min->iy || (site->y == min->iy && site->x < min->ix))) {
-      HEdge* lbnd = _leftEnd;
-      for (HEdge* nb = lbnd->right; nb != _rightEnd && leftOf(nb, site); nb = nb->right) {
-        lbnd = nb;
+      HEdge* lbnd;
+      if constexpr (FROM_LEFT_END) {
+        lbnd = walkFromLeftEnd(_leftEnd, _rightEnd, site);
+      } else {
+        lbnd = leftBound(site);
+        assert(lbnd == walkFromLeftEnd(_leftEnd, _rightEnd, site));
       }
       HEdge* rbnd = lbnd->right;
       Site* bot = rightSite(lbnd, _bottomSite);
@@ -299,9 +429,10 @@ void Dizor::triangulize() {
     } else if (min == nullptr) {
       break;
     } else {
-      HEdge* head = _heapHash[static_cast<size_t>(_heapMinBucket)];
-      HEdge* lbnd = head->next;
-      head->next = lbnd->next;
+      HEdge*& first = _heapHash[static_cast<size_t>(_heapMinBucket)];
+      HEdge* lbnd = first;
+      first = lbnd->next;
+      if (first == nullptr) heapEmptied(_heapMinBucket);
       --_heapCnt;
       lbnd->next = nullptr;
 
@@ -339,14 +470,16 @@ void Dizor::triangulize() {
     }
   }
 
+  colourTriangles();
+
   _hedgePool.giveAll(_hedges);
-  _hedgePool.giveAll(_heapHash);
   _hedgePool.give(_leftEnd);
   _hedgePool.give(_rightEnd);
   _hedges.clear();
   _heapHash.clear();
   _leftEnd = nullptr;
   _rightEnd = nullptr;
+  _beachHash.clear();
 }
 
 }  // namespace vexelon

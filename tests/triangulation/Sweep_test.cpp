@@ -11,12 +11,14 @@
 
 #include "engine/Dizor.h"
 #include "support/EngineFixture.h"
+#include "support/TriangleDigest.h"
 
 namespace vexelon {
 namespace {
 
 using testing::eatAtScaleOne;
 using testing::positionPicture;
+using testing::triangleDigest;
 
 using Pos = std::pair<int, int>;
 using Corners = std::array<Pos, 3>;
@@ -222,6 +224,41 @@ TEST(Sweep, ReusesItsRecordsAcrossRuns) {
   EXPECT_EQ(triangles(), first);
   const std::set<const Triangle*> again(Dizor::getTriangles().begin(), Dizor::getTriangles().end());
   EXPECT_EQ(again, records);  // the same records, none made anew
+}
+
+// Large sets, where event order and the search of the beach line decide which triangles come
+// out; the digests were taken from the sweep that searched from the left end and kept its
+// events in one bucket per few rows.
+TEST(Sweep, LargeSetsKeepTheirTrianglesInOrder) {
+  struct Large {
+    const char* name;
+    int w, h;
+    std::vector<Pos> sites;
+    size_t triangles;
+    uint64_t digest;
+  };
+  std::vector<Pos> lattice;
+  for (int y = 0; y < 768; y += 16) {
+    for (int x = 0; x < 1024; x += 16) lattice.emplace_back(x, y);
+  }
+  const Large cases[] = {
+      {"6000 random", 1024, 768, randomSites(1, 6000, 1024, 768), 11962, 0xbeb9bdc70908c49cULL},
+      {"50000 random", 1024, 768, randomSites(2, 50000, 1024, 768), 99758, 0x6807b31a5bb51376ULL},
+      {"300000 random in a dense picture", 1024, 768, randomSites(3, 300000, 1024, 768), 598603,
+       0xf71dbf8db69f75efULL},
+      {"200000 random in a large picture", 2048, 1536, randomSites(4, 200000, 2048, 1536), 399543,
+       0x0b9c81a4bad364f7ULL},
+      {"16-pixel lattice", 1024, 768, lattice, 5922, 0x8ee943b31b4cbb0cULL},
+  };
+  for (const Large& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dizor d;
+    eatAtScaleOne(d, positionPicture(c.w, c.h));
+    addSites(d, c.sites);
+    d.triangulize();
+    EXPECT_EQ(d.triangles().size(), c.triangles);
+    EXPECT_EQ(triangleDigest(d.triangles()), c.digest);
+  }
 }
 
 }  // namespace
