@@ -306,13 +306,14 @@ std::set<uint32_t> edgeLevels(RenderQuality q) {
   return levels;
 }
 
-TEST(Rasterizer, LowQualityDoesNotAntiAliasAndHighAntiAliasesFinerThanMedium) {
+// Medium takes the exact area like high: nothing coarser is any faster here.
+TEST(Rasterizer, LowQualityDoesNotAntiAliasAndMediumAndHighGiveTheExactArea) {
   const std::set<uint32_t> low = edgeLevels(RenderQuality::Low);
   const std::set<uint32_t> medium = edgeLevels(RenderQuality::Medium);
   const std::set<uint32_t> high = edgeLevels(RenderQuality::High);
   EXPECT_EQ(low, (std::set<uint32_t>{0xFF000000, 0xFFFFFFFF}));
-  EXPECT_GT(medium.size(), 4U);
-  EXPECT_GT(high.size(), medium.size() + 8);
+  EXPECT_GT(high.size(), 60U);  // a 4 × 4 sample grid would give 17
+  EXPECT_EQ(medium, high);
 }
 
 // Two triangles of a rectangle, red then blue, drawn as the triangulation's command list does.

@@ -1,4 +1,4 @@
-#include "platform/vector/ScenePainter.h"
+#include "support/CairoScenePainter.h"
 
 #include <cairo.h>
 
@@ -6,8 +6,12 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
-namespace vexelon {
+#include "platform/raster/PixelOps.h"
+#include "platform/vector/VectorScene.h"
+
+namespace vexelon::testing {
 namespace {
 
 // cairo keeps coordinates in 24.8 fixed point; farther than this they would wrap around.
@@ -135,7 +139,8 @@ class PathBuilder {
 
 class Painter : public PathBuilder {
  public:
-  using PathBuilder::PathBuilder;
+  Painter(cairo_t* cr, const VectorScene& scene, const Matrix& m, bool sumRuns)
+      : PathBuilder(cr, scene, m), _sumRuns(sumRuns) {}
 
   void run() {
     const auto& order = _s.order;
@@ -146,6 +151,10 @@ class Painter : public PathBuilder {
       }
       const VectorScene::Fill& f = _s.fills[order[i].index];
       cairo_new_path(_cr);
+      if (f.triangle && _sumRuns) {
+        i = sumRun(i);
+        continue;
+      }
       if (f.triangle) {
         triangle(f.corners);
         // Consecutive opaque triangles of one colour with nothing stroked in between make one
@@ -178,6 +187,36 @@ class Painter : public PathBuilder {
   }
 
  private:
+  // Opaque triangles from order[i] on, with nothing stroked in between, added up in a group laid
+  // over as one; returns the index of the last, whose strokes are painted after the group.
+  size_t sumRun(size_t i) {
+    const auto& order = _s.order;
+    cairo_push_group(_cr);
+    cairo_set_operator(_cr, CAIRO_OPERATOR_ADD);
+    cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
+    for (;;) {
+      const VectorScene::Fill& f = _s.fills[order[i].index];
+      cairo_new_path(_cr);
+      triangle(f.corners);
+      cairo_set_source_rgb(_cr, channel(f.color, 16), channel(f.color, 8), channel(f.color, 0));
+      cairo_fill(_cr);
+      if (f.strokeCount != 0 || i + 1 >= order.size() || !order[i + 1].fill ||
+          !_s.fills[order[i + 1].index].triangle) {
+        break;
+      }
+      ++i;
+    }
+    cairo_pop_group_to_source(_cr);
+    cairo_set_operator(_cr, CAIRO_OPERATOR_OVER);
+    cairo_paint(_cr);
+    cairo_set_source_rgb(_cr, 0, 0, 0);
+    const VectorScene::Fill& last = _s.fills[order[i].index];
+    for (uint32_t k = 0; k < last.strokeCount; ++k) stroke(_s.strokes[last.firstStroke + k]);
+    return i;
+  }
+
+  bool _sumRuns;
+
   // Sets the source while the user space is the target's, so the pattern carries the transform.
   void gradientSource(const GradientFill& g) {
     if (g.start.x == g.end.x && g.start.y == g.end.y) {
@@ -228,78 +267,6 @@ class Painter : public PathBuilder {
   }
 };
 
-// Every opaque fill of one contour but a triangle goes into one non-zero path, turned the
-// positive way; a fill of several contours keeps its own even-odd fill. A mask without
-// anti-aliasing is the union of its parts in any order.
-class MaskPainter : public PathBuilder {
- public:
-  using PathBuilder::PathBuilder;
-
-  void run() {
-    cairo_set_source_rgba(_cr, 0, 0, 0, 1);
-    cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
-    cairo_new_path(_cr);
-    for (const VectorScene::Item& item : _s.order) {
-      if (!item.fill) continue;
-      const VectorScene::Fill& f = _s.fills[item.index];
-      if (!f.opaque() || f.triangle) continue;
-      if (f.contourCount == 1) {
-        const VectorScene::Contour& c = _s.contours[f.firstContour];
-        if (turnsNegative(c)) {
-          reversed(c);
-        } else {
-          contour(c, _s.fillSegments, true);
-        }
-      } else {
-        cairo_fill(_cr);
-        fillContours(f);
-        cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(_cr);
-        cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
-      }
-    }
-    cairo_fill(_cr);
-  }
-
- private:
-  // The sign of the contour's area in target pixels, its control points taken as corners.
-  bool turnsNegative(const VectorScene::Contour& c) const {
-    if (c.radius > 0) return false;
-    double area = 0;
-    Point prev = device(c.start.x, c.start.y);
-    const Point first = prev;
-    const auto add = [&](Point p) {
-      area += prev.x * p.y - p.x * prev.y;
-      prev = p;
-    };
-    for (uint32_t k = 0; k < c.count; ++k) {
-      const VectorScene::Segment& s = _s.fillSegments[c.first + k];
-      if (s.curve) add(device(s.cx, s.cy));
-      add(device(s.x, s.y));
-    }
-    add(first);
-    return area < 0;
-  }
-
-  // The contour run backwards; a quadratic curve keeps its control point.
-  void reversed(const VectorScene::Contour& c) {
-    const VectorScene::Segment* s = &_s.fillSegments[c.first];
-    const auto pointBefore = [&](uint32_t k) {
-      return k == 0 ? c.start : Point{s[k - 1].x, s[k - 1].y};
-    };
-    moveTo(s[c.count - 1].x, s[c.count - 1].y);
-    for (uint32_t k = c.count; k-- > 0;) {
-      const Point to = pointBefore(k);
-      if (s[k].curve) {
-        curveTo({s[k].x, s[k].y}, s[k].cx, s[k].cy, to.x, to.y);
-      } else {
-        lineTo(to.x, to.y);
-      }
-    }
-    cairo_close_path(_cr);
-  }
-};
-
 Status finish(cairo_t* cr, cairo_surface_t* surface, const char* what) {
   const cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
@@ -312,29 +279,64 @@ Status finish(cairo_t* cr, cairo_surface_t* surface, const char* what) {
   return Ok{};
 }
 
-}  // namespace
-
-Status ScenePainter::paint(const VectorScene& scene, const Matrix& transform, RenderQuality quality,
-                           uint32_t* pixels, int width, int height, int strideBytes) {
+Status paintLayer(const VectorScene& scene, const Matrix& transform, RenderQuality quality,
+                  bool sumRuns, uint32_t* pixels, int width, int height) {
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, strideBytes);
+      reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, width * 4);
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, antialiasFor(quality));
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) Painter(cr, scene, transform).run();
+  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) Painter(cr, scene, transform, sumRuns).run();
   return finish(cr, surface, "vector layer");
 }
 
-Status ScenePainter::paintOpaqueMask(const VectorScene& scene, const Matrix& transform,
-                                     uint8_t* mask, int width, int height, int strideBytes,
-                                     double originX, double originY) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(mask, CAIRO_FORMAT_A8, width, height, strideBytes);
-  cairo_surface_set_device_offset(surface, -originX, -originY);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) MaskPainter(cr, scene, transform).run();
-  return finish(cr, surface, "coverage mask");
+cairo_operator_t operatorFor(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Add:
+      return CAIRO_OPERATOR_ADD;
+    case BlendMode::Multiply:
+      return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Normal:
+      break;
+  }
+  return CAIRO_OPERATOR_OVER;
 }
 
-}  // namespace vexelon
+}  // namespace
+
+Status cairoRasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options,
+                      bool sumRuns) {
+  if (target.empty()) return makeError("empty target");
+  Matrix m = options.transform;
+  m.translate(-options.originX, -options.originY);
+  Matrix inverse = m;
+  if (graphics.empty() || options.alpha <= 0 || !inverse.invert()) return Ok{};
+  VectorScene scene;
+  scene.build(graphics.ops());
+  if (scene.empty()) return Ok{};
+  const int w = target.width();
+  const int h = target.height();
+  std::vector<uint32_t> layer(static_cast<size_t>(w) * h, 0);
+  if (Status s = paintLayer(scene, m, options.quality, sumRuns, layer.data(), w, h); !s) return s;
+  std::vector<uint32_t> under(layer.size());
+  uint32_t* pixels = target.pixels().data();
+  for (size_t i = 0; i < under.size(); ++i) under[i] = pixel::premultiply(pixels[i]);
+  cairo_surface_t* src = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(layer.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  cairo_surface_t* dst = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(under.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  cairo_t* cr = cairo_create(dst);
+  cairo_set_operator(cr, operatorFor(options.blend));
+  cairo_set_source_surface(cr, src, 0, 0);
+  cairo_paint_with_alpha(cr, std::clamp(options.alpha, 0.0, 1.0));
+  Status done = finish(cr, dst, "composite");
+  cairo_surface_destroy(src);
+  if (!done) return done;
+  for (size_t i = 0; i < under.size(); ++i) {
+    if (layer[i] == 0) continue;
+    pixels[i] = target.transparent() ? pixel::unpremultiply(under[i]) : (under[i] | 0xFF000000U);
+  }
+  return Ok{};
+}
+
+}  // namespace vexelon::testing

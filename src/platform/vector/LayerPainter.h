@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/Result.h"
+#include "platform/raster/Geometry.h"
+#include "platform/vector/Rasterizer.h"
+#include "platform/vector/ScanConverter.h"
+#include "platform/vector/StrokeCoverage.h"
+#include "platform/vector/VectorScene.h"
+
+namespace vexelon {
+
+// Paints a scene into a strip of rows of a transparent layer: premultiplied red, green, blue and
+// alpha floats per pixel. Fills and strokes lie over one another in recording order, except that
+// a run of opaque solid fills with nothing stroked in between is laid down by coverage: a pixel
+// gets Σ coverage × colour of the fills that tile it and keeps (1 − Σ coverage) of what was under
+// them, so fills that meet leave nothing of the layer showing between them. Where a fill of the
+// run overlaps what the run already covers whole it goes over it instead. Keeps its buffers.
+class LayerPainter {
+ public:
+  // Prepares the scene drawn through `transform` (drawing units to picture pixels).
+  void prepare(const VectorScene& scene, const Matrix& transform, RenderQuality quality);
+  // Paints the rows of `strip` (picture pixels) into the layer, which must be clear.
+  Status paint(const Rect& strip);
+
+  // The strip's pixel (x, y), in strip coordinates; four floats.
+  float* pixel(int x, int y) { return &_layer[(static_cast<size_t>(y) * _strip.width + x) * 4]; }
+  // Columns [first, end) of a strip row that hold something.
+  int first(int y) const { return _layerMin[y]; }
+  int end(int y) const { return _layerMax[y]; }
+  // After the strip has been composited: the layer is clear again.
+  void clearTouched();
+
+ private:
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  class RunSink;
+  class OverSink;
+
+  Status ensure(const Rect& strip);
+  bool visible(const Box& b) const;
+  void coverFill(const VectorScene::Fill& f, CoverageSink& sink);
+  void fillOver(const VectorScene::Fill& f);
+  void fillRun(const VectorScene::Fill& f);
+  void endRun();
+  void stroke(const VectorScene::Stroke& st);
+  void polygonEdges(const std::vector<Point>& pts);
+  Box fillBox(const VectorScene::Fill& f) const;
+  Box strokeBox(const VectorScene::Stroke& st) const;
+  void touchLayer(int y, int x0, int x1);
+
+  const VectorScene* _scene = nullptr;
+  Matrix _m;
+  RenderQuality _quality = RenderQuality::High;
+  double _penScale = 1;
+  Matrix _inverse;
+  std::vector<Box> _fillBoxes;
+  std::vector<Box> _strokeBoxes;
+
+  Rect _strip;
+  std::vector<float> _layer;
+  std::vector<float> _run;  // Σ coverage × colour and Σ coverage of the current run
+  std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
+  bool _runOpen = false;
+  ScanConverter _converter;
+  StrokeCoverage _strokes;
+  std::vector<Point> _points;
+};
+
+}  // namespace vexelon

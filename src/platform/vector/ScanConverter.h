@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/Result.h"
+#include "platform/raster/Geometry.h"
+#include "platform/vector/CoverageSink.h"
+#include "platform/vector/Rasterizer.h"
+
+namespace vexelon {
+
+enum class FillRule { NonZero, EvenOdd };
+
+// Turns the edges of one shape into its pixels' coverage inside a window of the picture. High
+// and medium quality give each pixel the exact area the shape covers; low samples the pixel's
+// centre. Each edge adds to a row of cells what it covers of them, in 1/2^20 units, as the
+// difference of a running total computed from the edge alone; a prefix sum along the row gives
+// the coverage. Because the totals are integers and depend on nothing but the edge and the row,
+// a window of the picture gets exactly the bytes of the same pixels drawn whole, and two shapes
+// that share an edge split its pixels with nothing left over. Buffers are kept between shapes.
+class ScanConverter {
+ public:
+  static constexpr int32_t ONE = 1 << 20;
+
+  // The window in picture pixels; the shape's rows start empty. Fails only when memory runs out.
+  Status reset(const Rect& window, RenderQuality quality);
+  // Edges added from now on count with this sign (+1 or −1), to turn a shape the positive way.
+  void setSign(int32_t sign) { _sign = sign; }
+  // An edge in picture pixels; coordinates must be finite.
+  void line(Point a, Point b);
+  // Hands the covered rows to the sink (picture pixels), clearing the cells for the next shape.
+  void sweep(FillRule rule, CoverageSink& sink);
+  const Rect& window() const { return _window; }
+
+ private:
+  void areaPiece(int row, double xa, double xb, double dy, int32_t sign);
+  void add(int row, int cell, int32_t v) {
+    if (cell >= _window.width) return;
+    if (cell < 0) cell = 0;  // everything left of the window carries into its first pixel
+    _acc[static_cast<size_t>(row) * _stride + cell] += v;
+    if (cell < _rowMin[row]) _rowMin[row] = cell;
+    if (cell > _rowMax[row]) _rowMax[row] = cell;
+    if (row < _rowLo) _rowLo = row;
+    if (row > _rowHi) _rowHi = row;
+  }
+
+  Rect _window;
+  bool _centres = false;
+  int32_t _sign = 1;
+  size_t _stride = 0;
+  std::vector<int32_t> _acc;
+  std::vector<int> _rowMin, _rowMax;
+  int _rowLo = 0, _rowHi = -1;
+  std::vector<float> _coverage;
+};
+
+}  // namespace vexelon
