@@ -1,5 +1,7 @@
 // The triangle layer of a preview and of a final render: 6000 sites (about 12 000 triangles) on
-// a 1024 × 768 picture, drawn as the plain style draws them, at each quality.
+// a 1024 × 768 picture, drawn as the plain style draws them, at each quality. The rasteriser
+// alone is measured against cairo (the tests' reference) on the same scenes: the mosaic, the
+// mosaic with 0.5-pixel outlines, and the mosaic with its incircles.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include "platform/raster/BitmapData.h"
 #include "platform/vector/Graphics.h"
 #include "platform/vector/Rasterizer.h"
+#include "renderers/Renderer.h"
+#include "support/CairoScenePainter.h"
 
 namespace vexelon {
 namespace {
@@ -52,19 +56,28 @@ struct Scene {
   }
 };
 
-void run(benchmark::State& state, Scene& s, int scale, bool outline) {
+enum class Kind { Mosaic, Outlined, Incircles };
+
+void record(Graphics& g, Scene& s, int scale, Kind kind) {
+  g.clear();
+  // The monochrome outline: set before the fills, so every triangle is stroked with them.
+  if (kind == Kind::Outlined) {
+    g.lineStyle(0.5 * scale, 0x000000, 0.25, false, LineScaleMode::None, CapsStyle::None);
+  }
+  g.drawGraphicsData(s.dizor.gdata());
+  if (kind == Kind::Incircles) Renderer::drawTriangleIncircles(g, Dizor::getTriangles(), 1);
+  g.endFill();
+}
+
+void run(benchmark::State& state, Scene& s, int scale, Kind kind, bool cairo = false) {
   RasterOptions o;
   o.quality = static_cast<RenderQuality>(state.range(0));
   o.transform.scale(scale, scale);
   Graphics g;
+  record(g, s, scale, kind);
   for (auto _ : state) {
-    g.clear();
-    // The monochrome outline: set before the fills, so every triangle is stroked with them.
-    if (outline)
-      g.lineStyle(0.5 * scale, 0x000000, 0.25, false, LineScaleMode::None, CapsStyle::None);
-    g.drawGraphicsData(s.dizor.gdata());
-    g.endFill();
-    if (!rasterize(g, s.target, o)) state.SkipWithError("rasterize failed");
+    const Status r = cairo ? testing::cairoRasterize(g, s.target, o, false) : rasterize(g, s.target, o);
+    if (!r) state.SkipWithError("rasterize failed");
     benchmark::DoNotOptimize(s.target.pixels().data());
   }
   state.counters["triangles"] = static_cast<double>(Dizor::getTriangles().size());
@@ -82,18 +95,34 @@ Scene& finalRender() {
 }
 
 void BM_plain(benchmark::State& state) {
-  run(state, preview(), 1, false);
+  run(state, preview(), 1, Kind::Mosaic);
 }
 void BM_plainOutlined(benchmark::State& state) {
-  run(state, preview(), 1, true);
+  run(state, preview(), 1, Kind::Outlined);
+}
+void BM_plainIncircles(benchmark::State& state) {
+  run(state, preview(), 1, Kind::Incircles);
 }
 void BM_plainFinalX4(benchmark::State& state) {
-  run(state, finalRender(), 4, false);
+  run(state, finalRender(), 4, Kind::Mosaic);
+}
+void BM_cairoPlain(benchmark::State& state) {
+  run(state, preview(), 1, Kind::Mosaic, true);
+}
+void BM_cairoPlainOutlined(benchmark::State& state) {
+  run(state, preview(), 1, Kind::Outlined, true);
+}
+void BM_cairoPlainIncircles(benchmark::State& state) {
+  run(state, preview(), 1, Kind::Incircles, true);
 }
 
 // Arguments: 0 low, 1 medium, 2 high.
 BENCHMARK(BM_plain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairoPlain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plainOutlined)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairoPlainOutlined)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plainIncircles)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cairoPlainIncircles)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plainFinalX4)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -18,6 +18,12 @@ float channel(uint32_t rgb, int shift) {
   return static_cast<float>((rgb >> shift) & 0xFF) / 255.0F;
 }
 
+// An opacity as the 8-bit pictures keep it, so that a layer drawn here and one drawn into a
+// picture first and laid on afterwards come out the same.
+float opacity(double a) {
+  return static_cast<float>(static_cast<int>(a * 65535 + 0.5) >> 8) / 255.0F;
+}
+
 // A colour along a two-stop gradient: τ at the picture's pixel centre (x + ½, y + ½) is
 // ga·x + gb·y + gc. The colours mix unpremultiplied and are premultiplied afterwards.
 struct Paint {
@@ -29,7 +35,7 @@ struct Paint {
 
   static Paint solidColor(uint32_t rgb, double alpha) {
     Paint p;
-    const auto a = static_cast<float>(alpha);
+    const float a = opacity(alpha);
     p.solid[0] = channel(rgb, 16) * a;
     p.solid[1] = channel(rgb, 8) * a;
     p.solid[2] = channel(rgb, 0) * a;
@@ -52,7 +58,7 @@ struct Paint {
       c[0] = channel(rgb, 16);
       c[1] = channel(rgb, 8);
       c[2] = channel(rgb, 0);
-      c[3] = static_cast<float>(a);
+      c[3] = opacity(a);
     };
     set(p.c0, g.color0, g.alpha0);
     set(p.c1, g.color1, g.alpha1);
@@ -69,6 +75,14 @@ struct Paint {
     out[3] = a;
   }
 };
+
+float unit(uint32_t p, int shift) {
+  return static_cast<float>((p >> shift) & 0xFF) * (1.0F / 255);
+}
+
+uint32_t level(float v) {
+  return static_cast<uint32_t>(std::min(std::max(v, 0.0F), 1.0F) * 255 + 0.5F);
+}
 
 template <typename T>
 bool tryResize(std::vector<T>& v, size_t n, T value) {
@@ -127,8 +141,21 @@ class LayerPainter::OverSink final : public CoverageSink {
   void row(int y, int x, int count, const float* coverage) override {
     const int yy = y - _p._strip.y;
     const int xx = x - _p._strip.x;
-    float* l = _p.pixel(xx, yy);
     float c[4] = {_paint.solid[0], _paint.solid[1], _paint.solid[2], _paint.solid[3]};
+    if (_p._direct != nullptr) {
+      uint32_t* d = _p.directRow(yy) + xx;
+      for (int i = 0; i < count; ++i) {
+        const float a = coverage[i];
+        if (a <= 0) continue;
+        if (_paint.gradient) _paint.at(x + i, y, c);
+        const float k = 1 - a * c[3];
+        const uint32_t old = d[i];
+        d[i] = 0xFF000000U | level(a * c[0] + k * unit(old, 16)) << 16 |
+               level(a * c[1] + k * unit(old, 8)) << 8 | level(a * c[2] + k * unit(old, 0));
+      }
+      return;
+    }
+    float* l = _p.pixel(xx, yy);
     for (int i = 0; i < count; ++i, l += 4) {
       const float a = coverage[i];
       if (a <= 0) continue;
@@ -248,7 +275,8 @@ Status LayerPainter::ensure(const Rect& strip) {
     _layer.clear();
     _run.clear();
   }
-  if (!tryResize(_layer, pixels * 4, 0.0F) || !tryResize(_run, pixels * 4, 0.0F) ||
+  if ((_direct == nullptr && !tryResize(_layer, pixels * 4, 0.0F)) ||
+      !tryResize(_run, pixels * 4, 0.0F) ||
       !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
       !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
       !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
@@ -345,6 +373,27 @@ void LayerPainter::endRun() {
     const int x1 = _runMax[y];
     if (x0 >= x1) continue;
     float* s = &_run[(static_cast<size_t>(y) * _strip.width + x0) * 4];
+    if (_direct != nullptr) {
+      uint32_t* d = directRow(y);
+      for (int x = x0; x < x1; ++x, s += 4) {
+        float covered = s[3];
+        if (covered <= 0) continue;
+        float scale = 1;
+        if (covered > 1) {
+          scale = 1 / covered;
+          covered = 1;
+        }
+        const float keep = 1 - covered;
+        const uint32_t old = d[x];
+        d[x] = 0xFF000000U | level(s[0] * scale + keep * unit(old, 16)) << 16 |
+               level(s[1] * scale + keep * unit(old, 8)) << 8 |
+               level(s[2] * scale + keep * unit(old, 0));
+        s[0] = s[1] = s[2] = s[3] = 0;
+      }
+      _runMin[y] = INT_MAX;
+      _runMax[y] = 0;
+      continue;
+    }
     float* l = pixel(x0, y);
     for (int x = x0; x < x1; ++x, s += 4, l += 4) {
       float covered = s[3];
@@ -411,7 +460,9 @@ void LayerPainter::stroke(const VectorScene::Stroke& st) {
   _strokes.cover(_points, closed, pen, _strip, sink);
 }
 
-Status LayerPainter::paint(const Rect& strip) {
+Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
+  _direct = direct;
+  _directStride = stride;
   if (Status s = ensure(strip); !s) return s;
   if (Status s = _converter.reset(strip, _quality); !s) return s;
   _runOpen = false;

@@ -22,8 +22,10 @@ class LayerPainter {
  public:
   // Prepares the scene drawn through `transform` (drawing units to picture pixels).
   void prepare(const VectorScene& scene, const Matrix& transform, RenderQuality quality);
-  // Paints the rows of `strip` (picture pixels) into the layer, which must be clear.
-  Status paint(const Rect& strip);
+  // Paints the rows of `strip` (picture pixels) into the layer, which must be clear. With
+  // `direct`, the strip's pixel (0, 0) in an opaque picture `stride` pixels wide, it paints
+  // straight into that picture instead: what a layer laid on by "normal" at full opacity gives.
+  Status paint(const Rect& strip, uint32_t* direct = nullptr, int stride = 0);
 
   // The strip's pixel (x, y), in strip coordinates; four floats.
   float* pixel(int x, int y) { return &_layer[(static_cast<size_t>(y) * _strip.width + x) * 4]; }
@@ -41,6 +43,7 @@ class LayerPainter {
   class OverSink;
 
   Status ensure(const Rect& strip);
+  uint32_t* directRow(int y) const { return _direct + static_cast<size_t>(y) * _directStride; }
   bool visible(const Box& b) const;
   void coverFill(const VectorScene::Fill& f, CoverageSink& sink);
   void fillOver(const VectorScene::Fill& f);
@@ -65,6 +68,8 @@ class LayerPainter {
   std::vector<float> _run;  // Σ coverage × colour and Σ coverage of the current run
   std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
   bool _runOpen = false;
+  uint32_t* _direct = nullptr;
+  int _directStride = 0;
   ScanConverter _converter;
   StrokeCoverage _strokes;
   std::vector<Point> _points;

@@ -14,8 +14,8 @@ namespace {
 // Anti-aliasing and curve flattening can reach a little past the exact bounds.
 constexpr double BOUNDS_MARGIN = 2;
 // The layer is painted a strip of rows at a time, small enough to stay in the cache.
-constexpr int64_t STRIP_PIXELS = 65536;
-constexpr int MAX_STRIP_ROWS = 64;
+constexpr int64_t STRIP_PIXELS = 32768;
+constexpr int MAX_STRIP_ROWS = 32;
 
 // What a render keeps between calls, one set per thread: several threads may draw bands of one
 // drawing at once.
@@ -62,6 +62,11 @@ Rect bounds(const VectorScene& s, const Matrix& m, const Rect& window) {
           static_cast<int>(y1 - y0)};
 }
 
+// An opacity as the 8-bit pictures keep it (see LayerPainter).
+float layerOpacity(double a) {
+  return static_cast<float>(static_cast<int>(a * 65535 + 0.5) >> 8) / 255;
+}
+
 float unit(uint32_t p, int shift) {
   return static_cast<float>((p >> shift) & 0xFF) * (1.0F / 255);
 }
@@ -92,7 +97,7 @@ void blend(BlendMode mode, const float* s, float* d) {
 void composite(LayerPainter& p, const Rect& strip, BitmapData& target, int ox, int oy,
                const RasterOptions& options) {
   const bool transparent = target.transparent();
-  const auto alpha = static_cast<float>(options.alpha);
+  const float alpha = layerOpacity(options.alpha);
   uint32_t* pixels = target.pixels().data();
   for (int y = 0; y < strip.height; ++y) {
     const int x0 = p.first(y);
@@ -153,13 +158,20 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
 
   b.painter.prepare(b.scene, opt.transform, opt.quality);
   const int rows = static_cast<int>(std::clamp<int64_t>(STRIP_PIXELS / r.width, 1, MAX_STRIP_ROWS));
+  // Over an opaque picture at full opacity the layer would change nothing on the way.
+  const bool direct =
+      !target.transparent() && opt.blend == BlendMode::Normal && layerOpacity(opt.alpha) == 1;
   for (int y = r.y; y < r.y + r.height; y += rows) {
     const Rect strip{r.x, y, r.width, std::min(rows, r.y + r.height - y)};
-    if (Status s = b.painter.paint(strip); !s) {
+    uint32_t* origin = direct ? target.pixels().data() +
+                                    static_cast<size_t>(y - window.y) * target.width() +
+                                    (r.x - window.x)
+                              : nullptr;
+    if (Status s = b.painter.paint(strip, origin, target.width()); !s) {
       b.painter.clearTouched();
       return s;
     }
-    composite(b.painter, strip, target, window.x, window.y, opt);
+    if (!direct) composite(b.painter, strip, target, window.x, window.y, opt);
   }
   return Ok{};
 }

@@ -10,12 +10,14 @@ namespace vexelon {
 namespace {
 
 // ∫₀ᵘ clamp(v, 0, 1) dv: how much of a pixel column lies left of a point u past its left side,
-// integrated along u.
+// integrated along u. Without branches: the pieces' cells are not predictable.
 double integralOfClamp(double u) {
-  if (u <= 0) return 0;
-  if (u <= 1) return 0.5 * u * u;
-  return u - 0.5;
+  const double v = std::min(std::max(u, 0.0), 1.0);
+  return 0.5 * v * v + std::max(u - 1, 0.0);
 }
+
+// Less than this many units of coverage is rounding, not area.
+constexpr int32_t NOISE = 16;
 
 int toCell(double v) {
   // Coordinates are clamped far inside the int range before they get here.
@@ -74,7 +76,9 @@ void ScanConverter::line(Point a, Point b) {
       const double xc = a.x + (yc - a.y) * slope;
       const double cell = std::ceil(xc - 0.5) - _window.x;
       if (cell >= _window.width) continue;
-      add(r - _window.y, cell < 0 ? 0 : toCell(cell), sign * ONE);
+      const int c = cell < 0 ? 0 : toCell(cell);
+      _acc[static_cast<size_t>(r - _window.y) * _stride + c] += sign * ONE;
+      track(r - _window.y, c, c);
     }
     return;
   }
@@ -91,7 +95,8 @@ void ScanConverter::line(Point a, Point b) {
 
 // The part of an edge inside one row, from xa at its top to xb at its bottom, dy high. Pixel p
 // gains d·G(p + 1), G(t) being the mean over the piece of clamp(t − x, 0, 1); cell p holds the
-// rounded total at p minus the one at p − 1, so the prefix sums are the rounded totals.
+// rounded total at p minus the one at p − 1, so the prefix sums are the rounded totals. Cell
+// `width` is scratch past the window.
 void ScanConverter::areaPiece(int row, double xa, double xb, double dy, int32_t sign) {
   const double d = dy * ONE;
   const auto full = static_cast<int32_t>(d + 0.5);
@@ -100,44 +105,51 @@ void ScanConverter::areaPiece(int row, double xa, double xb, double dy, int32_t 
   const double lo = std::floor(xl);
   const double hi = std::floor(xr);
   const double left = _window.x;
+  const double right = left + _window.width;
+  int32_t* acc = &_acc[static_cast<size_t>(row) * _stride];
   if (hi < left) {
-    add(row, 0, sign * full);
+    acc[0] += sign * full;  // everything left of the window carries into its first pixel
+    track(row, 0, 0);
     return;
   }
-  if (lo >= left + _window.width) return;
+  if (lo >= right) return;
   if (lo == hi) {
     const auto part = static_cast<int32_t>(d * (lo + 1 - 0.5 * (xa + xb)) + 0.5);
     const int cell = toCell(lo - left);
-    add(row, cell, sign * part);
-    add(row, cell + 1, sign * (full - part));
+    acc[cell] += sign * part;
+    acc[cell + 1] += sign * (full - part);
+    track(row, cell, cell + 1);
     return;
   }
-  const double span = xr - xl;
+  const double inverseSpan = 1 / (xr - xl);
   const double firstP = std::max(lo, left);
-  const double lastP = std::min(hi + 1, left + _window.width - 1);
+  const int first = toCell(firstP - left);
+  const int last = toCell(std::min(hi, right - 1) - left);
   int32_t prev = 0;
-  for (double p = firstP; p <= lastP; ++p) {
-    int32_t total = full;
-    if (p <= hi) {
-      const double t = p + 1;
-      const double g = (integralOfClamp(t - xl) - integralOfClamp(t - xr)) / span;
-      total = static_cast<int32_t>(d * g + 0.5);
-    }
-    add(row, toCell(p - left), sign * (total - prev));
+  double t = firstP + 1;
+  for (int c = first; c <= last; ++c, t += 1) {
+    const double g = (integralOfClamp(t - xl) - integralOfClamp(t - xr)) * inverseSpan;
+    const auto total = static_cast<int32_t>(d * g + 0.5);
+    acc[c] += sign * (total - prev);
     prev = total;
   }
+  // The cell after the piece completes its height exactly.
+  acc[last + 1] += sign * (full - prev);
+  track(row, first, last + 1);
 }
 
 void ScanConverter::sweep(FillRule rule, CoverageSink& sink) {
   constexpr float SCALE = 1.0F / ONE;
   const auto coverageOf = [rule](int32_t v) {
-    uint32_t m = v < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(v)) : static_cast<uint32_t>(v);
+    int32_t m = std::abs(v);
     if (rule == FillRule::EvenOdd) {
       m &= 2 * ONE - 1;
-      if (m > static_cast<uint32_t>(ONE)) m = 2 * ONE - m;
-    } else if (m > static_cast<uint32_t>(ONE)) {
-      m = ONE;
+      m = std::min(m, 2 * ONE - m);
+    } else {
+      m = std::min(m, ONE);
     }
+    // The rounding of the edges' parts leaves a few units where nothing is covered.
+    m = m < NOISE ? 0 : m;
     return static_cast<float>(m) * SCALE;
   };
   for (int r = _rowLo; r <= _rowHi; ++r) {
@@ -152,8 +164,8 @@ void ScanConverter::sweep(FillRule rule, CoverageSink& sink) {
       acc[c] = 0;
       out[c - c0] = coverageOf(running);
     }
-    int end = c1 + 1;
-    if (running != 0) {
+    int end = std::min(c1 + 1, _window.width);
+    if (c1 < _window.width && coverageOf(running) != 0) {
       // The shape goes on past the window's right side.
       const float v = coverageOf(running);
       for (int c = end; c < _window.width; ++c) out[c - c0] = v;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,14 +36,11 @@ class ScanConverter {
 
  private:
   void areaPiece(int row, double xa, double xb, double dy, int32_t sign);
-  void add(int row, int cell, int32_t v) {
-    if (cell >= _window.width) return;
-    if (cell < 0) cell = 0;  // everything left of the window carries into its first pixel
-    _acc[static_cast<size_t>(row) * _stride + cell] += v;
-    if (cell < _rowMin[row]) _rowMin[row] = cell;
-    if (cell > _rowMax[row]) _rowMax[row] = cell;
-    if (row < _rowLo) _rowLo = row;
-    if (row > _rowHi) _rowHi = row;
+  void track(int row, int first, int last) {
+    _rowMin[row] = std::min(_rowMin[row], first);
+    _rowMax[row] = std::max(_rowMax[row], last);
+    _rowLo = std::min(_rowLo, row);
+    _rowHi = std::max(_rowHi, row);
   }
 
   Rect _window;
