@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/vector/PathFlattening.h"
 
@@ -103,25 +104,59 @@ class LayerPainter::RunSink final : public CoverageSink {
   RunSink(LayerPainter& p, uint32_t rgb)
       : _p(p), _r(channel(rgb, 16)), _g(channel(rgb, 8)), _b(channel(rgb, 0)) {}
 
+  // A pixel that a fill covers whole with nothing of the run on it yet is painted at once and
+  // marked with a negative sum; later fills of the run lay over it.
   void row(int y, int x, int count, const float* coverage) override {
     const int yy = y - _p._strip.y;
     const int xx = x - _p._strip.x;
-    float* s = &_p._run[(static_cast<size_t>(yy) * _p._strip.width + xx) * 4];
-    for (int i = 0; i < count; ++i, s += 4) {
+    const size_t at = static_cast<size_t>(yy) * _p._strip.width + xx;
+    float* cover = &_p._runCover[at];
+    float* s = &_p._runColor[at * 3];
+    uint32_t* d = _p._direct != nullptr ? _p.directRow(yy) + xx : nullptr;
+    float* l = _p._direct != nullptr ? nullptr : _p.pixel(xx, yy);
+    const uint32_t packed = 0xFF000000U | level(_r) << 16 | level(_g) << 8 | level(_b);
+    for (int i = 0; i < count; ++i) {
       const float a = coverage[i];
       if (a <= 0) continue;
-      const float covered = s[3];
-      if (covered + a <= 1 + TILING_SLACK) {
-        s[0] += a * _r;
-        s[1] += a * _g;
-        s[2] += a * _b;
-        s[3] = covered + a;
+      const float covered = cover[i];
+      if (covered < 0 || (covered == 0 && a >= 1)) {
+        cover[i] = -1;
+        if (d != nullptr) {
+          if (a >= 1) {
+            d[i] = packed;
+          } else {
+            const float k = 1 - a;
+            const uint32_t old = d[i];
+            d[i] = 0xFF000000U | level(a * _r + k * unit(old, 16)) << 16 |
+                   level(a * _g + k * unit(old, 8)) << 8 | level(a * _b + k * unit(old, 0));
+          }
+        } else {
+          float* p = l + 4 * i;
+          const float k = 1 - a;
+          p[0] = a * _r + k * p[0];
+          p[1] = a * _g + k * p[1];
+          p[2] = a * _b + k * p[2];
+          p[3] = a + k * p[3];
+        }
+        continue;
+      }
+      float* c = s + 3 * i;
+      if (covered == 0) {
+        c[0] = a * _r;
+        c[1] = a * _g;
+        c[2] = a * _b;
+        cover[i] = a;
+      } else if (covered + a <= 1 + TILING_SLACK) {
+        c[0] += a * _r;
+        c[1] += a * _g;
+        c[2] += a * _b;
+        cover[i] = covered + a;
       } else {
         const float k = 1 - a;
-        s[0] = a * _r + k * s[0];
-        s[1] = a * _g + k * s[1];
-        s[2] = a * _b + k * s[2];
-        s[3] = a + k * covered;
+        c[0] = a * _r + k * c[0];
+        c[1] = a * _g + k * c[1];
+        c[2] = a * _b + k * c[2];
+        cover[i] = a + k * covered;
       }
     }
     _p._runMin[yy] = std::min(_p._runMin[yy], xx);
@@ -186,6 +221,61 @@ void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
   for (size_t i = 0; i < scene.fills.size(); ++i) _fillBoxes[i] = fillBox(scene.fills[i]);
   _strokeBoxes.resize(scene.strokes.size());
   for (size_t i = 0; i < scene.strokes.size(); ++i) _strokeBoxes[i] = strokeBox(scene.strokes[i]);
+
+  // Each item's rows, and the run of opaque fills it belongs to: anything else ends a run.
+  const auto& order = scene.order;
+  _runIds.resize(order.size());
+  _itemRows.resize(order.size());
+  uint32_t run = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const VectorScene::Item& item = order[i];
+    Box box{};
+    if (!item.fill) {
+      box = _strokeBoxes[item.index];
+      ++run;
+    } else {
+      const VectorScene::Fill& f = scene.fills[item.index];
+      box = _fillBoxes[item.index];
+      if (!f.opaque()) ++run;
+      _runIds[i] = run;
+      for (uint32_t k = 0; k < f.strokeCount; ++k) {
+        const Box& sb = _strokeBoxes[f.firstStroke + k];
+        box.y0 = std::min(box.y0, sb.y0);
+        box.y1 = std::max(box.y1, sb.y1);
+      }
+      if (f.strokeCount != 0 || !f.opaque()) ++run;
+    }
+    _itemRows[i] = {box.y0, box.y1};
+  }
+}
+
+void LayerPainter::divide(int firstRow, int rows, int rowsPerStrip) {
+  _firstRow = firstRow;
+  _rowsPerStrip = rowsPerStrip;
+  const size_t strips = static_cast<size_t>((rows + rowsPerStrip - 1) / rowsPerStrip);
+  _stripStarts.assign(strips + 1, 0);
+  const auto stripOf = [&](float y) {
+    const double s = std::floor((static_cast<double>(y) - firstRow) / rowsPerStrip);
+    return static_cast<size_t>(std::clamp(s, 0.0, static_cast<double>(strips - 1)));
+  };
+  const auto reaches = [&](const std::pair<float, float>& r) {
+    return r.second >= static_cast<float>(firstRow) &&
+           r.first <= static_cast<float>(firstRow + rows);
+  };
+  // Counted first, then placed, in recording order within each strip.
+  for (const auto& r : _itemRows) {
+    if (!reaches(r)) continue;
+    for (size_t s = stripOf(r.first); s <= stripOf(r.second); ++s) ++_stripStarts[s + 1];
+  }
+  for (size_t s = 0; s < strips; ++s) _stripStarts[s + 1] += _stripStarts[s];
+  _stripItems.resize(_stripStarts[strips]);
+  _stripFill.assign(_stripStarts.begin(), _stripStarts.end() - 1);
+  for (size_t i = 0; i < _itemRows.size(); ++i) {
+    if (!reaches(_itemRows[i])) continue;
+    for (size_t s = stripOf(_itemRows[i].first); s <= stripOf(_itemRows[i].second); ++s) {
+      _stripItems[_stripFill[s]++] = static_cast<uint32_t>(i);
+    }
+  }
 }
 
 namespace {
@@ -273,10 +363,11 @@ Status LayerPainter::ensure(const Rect& strip) {
   if (resized) {
     // Rows of another width: start from clear buffers.
     _layer.clear();
-    _run.clear();
+    _runCover.clear();
+    _runColor.clear();
   }
   if ((_direct == nullptr && !tryResize(_layer, pixels * 4, 0.0F)) ||
-      !tryResize(_run, pixels * 4, 0.0F) ||
+      !tryResize(_runCover, pixels, 0.0F) || !tryResize(_runColor, pixels * 3, 0.0F) ||
       !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
       !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
       !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
@@ -372,12 +463,15 @@ void LayerPainter::endRun() {
     const int x0 = _runMin[y];
     const int x1 = _runMax[y];
     if (x0 >= x1) continue;
-    float* s = &_run[(static_cast<size_t>(y) * _strip.width + x0) * 4];
+    const size_t at = static_cast<size_t>(y) * _strip.width;
+    float* cover = &_runCover[at];
+    const float* color = &_runColor[at * 3];
     if (_direct != nullptr) {
       uint32_t* d = directRow(y);
-      for (int x = x0; x < x1; ++x, s += 4) {
-        float covered = s[3];
+      for (int x = x0; x < x1; ++x) {
+        float covered = cover[x];
         if (covered <= 0) continue;
+        const float* s = color + 3 * x;
         float scale = 1;
         if (covered > 1) {
           scale = 1 / covered;
@@ -388,31 +482,27 @@ void LayerPainter::endRun() {
         d[x] = 0xFF000000U | level(s[0] * scale + keep * unit(old, 16)) << 16 |
                level(s[1] * scale + keep * unit(old, 8)) << 8 |
                level(s[2] * scale + keep * unit(old, 0));
-        s[0] = s[1] = s[2] = s[3] = 0;
       }
-      _runMin[y] = INT_MAX;
-      _runMax[y] = 0;
-      continue;
-    }
-    float* l = pixel(x0, y);
-    for (int x = x0; x < x1; ++x, s += 4, l += 4) {
-      float covered = s[3];
-      if (covered <= 0) continue;
-      if (covered > 1) {
-        const float k = 1 / covered;
-        s[0] *= k;
-        s[1] *= k;
-        s[2] *= k;
-        covered = 1;
+    } else {
+      for (int x = x0; x < x1; ++x) {
+        float covered = cover[x];
+        if (covered <= 0) continue;
+        const float* s = color + 3 * x;
+        float scale = 1;
+        if (covered > 1) {
+          scale = 1 / covered;
+          covered = 1;
+        }
+        const float keep = 1 - covered;
+        float* l = pixel(x, y);
+        l[0] = s[0] * scale + keep * l[0];
+        l[1] = s[1] * scale + keep * l[1];
+        l[2] = s[2] * scale + keep * l[2];
+        l[3] = covered + keep * l[3];
       }
-      const float keep = 1 - covered;
-      l[0] = s[0] + keep * l[0];
-      l[1] = s[1] + keep * l[1];
-      l[2] = s[2] + keep * l[2];
-      l[3] = covered + keep * l[3];
-      s[0] = s[1] = s[2] = s[3] = 0;
+      touchLayer(y, x0, x1);
     }
-    touchLayer(y, x0, x1);
+    std::fill(cover + x0, cover + x1, 0.0F);
     _runMin[y] = INT_MAX;
     _runMax[y] = 0;
   }
@@ -467,10 +557,11 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
   if (Status s = _converter.reset(strip, _quality); !s) return s;
   _runOpen = false;
   const VectorScene& sc = *_scene;
-  const auto& order = sc.order;
-  // What ends a run does so whether or not it reaches this strip: the picture must not depend
-  // on where it is cut.
-  for (const VectorScene::Item& item : order) {
+  const auto band = static_cast<size_t>((strip.y - _firstRow) / _rowsPerStrip);
+  const size_t first = band < _stripStarts.size() - 1 ? _stripStarts[band] : 0;
+  const size_t end = band < _stripStarts.size() - 1 ? _stripStarts[band + 1] : 0;
+  for (size_t n = first; n < end; ++n) {
+    const VectorScene::Item& item = sc.order[_stripItems[n]];
     if (!item.fill) {
       endRun();
       if (visible(_strokeBoxes[item.index])) stroke(sc.strokes[item.index]);
@@ -478,6 +569,10 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
     }
     const VectorScene::Fill& f = sc.fills[item.index];
     if (f.opaque()) {
+      // Fills of one run may lie in this strip with what ended the run elsewhere in between:
+      // the picture must not depend on where it is cut.
+      if (_runOpen && _runIds[_stripItems[n]] != _openRun) endRun();
+      _openRun = _runIds[_stripItems[n]];
       if (visible(_fillBoxes[item.index])) fillRun(f);
     } else {
       endRun();

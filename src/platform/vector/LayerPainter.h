@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Result.h"
@@ -22,6 +23,8 @@ class LayerPainter {
  public:
   // Prepares the scene drawn through `transform` (drawing units to picture pixels).
   void prepare(const VectorScene& scene, const Matrix& transform, RenderQuality quality);
+  // The rows [firstRow, firstRow + rows) are painted in strips of rowsPerStrip from the first.
+  void divide(int firstRow, int rows, int rowsPerStrip);
   // Paints the rows of `strip` (picture pixels) into the layer, which must be clear. With
   // `direct`, the strip's pixel (0, 0) in an opaque picture `stride` pixels wide, it paints
   // straight into that picture instead: what a layer laid on by "normal" at full opacity gives.
@@ -65,7 +68,15 @@ class LayerPainter {
 
   Rect _strip;
   std::vector<float> _layer;
-  std::vector<float> _run;  // Σ coverage × colour and Σ coverage of the current run
+  // The items reaching each strip, in recording order: _stripItems[_stripStarts[s] ...].
+  std::vector<std::pair<float, float>> _itemRows;
+  std::vector<uint32_t> _runIds;
+  std::vector<size_t> _stripStarts, _stripFill;
+  std::vector<uint32_t> _stripItems;
+  int _firstRow = 0, _rowsPerStrip = 1;
+  uint32_t _openRun = 0;
+  std::vector<float> _runCover;  // Σ coverage of the current run; < 0: painted already
+  std::vector<float> _runColor;  // Σ coverage × colour
   std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
   bool _runOpen = false;
   uint32_t* _direct = nullptr;

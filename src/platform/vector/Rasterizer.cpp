@@ -158,6 +158,7 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
 
   b.painter.prepare(b.scene, opt.transform, opt.quality);
   const int rows = static_cast<int>(std::clamp<int64_t>(STRIP_PIXELS / r.width, 1, MAX_STRIP_ROWS));
+  b.painter.divide(r.y, r.height, rows);
   // Over an opaque picture at full opacity the layer would change nothing on the way.
   const bool direct =
       !target.transparent() && opt.blend == BlendMode::Normal && layerOpacity(opt.alpha) == 1;
