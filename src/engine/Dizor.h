@@ -126,6 +126,10 @@ class Dizor {
   // triangle layer cannot be rasterised into dst; the background and the dots are drawn all the
   // same.
   Status render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
+  // Records the vector layer that a render at `scale` lays over its background into
+  // triangleLayer(), and returns how it is laid on; the render clears it again.
+  RasterOptions recordTriangleLayer(RenderQuality quality, double scale);
+  const Graphics& triangleLayer() const { return _triShp; }
 
   // The render settings, read at every render; on/off fields hold 0 or 1.
   Fill renderFillType = Fill::None;

@@ -76,6 +76,25 @@ void Dizor::renderBackground(BitmapData& dst, const BitmapData& original) {
 }
 
 Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double scale) {
+  const RasterOptions options = recordTriangleLayer(quality, scale);
+  // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
+  Status drawn = rasterize(_triShp, dst, options);
+  _triShp.clear();
+
+  if (renderShowDots != 0) {
+    if (scale == 1) {
+      dst.copyPixels(_renderWhiteDots, _renderWhiteDots.rect(), 0, 0, true);
+    } else {
+      // Nearest sampling, so each dot becomes a block of about scale × scale pixels; quality
+      // has no say in an unsmoothed draw.
+      dst.draw(_renderWhiteDots, _mtx, nullptr, false);
+    }
+  }
+  return drawn;
+}
+
+RasterOptions Dizor::recordTriangleLayer(RenderQuality quality, double scale) {
+  _triShp.clear();
   const double t = BASE_LINE_WIDTH * scale;
   if (renderLineStyle == RENDER_LINE_STYLE_MONOCHROME) {
     // Set before any fill, so that every path drawn without a stroke of its own (the fill
@@ -96,20 +115,7 @@ Status Dizor::renderTriangleLayer(BitmapData& dst, RenderQuality quality, double
   options.alpha = renderGraphicsOpacity;
   options.blend = renderGraphicsBlendMode;
   options.quality = quality;
-  // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
-  Status drawn = rasterize(_triShp, dst, options);
-  _triShp.clear();
-
-  if (renderShowDots != 0) {
-    if (scale == 1) {
-      dst.copyPixels(_renderWhiteDots, _renderWhiteDots.rect(), 0, 0, true);
-    } else {
-      // Nearest sampling, so each dot becomes a block of about scale × scale pixels; quality
-      // has no say in an unsmoothed draw.
-      dst.draw(_renderWhiteDots, _mtx, nullptr, false);
-    }
-  }
-  return drawn;
+  return options;
 }
 
 void Dizor::renderFillPass() {

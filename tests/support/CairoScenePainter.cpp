@@ -139,8 +139,8 @@ class PathBuilder {
 
 class Painter : public PathBuilder {
  public:
-  Painter(cairo_t* cr, const VectorScene& scene, const Matrix& m, bool sumRuns)
-      : PathBuilder(cr, scene, m), _sumRuns(sumRuns) {}
+  Painter(cairo_t* cr, const VectorScene& scene, const Matrix& m, bool sumRuns, double pixel)
+      : PathBuilder(cr, scene, m), _sumRuns(sumRuns), _pixel(pixel) {}
 
   void run() {
     const auto& order = _s.order;
@@ -216,6 +216,7 @@ class Painter : public PathBuilder {
   }
 
   bool _sumRuns;
+  double _pixel;  // how many layer pixels a target pixel is wide
 
   // Sets the source while the user space is the target's, so the pattern carries the transform.
   void gradientSource(const GradientFill& g) {
@@ -255,9 +256,9 @@ class Painter : public PathBuilder {
     // The path is already in target pixels; only the pen is measured in the user space, which
     // is the target's for hairlines and unscaled widths and the drawing's for scaled ones.
     if (ls.thickness == 0) {
-      cairo_set_line_width(_cr, 1);
+      cairo_set_line_width(_cr, _pixel);
     } else if (ls.scaleMode == LineScaleMode::None) {
-      cairo_set_line_width(_cr, ls.thickness);
+      cairo_set_line_width(_cr, ls.thickness * _pixel);
     } else {
       cairo_set_matrix(_cr, &_linear);
       cairo_set_line_width(_cr, ls.thickness);
@@ -280,13 +281,13 @@ Status finish(cairo_t* cr, cairo_surface_t* surface, const char* what) {
 }
 
 Status paintLayer(const VectorScene& scene, const Matrix& transform, RenderQuality quality,
-                  bool sumRuns, uint32_t* pixels, int width, int height) {
+                  bool sumRuns, int pixel, uint32_t* pixels, int width, int height) {
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, width * 4);
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, antialiasFor(quality));
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) Painter(cr, scene, transform, sumRuns).run();
+  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) Painter(cr, scene, transform, sumRuns, pixel).run();
   return finish(cr, surface, "vector layer");
 }
 
@@ -316,8 +317,34 @@ Status cairoRasterize(const Graphics& graphics, BitmapData& target, const Raster
   if (scene.empty()) return Ok{};
   const int w = target.width();
   const int h = target.height();
+  // Anti-aliased layers are drawn 4 × 4 times finer and averaged down: cairo's coverage comes
+  // from 15 sample rows a pixel, too coarse along nearly level edges to be a reference.
+  const int k = options.quality == RenderQuality::Low ? 1 : 4;
+  Matrix fine = m;
+  fine.scale(k, k);
+  std::vector<uint32_t> big(static_cast<size_t>(w) * k * h * k, 0);
+  if (Status s = paintLayer(scene, fine, options.quality, sumRuns, k, big.data(), w * k, h * k);
+      !s) {
+    return s;
+  }
   std::vector<uint32_t> layer(static_cast<size_t>(w) * h, 0);
-  if (Status s = paintLayer(scene, m, options.quality, sumRuns, layer.data(), w, h); !s) return s;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t sum[4] = {0, 0, 0, 0};
+      for (int j = 0; j < k; ++j) {
+        for (int i = 0; i < k; ++i) {
+          const uint32_t p = big[static_cast<size_t>(y * k + j) * w * k + x * k + i];
+          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+        }
+      }
+      uint32_t out = 0;
+      for (int c = 0; c < 4; ++c) {
+        out |= ((sum[c] + static_cast<uint32_t>(k * k) / 2) / static_cast<uint32_t>(k * k))
+               << (8 * c);
+      }
+      layer[static_cast<size_t>(y) * w + x] = out;
+    }
+  }
   std::vector<uint32_t> under(layer.size());
   uint32_t* pixels = target.pixels().data();
   for (size_t i = 0; i < under.size(); ++i) under[i] = pixel::premultiply(pixels[i]);
