@@ -289,6 +289,7 @@ bool StrokeCoverage::adjacent(const Segment& s, const Segment& t) const {
 // True when the pieces overlap only where two consecutive segments meet, so that taking each
 // join's overlap away once leaves the exact union.
 bool StrokeCoverage::separate(double radius) {
+  const double width2 = 4 * radius * radius;
   _segments.clear();
   for (uint32_t r = 0; r < _runs.size(); ++r) {
     const Run& run = _runs[r];
@@ -300,21 +301,15 @@ bool StrokeCoverage::separate(double radius) {
       if (length(sub(b, a)) < 1e-6) return false;
       _segments.push_back({a, b, r, k});
     }
-    // Consecutive segments: the second's rectangle must stay ahead of the first one's start,
-    // where that start's cap or join lies, and the other way round.
+    // Consecutive segments: each one's rectangle must stay clear of the pen about the other's
+    // far end, where that end's cap or join lies.
     const uint32_t joins = run.closed ? run.count : run.count - 2;
     for (uint32_t j = 0; j < joins; ++j) {
       const uint32_t v = run.closed ? j : j + 1;  // the vertex between two segments
       const Point a = p[(v + run.count - 1) % run.count];
       const Point b = p[v];
       const Point c = p[(v + 1) % run.count];
-      const double lab = length(sub(b, a));
-      const double lbc = length(sub(c, b));
-      const Point u = mul(sub(a, b), 1 / lab);
-      const Point w = mul(sub(c, b), 1 / lbc);
-      const double cosine = dot(u, w);
-      const double sine = std::abs(cross(u, w));
-      if (lbc * cosine + radius * sine >= lab || lab * cosine + radius * sine >= lbc) return false;
+      if (pointSegment2(a, b, c) <= width2 || pointSegment2(c, a, b) <= width2) return false;
     }
     // A closed run of three: the three rectangles must not share a point.
     if (run.closed && run.count == 3) {
@@ -333,7 +328,6 @@ bool StrokeCoverage::separate(double radius) {
     }
   }
   // Segments not next to one another must stay more than a pen's width apart.
-  const double width2 = 4 * radius * radius;
   const size_t n = _segments.size();
   _order.resize(n);
   for (uint32_t i = 0; i < n; ++i) _order[i] = i;
