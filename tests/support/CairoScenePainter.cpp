@@ -303,6 +303,194 @@ cairo_operator_t operatorFor(BlendMode mode) {
   return CAIRO_OPERATOR_OVER;
 }
 
+// Coverage from cairo, compositing of our own in doubles.
+class CoverageComposer : public PathBuilder {
+ public:
+  CoverageComposer(cairo_t* cr, cairo_surface_t* mask, const VectorScene& scene, const Matrix& fine,
+                   const Matrix& unit, int k, int w, int h)
+      : PathBuilder(cr, scene, fine), _mask(mask), _unitInverse(unit), _k(k), _w(w), _h(h) {
+    _unitInverse.invert();
+    const size_t n = static_cast<size_t>(w) * h;
+    layer.assign(n * 4, 0);
+    _runColor.assign(n * 3, 0);
+    _runCover.assign(n, 0);
+  }
+
+  std::vector<double> layer;  // premultiplied r, g, b, a
+
+  void run() {
+    for (const VectorScene::Item& item : _s.order) {
+      if (!item.fill) {
+        endRun();
+        stroke(_s.strokes[item.index]);
+        continue;
+      }
+      const VectorScene::Fill& f = _s.fills[item.index];
+      cairo_new_path(_cr);
+      if (f.triangle) {
+        triangle(f.corners);
+        cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
+      } else {
+        fillContours(f);
+        cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_EVEN_ODD);
+      }
+      if (f.opaque()) {
+        const double c[3] = {channel(f.color, 16), channel(f.color, 8), channel(f.color, 0)};
+        cover(false, [&](int i, int, int, double a) { addToRun(i, a, c); });
+      } else {
+        endRun();
+        if (f.gradient || f.alpha > 0) {
+          cover(false, [&](int i, int x, int y, double a) { over(i, a, paintAt(f, x, y)); });
+        } else {
+          cairo_new_path(_cr);
+        }
+      }
+      if (f.strokeCount == 0) continue;
+      endRun();
+      for (uint32_t n = 0; n < f.strokeCount; ++n) stroke(_s.strokes[f.firstStroke + n]);
+    }
+    endRun();
+  }
+
+ private:
+  struct Rgba {
+    double c[4];
+  };
+
+  static double opacity(double a) {
+    return static_cast<double>(static_cast<int>(a * 65535 + 0.5) >> 8) / 255;
+  }
+
+  Rgba solid(uint32_t rgb, double alpha) const {
+    const double a = opacity(alpha);
+    return {{channel(rgb, 16) * a, channel(rgb, 8) * a, channel(rgb, 0) * a, a}};
+  }
+
+  Rgba gradientAt(const GradientFill& g, int x, int y) const {
+    const double vx = g.end.x - g.start.x, vy = g.end.y - g.start.y;
+    const double len2 = vx * vx + vy * vy;
+    if (!(len2 > 0)) return solid(g.color1, g.alpha1);
+    const Point q = _unitInverse.transformPoint({x + 0.5, y + 0.5});
+    const double t = std::clamp(((q.x - g.start.x) * vx + (q.y - g.start.y) * vy) / len2, 0.0, 1.0);
+    const double a = opacity(g.alpha0) + (opacity(g.alpha1) - opacity(g.alpha0)) * t;
+    Rgba r{};
+    for (int k = 0; k < 3; ++k) {
+      const double c0 = channel(g.color0, 16 - 8 * k), c1 = channel(g.color1, 16 - 8 * k);
+      r.c[k] = (c0 + (c1 - c0) * t) * a;
+    }
+    r.c[3] = a;
+    return r;
+  }
+
+  Rgba paintAt(const VectorScene::Fill& f, int x, int y) const {
+    return f.gradient ? gradientAt(f.gradientFill, x, y) : solid(f.color, f.alpha);
+  }
+
+  void over(int i, double a, const Rgba& p) {
+    double* l = &layer[static_cast<size_t>(i) * 4];
+    const double keep = 1 - a * p.c[3];
+    for (int k = 0; k < 4; ++k) l[k] = a * p.c[k] + keep * l[k];
+  }
+
+  void addToRun(int i, double a, const double* c) {
+    _runOpen = true;
+    double& covered = _runCover[i];
+    double* s = &_runColor[static_cast<size_t>(i) * 3];
+    // cairo's 8-bit coverage of the parts of a shared pixel can pass 1 by a little.
+    if (covered + a <= 1.02) {
+      for (int k = 0; k < 3; ++k) s[k] += a * c[k];
+      covered += a;
+    } else {
+      for (int k = 0; k < 3; ++k) s[k] = a * c[k] + (1 - a) * s[k];
+      covered = a + (1 - a) * covered;
+    }
+  }
+
+  void endRun() {
+    if (!_runOpen) return;
+    _runOpen = false;
+    for (size_t i = 0; i < _runCover.size(); ++i) {
+      double covered = _runCover[i];
+      if (covered <= 0) continue;
+      double* s = &_runColor[i * 3];
+      double scale = 1;
+      if (covered > 1) {
+        scale = 1 / covered;
+        covered = 1;
+      }
+      double* l = &layer[i * 4];
+      for (int k = 0; k < 3; ++k) l[k] = s[k] * scale + (1 - covered) * l[k];
+      l[3] = covered + (1 - covered) * l[3];
+      s[0] = s[1] = s[2] = 0;
+      _runCover[i] = 0;
+    }
+  }
+
+  void stroke(const VectorScene::Stroke& st) {
+    const LineStyle& ls = _s.styles[st.style];
+    if (ls.gradient ? (ls.gradientFill.alpha0 <= 0 && ls.gradientFill.alpha1 <= 0)
+                    : ls.alpha <= 0) {
+      return;
+    }
+    cairo_new_path(_cr);
+    contour(st.path, _s.strokeSegments, st.closing == VectorScene::Closing::Join);
+    if (st.closing == VectorScene::Closing::Line) lineTo(st.closeTo.x, st.closeTo.y);
+    cairo_set_line_cap(_cr,
+                       ls.caps == CapsStyle::None ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    if (ls.thickness == 0) {
+      cairo_set_line_width(_cr, _k);
+    } else if (ls.scaleMode == LineScaleMode::None) {
+      cairo_set_line_width(_cr, ls.thickness * _k);
+    } else {
+      const double det = std::abs(_m.a * _m.d - _m.b * _m.c);
+      cairo_set_line_width(_cr, ls.thickness * std::sqrt(det));
+    }
+    cover(true, [&](int i, int x, int y, double a) {
+      over(i, a, ls.gradient ? gradientAt(ls.gradientFill, x, y) : solid(ls.color, ls.alpha));
+    });
+  }
+
+  // Paints the current path into the fine mask and hands each target pixel's coverage on.
+  template <typename F>
+  void cover(bool stroke, F&& use) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (stroke) {
+      cairo_stroke_extents(_cr, &x0, &y0, &x1, &y1);
+      cairo_stroke(_cr);
+    } else {
+      cairo_fill_extents(_cr, &x0, &y0, &x1, &y1);
+      cairo_fill(_cr);
+    }
+    cairo_surface_flush(_mask);
+    unsigned char* data = cairo_image_surface_get_data(_mask);
+    const int stride = cairo_image_surface_get_stride(_mask);
+    const int px0 = std::max(0, static_cast<int>(std::floor(x0 / _k)) - 1);
+    const int py0 = std::max(0, static_cast<int>(std::floor(y0 / _k)) - 1);
+    const int px1 = std::min(_w, static_cast<int>(std::ceil(x1 / _k)) + 1);
+    const int py1 = std::min(_h, static_cast<int>(std::ceil(y1 / _k)) + 1);
+    for (int y = py0; y < py1; ++y) {
+      for (int x = px0; x < px1; ++x) {
+        int sum = 0;
+        for (int j = 0; j < _k; ++j) {
+          unsigned char* row = data + static_cast<size_t>(y * _k + j) * stride + x * _k;
+          for (int i = 0; i < _k; ++i) {
+            sum += row[i];
+            row[i] = 0;
+          }
+        }
+        if (sum > 0) use(y * _w + x, x, y, sum / (255.0 * _k * _k));
+      }
+    }
+    cairo_surface_mark_dirty(_mask);
+  }
+
+  cairo_surface_t* _mask;
+  Matrix _unitInverse;
+  int _k, _w, _h;
+  std::vector<double> _runColor, _runCover;
+  bool _runOpen = false;
+};
+
 }  // namespace
 
 Status cairoRasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options,
@@ -362,6 +550,70 @@ Status cairoRasterize(const Graphics& graphics, BitmapData& target, const Raster
   for (size_t i = 0; i < under.size(); ++i) {
     if (layer[i] == 0) continue;
     pixels[i] = target.transparent() ? pixel::unpremultiply(under[i]) : (under[i] | 0xFF000000U);
+  }
+  return Ok{};
+}
+
+Status coverageReference(const Graphics& graphics, BitmapData& target,
+                         const RasterOptions& options) {
+  if (target.empty()) return makeError("empty target");
+  Matrix m = options.transform;
+  m.translate(-options.originX, -options.originY);
+  Matrix inverse = m;
+  if (graphics.empty() || options.alpha <= 0 || !inverse.invert()) return Ok{};
+  VectorScene scene;
+  scene.build(graphics.ops());
+  if (scene.empty()) return Ok{};
+  const int w = target.width();
+  const int h = target.height();
+  const int k = options.quality == RenderQuality::Low ? 1 : 8;
+  Matrix fine = m;
+  fine.scale(k, k);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w * k, h * k);
+  cairo_t* cr = cairo_create(mask);
+  // Medium takes the exact area as high does.
+  cairo_set_antialias(
+      cr, options.quality == RenderQuality::Low ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GOOD);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  CoverageComposer composer(cr, mask, scene, fine, m, k, w, h);
+  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) composer.run();
+  if (Status s = finish(cr, mask, "coverage"); !s) return s;
+
+  const double alpha =
+      static_cast<double>(static_cast<int>(std::clamp(options.alpha, 0.0, 1.0) * 65535 + 0.5) >>
+                          8) /
+      255;
+  uint32_t* pixels = target.pixels().data();
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+    const double* l = &composer.layer[i * 4];
+    if (l[0] == 0 && l[1] == 0 && l[2] == 0 && l[3] == 0) continue;
+    double s[4], d[4];
+    for (int c = 0; c < 4; ++c) s[c] = l[c] * alpha;
+    const uint32_t old = pixels[i];
+    d[3] = target.transparent() ? (old >> 24) / 255.0 : 1;
+    for (int c = 0; c < 3; ++c) d[c] = ((old >> (16 - 8 * c)) & 0xFF) / 255.0 * d[3];
+    switch (options.blend) {
+      case BlendMode::Add:
+        for (int c = 0; c < 4; ++c) d[c] = std::min(1.0, s[c] + d[c]);
+        break;
+      case BlendMode::Multiply:
+        for (int c = 0; c < 3; ++c) d[c] = s[c] * (1 - d[3]) + d[c] * (1 - s[3]) + s[c] * d[c];
+        d[3] = s[3] + d[3] - s[3] * d[3];
+        break;
+      case BlendMode::Normal:
+        for (int c = 0; c < 4; ++c) d[c] = s[c] + (1 - s[3]) * d[c];
+        break;
+    }
+    const auto level = [](double v) { return pixel::toChannel(v * 255); };
+    if (!target.transparent()) {
+      pixels[i] = 0xFF000000U | level(d[0]) << 16 | level(d[1]) << 8 | level(d[2]);
+    } else if (level(d[3]) == 0) {
+      pixels[i] = 0;
+    } else {
+      pixels[i] = level(d[3]) << 24 | level(d[0] / d[3]) << 16 | level(d[1] / d[3]) << 8 |
+                  level(d[2] / d[3]);
+    }
   }
   return Ok{};
 }

@@ -15,4 +15,12 @@ namespace vexelon::testing {
 Status cairoRasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options,
                       bool sumRuns = true);
 
+// The reference for the rasteriser's differential tests: each fill and stroke's coverage from
+// cairo, 4 × 4 times finer and averaged down (its own 15 sample rows a pixel are too coarse along
+// nearly level edges), composited in double precision as the layer is meant to be: recording
+// order, runs of opaque solid fills with nothing stroked in between summed by coverage (and laid
+// over what the run already covers whole), the layer laid on by its blend mode and opacity.
+Status coverageReference(const Graphics& graphics, BitmapData& target,
+                         const RasterOptions& options);
+
 }  // namespace vexelon::testing

@@ -53,6 +53,9 @@ void circle(const Matrix& m, Point centre, double radius, std::vector<Point>& ou
     n = static_cast<int>(std::clamp(steps, 8.0, static_cast<double>(MAX_CIRCLE_POINTS)));
   }
   const double step = 2 * std::numbers::pi / n;
+  // Chords lie inside the arc by 2/3 of their sagitta on average: drawn from a circle that much
+  // larger, the polygon keeps the disc's area and its rim's coverage.
+  radius *= 1 + (1 - std::cos(step / 2)) * 2 / 3;
   const double cs = std::cos(step);
   const double sn = std::sin(step);
   double x = 1;

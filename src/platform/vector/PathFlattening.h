@@ -10,7 +10,8 @@ namespace vexelon {
 // curve. Points are clamped to a range that keeps every later computation finite.
 namespace flatten {
 
-constexpr double TOLERANCE = 1.0 / 16;
+// Well inside 1/16 px: along a disc's rim the chords' error is seen as coverage.
+constexpr double TOLERANCE = 1.0 / 64;
 constexpr double MAX_COORD = 1e8;
 
 Point device(const Matrix& m, Point p);
