@@ -335,6 +335,9 @@ class CoverageComposer : public PathBuilder {
         cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_EVEN_ODD);
       }
       if (f.opaque()) {
+        // Triangles and other fills sum in runs of their own.
+        if (f.triangle != _runOfTriangles) endRun();
+        _runOfTriangles = f.triangle;
         const double c[3] = {channel(f.color, 16), channel(f.color, 8), channel(f.color, 0)};
         cover(false, [&](int i, int, int, double a) { addToRun(i, a, c); });
       } else {
@@ -489,6 +492,7 @@ class CoverageComposer : public PathBuilder {
   int _k, _w, _h;
   std::vector<double> _runColor, _runCover;
   bool _runOpen = false;
+  bool _runOfTriangles = false;
 };
 
 }  // namespace

@@ -227,6 +227,7 @@ void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
   _runIds.resize(order.size());
   _itemRows.resize(order.size());
   uint32_t run = 0;
+  bool previousTriangle = false;
   for (size_t i = 0; i < order.size(); ++i) {
     const VectorScene::Item& item = order[i];
     Box box{};
@@ -236,7 +237,10 @@ void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
     } else {
       const VectorScene::Fill& f = scene.fills[item.index];
       box = _fillBoxes[item.index];
-      if (!f.opaque()) ++run;
+      // Triangles and other fills sum in runs of their own: what follows a run of triangles
+      // (their incircles, say) lies over it.
+      if (!f.opaque() || (i > 0 && f.triangle != previousTriangle)) ++run;
+      previousTriangle = f.triangle;
       _runIds[i] = run;
       for (uint32_t k = 0; k < f.strokeCount; ++k) {
         const Box& sb = _strokeBoxes[f.firstStroke + k];
@@ -365,9 +369,13 @@ Status LayerPainter::ensure(const Rect& strip) {
     _layer.clear();
     _runCover.clear();
     _runColor.clear();
+    _triangleCells.clear();
   }
   if ((_direct == nullptr && !tryResize(_layer, pixels * 4, 0.0F)) ||
       !tryResize(_runCover, pixels, 0.0F) || !tryResize(_runColor, pixels * 3, 0.0F) ||
+      !tryResize(_triangleCells, (pixels + strip.height) * 4, 0U) ||
+      !tryResize(_triangleMin, static_cast<size_t>(strip.height), INT_MAX) ||
+      !tryResize(_triangleMax, static_cast<size_t>(strip.height), -1) ||
       !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
       !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
       !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
@@ -377,8 +385,9 @@ Status LayerPainter::ensure(const Rect& strip) {
                      std::to_string(strip.height) + " pixels");
   }
   for (int y = 0; y < strip.height; ++y) {
-    _layerMin[y] = _runMin[y] = INT_MAX;
+    _layerMin[y] = _runMin[y] = _triangleMin[y] = INT_MAX;
     _layerMax[y] = _runMax[y] = 0;
+    _triangleMax[y] = -1;
   }
   return Ok{};
 }
@@ -443,7 +452,97 @@ void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
   _converter.sweep(FillRule::EvenOdd, sink);
 }
 
+void LayerPainter::triangleRun(const VectorScene::Fill& f) {
+  _runOpen = true;
+  _trianglesOpen = true;
+  if (!_converter.reset(_strip, _quality)) return;
+  const Point a = flatten::device(_m, f.corners[0]);
+  const Point b = flatten::device(_m, f.corners[1]);
+  const Point c = flatten::device(_m, f.corners[2]);
+  const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  _converter.setSign(cross > 0 ? -1 : 1);
+  _converter.line(a, b);
+  _converter.line(b, c);
+  _converter.line(c, a);
+  const uint32_t red = (f.color >> 16) & 0xFF, green = (f.color >> 8) & 0xFF, blue = f.color & 0xFF;
+  const size_t stride = static_cast<size_t>(_strip.width) + 1;
+  _converter.drain([&](int row, int first, int last, const int32_t* cells) {
+    uint32_t* t = &_triangleCells[(static_cast<size_t>(row) * stride) * 4];
+    for (int x = first; x <= last; ++x) {
+      const auto v = static_cast<uint32_t>(cells[x]);
+      if (v == 0) continue;
+      uint32_t* p = t + 4 * x;
+      p[0] += v * red;  // modulo 2^32: the sums that count fit, so they come out exact
+      p[1] += v * green;
+      p[2] += v * blue;
+      p[3] += v;
+    }
+    _triangleMin[row] = std::min(_triangleMin[row], first);
+    _triangleMax[row] = std::max(_triangleMax[row], last);
+  });
+}
+
+void LayerPainter::endTriangleRun() {
+  _trianglesOpen = false;
+  constexpr double SCALE = 1.0 / ScanConverter::ONE;
+  constexpr int32_t NOISE = 16;
+  const size_t stride = static_cast<size_t>(_strip.width) + 1;
+  for (int y = 0; y < _strip.height; ++y) {
+    const int x0 = _triangleMin[y];
+    const int x1 = _triangleMax[y];
+    if (x0 > x1) continue;
+    uint32_t* t = &_triangleCells[(static_cast<size_t>(y) * stride) * 4];
+    uint32_t sum[4] = {0, 0, 0, 0};
+    int x = x0;
+    int end = std::min(x1 + 1, _strip.width);
+    uint32_t* d = _direct != nullptr ? directRow(y) : nullptr;
+    for (; x < _strip.width; ++x) {
+      if (x <= x1) {
+        uint32_t* p = t + 4 * x;
+        for (int k = 0; k < 4; ++k) {
+          sum[k] += p[k];
+          p[k] = 0;
+        }
+      } else if (std::abs(static_cast<int32_t>(sum[3])) < NOISE) {
+        break;
+      }
+      const auto area = static_cast<int32_t>(sum[3]);
+      if (area < NOISE) continue;
+      double covered = area * SCALE;
+      double scale = SCALE / 255;
+      if (covered > 1) {
+        scale /= covered;
+        covered = 1;
+      }
+      const auto keep = static_cast<float>(1 - covered);
+      const float c[3] = {static_cast<float>(static_cast<int32_t>(sum[0]) * scale),
+                          static_cast<float>(static_cast<int32_t>(sum[1]) * scale),
+                          static_cast<float>(static_cast<int32_t>(sum[2]) * scale)};
+      if (d != nullptr) {
+        const uint32_t old = d[x];
+        d[x] = 0xFF000000U | level(c[0] + keep * unit(old, 16)) << 16 |
+               level(c[1] + keep * unit(old, 8)) << 8 | level(c[2] + keep * unit(old, 0));
+      } else {
+        float* l = pixel(x, y);
+        for (int k = 0; k < 3; ++k) l[k] = c[k] + keep * l[k];
+        l[3] = static_cast<float>(covered) + keep * l[3];
+      }
+    }
+    end = std::max(end, x);
+    // The scratch cell past the window holds what only pixels beyond it would see.
+    uint32_t* scratch = t + 4 * static_cast<size_t>(_strip.width);
+    scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
+    if (d == nullptr) touchLayer(y, x0, end);
+    _triangleMin[y] = INT_MAX;
+    _triangleMax[y] = -1;
+  }
+}
+
 void LayerPainter::fillRun(const VectorScene::Fill& f) {
+  if (f.triangle) {
+    triangleRun(f);
+    return;
+  }
   _runOpen = true;
   RunSink sink(*this, f.color);
   coverFill(f, sink);
@@ -459,6 +558,10 @@ void LayerPainter::fillOver(const VectorScene::Fill& f) {
 void LayerPainter::endRun() {
   if (!_runOpen) return;
   _runOpen = false;
+  if (_trianglesOpen) {
+    endTriangleRun();
+    return;
+  }
   for (int y = 0; y < _strip.height; ++y) {
     const int x0 = _runMin[y];
     const int x1 = _runMax[y];

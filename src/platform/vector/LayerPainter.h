@@ -51,6 +51,8 @@ class LayerPainter {
   void coverFill(const VectorScene::Fill& f, CoverageSink& sink);
   void fillOver(const VectorScene::Fill& f);
   void fillRun(const VectorScene::Fill& f);
+  void triangleRun(const VectorScene::Fill& f);
+  void endTriangleRun();
   void endRun();
   void stroke(const VectorScene::Stroke& st);
   void polygonEdges(const std::vector<Point>& pts);
@@ -77,6 +79,11 @@ class LayerPainter {
   uint32_t _openRun = 0;
   std::vector<float> _runCover;  // Σ coverage of the current run; < 0: painted already
   std::vector<float> _runColor;  // Σ coverage × colour
+  // A run of triangles sums its edges' cells weighted by colour (red, green, blue in 0–255, and
+  // 1), exact integers; one prefix sum along each row at the end gives Σ coverage × colour.
+  std::vector<uint32_t> _triangleCells;
+  std::vector<int> _triangleMin, _triangleMax;
+  bool _trianglesOpen = false;
   std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
   bool _runOpen = false;
   uint32_t* _direct = nullptr;
