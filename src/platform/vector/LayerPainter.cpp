@@ -508,6 +508,13 @@ void LayerPainter::endTriangleRun() {
       }
       const auto area = static_cast<int32_t>(sum[3]);
       if (area < NOISE) continue;
+      if (area == ScanConverter::ONE && d != nullptr &&
+          ((sum[0] | sum[1] | sum[2]) & (ScanConverter::ONE - 1)) == 0) {
+        // Inside one triangle: its colour as it is.
+        constexpr int BITS = ScanConverter::ONE_BITS;
+        d[x] = 0xFF000000U | (sum[0] >> BITS) << 16 | (sum[1] >> BITS) << 8 | sum[2] >> BITS;
+        continue;
+      }
       double covered = area * SCALE;
       double scale = SCALE / 255;
       if (covered > 1) {

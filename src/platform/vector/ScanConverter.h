@@ -23,7 +23,8 @@ enum class FillRule { NonZero, EvenOdd };
 // that share an edge split its pixels with nothing left over. Buffers are kept between shapes.
 class ScanConverter {
  public:
-  static constexpr int32_t ONE = 1 << 20;
+  static constexpr int ONE_BITS = 20;
+  static constexpr int32_t ONE = 1 << ONE_BITS;
 
   // The window in picture pixels; the shape's rows start empty. Fails only when memory runs out.
   Status reset(const Rect& window, RenderQuality quality);
