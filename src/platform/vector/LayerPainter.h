@@ -17,8 +17,10 @@ namespace vexelon {
 // alpha floats per pixel. Fills and strokes lie over one another in recording order, except that
 // a run of opaque solid fills with nothing stroked in between is laid down by coverage: a pixel
 // gets Σ coverage × colour of the fills that tile it and keeps (1 − Σ coverage) of what was under
-// them, so fills that meet leave nothing of the layer showing between them. Where a fill of the
-// run overlaps what the run already covers whole it goes over it instead. Keeps its buffers.
+// them, so fills that meet leave nothing of the layer showing between them. Triangles and other
+// fills make runs of their own (a triangulation's incircles lie over its triangles); where a
+// fill of another kind overlaps what its run already covers whole it goes over it instead.
+// Keeps its buffers.
 class LayerPainter {
  public:
   // Prepares the scene drawn through `transform` (drawing units to picture pixels).

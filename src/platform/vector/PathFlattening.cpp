@@ -52,6 +52,9 @@ void circle(const Matrix& m, Point centre, double radius, std::vector<Point>& ou
     const double steps = std::ceil(std::numbers::pi / std::acos(1 - TOLERANCE / r));
     n = static_cast<int>(std::clamp(steps, 8.0, static_cast<double>(MAX_CIRCLE_POINTS)));
   }
+  // A multiple of four keeps the polygon as symmetric as the circle about both axes, its
+  // extreme points on them.
+  n = (n + 3) / 4 * 4;
   const double step = 2 * std::numbers::pi / n;
   // Chords lie inside the arc by 2/3 of their sagitta on average: drawn from a circle that much
   // larger, the polygon keeps the disc's area and its rim's coverage.
