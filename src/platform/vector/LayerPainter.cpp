@@ -432,7 +432,7 @@ void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
     const VectorScene::Contour& c = _scene->contours[f.firstContour + k];
     _points.clear();
     if (c.radius > 0) {
-      flatten::circle(_m, c.start, c.radius, flatten::FILL_TOLERANCE, _points);
+      flatten::circle(_m, c.start, c.radius, _points);
     } else {
       Point pen = flatten::device(_m, c.start);
       _points.push_back(pen);
@@ -440,8 +440,7 @@ void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
         const VectorScene::Segment& seg = _scene->fillSegments[c.first + s];
         const Point to = flatten::device(_m, {seg.x, seg.y});
         if (seg.curve) {
-          flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to,
-                             flatten::FILL_TOLERANCE, _points);
+          flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
         } else {
           _points.push_back(to);
         }
@@ -628,7 +627,7 @@ void LayerPainter::stroke(const VectorScene::Stroke& st) {
   bool closed = false;
   const VectorScene::Contour& c = st.path;
   if (c.radius > 0) {
-    flatten::circle(_m, c.start, c.radius, flatten::STROKE_TOLERANCE, _points);
+    flatten::circle(_m, c.start, c.radius, _points);
     closed = true;
   } else {
     Point pen = flatten::device(_m, c.start);
@@ -637,8 +636,7 @@ void LayerPainter::stroke(const VectorScene::Stroke& st) {
       const VectorScene::Segment& seg = _scene->strokeSegments[c.first + k];
       const Point to = flatten::device(_m, {seg.x, seg.y});
       if (seg.curve) {
-        flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to,
-                           flatten::STROKE_TOLERANCE, _points);
+        flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
       } else {
         _points.push_back(to);
       }

@@ -28,12 +28,12 @@ Point device(const Matrix& m, Point p) {
   return {clampCoord(q.x), clampCoord(q.y)};
 }
 
-void quadratic(Point from, Point control, Point to, double tolerance, std::vector<Point>& out) {
+void quadratic(Point from, Point control, Point to, std::vector<Point>& out) {
   // A chord of parameter step h strays at most |from − 2·control + to|·h²/4 from the curve.
   const double ddx = from.x - 2 * control.x + to.x;
   const double ddy = from.y - 2 * control.y + to.y;
   const double bend = std::sqrt(ddx * ddx + ddy * ddy);
-  const double steps = std::ceil(std::sqrt(bend / (4 * tolerance)));
+  const double steps = std::ceil(std::sqrt(bend / (4 * TOLERANCE)));
   const int n = steps > 1 ? static_cast<int>(std::min(steps, 1024.0)) : 1;
   for (int i = 1; i < n; ++i) {
     const double t = static_cast<double>(i) / n;
@@ -44,13 +44,12 @@ void quadratic(Point from, Point control, Point to, double tolerance, std::vecto
   out.push_back(to);
 }
 
-void circle(const Matrix& m, Point centre, double radius, double tolerance,
-            std::vector<Point>& out) {
+void circle(const Matrix& m, Point centre, double radius, std::vector<Point>& out) {
   const double r = radius * largestStretch(m);
   // The sagitta r·(1 − cos(π / n)) of each chord within the tolerance.
   int n = 8;
-  if (r > tolerance) {
-    const double steps = std::ceil(std::numbers::pi / std::acos(1 - tolerance / r));
+  if (r > TOLERANCE) {
+    const double steps = std::ceil(std::numbers::pi / std::acos(1 - TOLERANCE / r));
     n = static_cast<int>(std::clamp(steps, 8.0, static_cast<double>(MAX_CIRCLE_POINTS)));
   }
   // A multiple of four keeps the polygon as symmetric as the circle about both axes, its
