@@ -82,8 +82,7 @@ void run(benchmark::State& state, Scene& s, int scale, Kind kind, bool cairo = f
   Graphics g;
   record(g, s, scale, kind);
   for (auto _ : state) {
-    const Status r =
-        cairo ? testing::cairoRasterize(g, s.target, o, false) : rasterize(g, s.target, o);
+    const Status r = cairo ? testing::cairoRasterize(g, s.target, o) : rasterize(g, s.target, o);
     if (!r) state.SkipWithError("rasterize failed");
     benchmark::DoNotOptimize(s.target.pixels().data());
   }

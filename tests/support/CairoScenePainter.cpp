@@ -139,8 +139,8 @@ class PathBuilder {
 
 class Painter : public PathBuilder {
  public:
-  Painter(cairo_t* cr, const VectorScene& scene, const Matrix& m, bool sumRuns, double pixel)
-      : PathBuilder(cr, scene, m), _sumRuns(sumRuns), _pixel(pixel) {}
+  Painter(cairo_t* cr, const VectorScene& scene, const Matrix& m, double pixel)
+      : PathBuilder(cr, scene, m), _pixel(pixel) {}
 
   void run() {
     const auto& order = _s.order;
@@ -151,10 +151,6 @@ class Painter : public PathBuilder {
       }
       const VectorScene::Fill& f = _s.fills[order[i].index];
       cairo_new_path(_cr);
-      if (f.triangle && _sumRuns) {
-        i = sumRun(i);
-        continue;
-      }
       if (f.triangle) {
         triangle(f.corners);
         // Consecutive opaque triangles of one colour with nothing stroked in between make one
@@ -187,35 +183,6 @@ class Painter : public PathBuilder {
   }
 
  private:
-  // Opaque triangles from order[i] on, with nothing stroked in between, added up in a group laid
-  // over as one; returns the index of the last, whose strokes are painted after the group.
-  size_t sumRun(size_t i) {
-    const auto& order = _s.order;
-    cairo_push_group(_cr);
-    cairo_set_operator(_cr, CAIRO_OPERATOR_ADD);
-    cairo_set_fill_rule(_cr, CAIRO_FILL_RULE_WINDING);
-    for (;;) {
-      const VectorScene::Fill& f = _s.fills[order[i].index];
-      cairo_new_path(_cr);
-      triangle(f.corners);
-      cairo_set_source_rgb(_cr, channel(f.color, 16), channel(f.color, 8), channel(f.color, 0));
-      cairo_fill(_cr);
-      if (f.strokeCount != 0 || i + 1 >= order.size() || !order[i + 1].fill ||
-          !_s.fills[order[i + 1].index].triangle) {
-        break;
-      }
-      ++i;
-    }
-    cairo_pop_group_to_source(_cr);
-    cairo_set_operator(_cr, CAIRO_OPERATOR_OVER);
-    cairo_paint(_cr);
-    cairo_set_source_rgb(_cr, 0, 0, 0);
-    const VectorScene::Fill& last = _s.fills[order[i].index];
-    for (uint32_t k = 0; k < last.strokeCount; ++k) stroke(_s.strokes[last.firstStroke + k]);
-    return i;
-  }
-
-  bool _sumRuns;
   double _pixel;  // how many layer pixels a target pixel is wide
 
   // Sets the source while the user space is the target's, so the pattern carries the transform.
@@ -281,13 +248,13 @@ Status finish(cairo_t* cr, cairo_surface_t* surface, const char* what) {
 }
 
 Status paintLayer(const VectorScene& scene, const Matrix& transform, RenderQuality quality,
-                  bool sumRuns, int pixel, uint32_t* pixels, int width, int height) {
+                  int pixel, uint32_t* pixels, int width, int height) {
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, width * 4);
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, antialiasFor(quality));
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) Painter(cr, scene, transform, sumRuns, pixel).run();
+  if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) Painter(cr, scene, transform, pixel).run();
   return finish(cr, surface, "vector layer");
 }
 
@@ -497,8 +464,7 @@ class CoverageComposer : public PathBuilder {
 
 }  // namespace
 
-Status cairoRasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options,
-                      bool sumRuns) {
+Status cairoRasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options) {
   if (target.empty()) return makeError("empty target");
   Matrix m = options.transform;
   m.translate(-options.originX, -options.originY);
@@ -509,33 +475,9 @@ Status cairoRasterize(const Graphics& graphics, BitmapData& target, const Raster
   if (scene.empty()) return Ok{};
   const int w = target.width();
   const int h = target.height();
-  // Anti-aliased layers are drawn 4 × 4 times finer and averaged down: cairo's coverage comes
-  // from 15 sample rows a pixel, too coarse along nearly level edges to be a reference.
-  const int k = options.quality == RenderQuality::Low ? 1 : 4;
-  Matrix fine = m;
-  fine.scale(k, k);
-  std::vector<uint32_t> big(static_cast<size_t>(w) * k * h * k, 0);
-  if (Status s = paintLayer(scene, fine, options.quality, sumRuns, k, big.data(), w * k, h * k);
-      !s) {
-    return s;
-  }
   std::vector<uint32_t> layer(static_cast<size_t>(w) * h, 0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      uint32_t sum[4] = {0, 0, 0, 0};
-      for (int j = 0; j < k; ++j) {
-        for (int i = 0; i < k; ++i) {
-          const uint32_t p = big[static_cast<size_t>(y * k + j) * w * k + x * k + i];
-          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
-        }
-      }
-      uint32_t out = 0;
-      for (int c = 0; c < 4; ++c) {
-        out |= ((sum[c] + static_cast<uint32_t>(k * k) / 2) / static_cast<uint32_t>(k * k))
-               << (8 * c);
-      }
-      layer[static_cast<size_t>(y) * w + x] = out;
-    }
+  if (Status s = paintLayer(scene, m, options.quality, 1, layer.data(), w, h); !s) {
+    return s;
   }
   std::vector<uint32_t> under(layer.size());
   uint32_t* pixels = target.pixels().data();
