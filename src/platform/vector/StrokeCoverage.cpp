@@ -52,7 +52,7 @@ double cross(Point a, Point b) {
   return a.x * b.y - a.y * b.x;
 }
 double length(Point a) {
-  return std::hypot(a.x, a.y);
+  return std::sqrt(a.x * a.x + a.y * a.y);
 }
 // A quarter turn towards +y.
 Point normal(Point d) {
@@ -710,6 +710,10 @@ void StrokeCoverage::line(double xa, double ya, double xb, double yb, float dir,
   if (yb <= 0 || ya >= rows) return;
   const double width = _stride - 2;
   const double slope = (xb - xa) / (yb - ya);
+  if (xa >= 0 && xa <= width && xb >= 0 && xb <= width) {
+    walk(xa, ya, xb, yb, slope, dir, rows);
+    return;
+  }
   std::array<double, 4> ys = {ya, yb, ya, ya};
   int cuts = 2;
   for (double side : {0.0, width}) {
@@ -728,20 +732,32 @@ void StrokeCoverage::line(double xa, double ya, double xb, double yb, float dir,
     return std::clamp(xa + (y - ya) * slope, 0.0, width);
   };
   for (int c = 0; c + 1 < cuts; ++c) {
-    const double top = std::max(ys[static_cast<size_t>(c)], 0.0);
-    const double bottom = std::min(ys[static_cast<size_t>(c) + 1], static_cast<double>(rows));
+    const double top = ys[static_cast<size_t>(c)];
+    const double bottom = ys[static_cast<size_t>(c) + 1];
     if (top >= bottom) continue;
-    int row = static_cast<int>(top);
-    double y = top;
-    double x = xAt(top);
-    while (y < bottom) {
-      const double next = std::min(row + 1.0, bottom);
-      const double xn = xAt(next);
-      cell(row, x, xn, static_cast<float>(dir * (next - y)));
-      x = xn;
-      y = next;
-      ++row;
-    }
+    const double xt = xAt(top);
+    const double xn = xAt(bottom);
+    walk(xt, top, xn, bottom, (xn - xt) / (bottom - top), dir, rows);
+  }
+}
+
+// The edge row by row, from (xa, ya) down to (xb, yb), both inside the band's columns.
+void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slope, float dir,
+                          int rows) {
+  const double top = std::max(ya, 0.0);
+  const double bottom = std::min(yb, static_cast<double>(rows));
+  if (top >= bottom) return;
+  const double width = _stride - 2;
+  int row = static_cast<int>(top);
+  double y = top;
+  double x = top == ya ? xa : std::clamp(xa + (top - ya) * slope, 0.0, width);
+  while (y < bottom) {
+    const double next = std::min(row + 1.0, bottom);
+    const double xn = next == yb ? xb : std::clamp(xa + (next - ya) * slope, 0.0, width);
+    cell(row, x, xn, static_cast<float>(dir * (next - y)));
+    x = xn;
+    y = next;
+    ++row;
   }
 }
 
@@ -758,23 +774,25 @@ void StrokeCoverage::cell(int row, double xa, double xb, float d) {
     a[i0 + 1] += d * m;
     last = i0 + 1;
   } else {
-    // The edge's share of pixel i is G(i + 1) − G(i), G(t) the integral over the row of
-    // max(t − x, 0) as x runs from xl to xr.
+    // Crossing pixels i0 … i1: the first and last keep a corner triangle, those between a
+    // trapezoid whose share grows by s from one pixel to the next.
     const double s = 1 / (xr - xl);
-    const auto g = [&](double t) {
-      return t >= xr ? t - 0.5 * (xl + xr) : 0.5 * s * (t - xl) * (t - xl);
-    };
     const int i1 = static_cast<int>(xr);
-    double prev = 0;
-    double gi = 0;
-    for (int i = i0; i <= i1; ++i) {
-      const double gn = g(i + 1.0);
-      const double c = gn - gi;
-      a[i] += static_cast<float>(d * (c - prev));
-      prev = c;
-      gi = gn;
+    const double f0 = i0 + 1 - xl;
+    const double fr = xr - i1;
+    const double first = 0.5 * s * f0 * f0;
+    const double end = 1 - 0.5 * s * fr * fr;
+    a[i0] += static_cast<float>(d * first);
+    if (i1 == i0 + 1) {
+      a[i1] += static_cast<float>(d * (end - first));
+    } else {
+      const double second = s * (f0 + 0.5);
+      a[i0 + 1] += static_cast<float>(d * (second - first));
+      const auto step = static_cast<float>(d * s);
+      for (int i = i0 + 2; i < i1; ++i) a[i] += step;
+      a[i1] += static_cast<float>(d * (end - s * (i1 - xl - 0.5)));
     }
-    a[i1 + 1] += static_cast<float>(d * (1 - prev));
+    a[i1 + 1] += static_cast<float>(d * (1 - end));
     last = i1 + 1;
   }
   _rowMin[static_cast<size_t>(row)] = std::min(_rowMin[static_cast<size_t>(row)], i0);

@@ -74,6 +74,7 @@ class StrokeCoverage {
   void slab(double ya, double yb, int y, int x0);
   int nextRow(int y) const;
   void line(double xa, double ya, double xb, double yb, float dir, int rows);
+  void walk(double xa, double ya, double xb, double yb, double slope, float dir, int rows);
   void cell(int row, double xl, double xr, float d);
   void emit(int y, int row, int x0, int width, CoverageSink& sink);
 

@@ -128,6 +128,34 @@ std::vector<double> cairoMask(const std::vector<Point>& points, bool closed, con
   return mask;
 }
 
+// cairo's round-capped stroke without anti-aliasing: the union of its segments' capsules, each
+// stroked alone, whose pixels are all in or out.
+std::vector<uint8_t> cairoCentres(const std::vector<Point>& points, double width) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, SIDE);
+  std::vector<uint8_t> data(static_cast<size_t>(stride) * SIDE, 0);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_A8, SIDE, SIDE, stride);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, width);
+  for (size_t i = 1; i < points.size(); ++i) {
+    cairo_move_to(cr, points[i - 1].x, points[i - 1].y);
+    cairo_line_to(cr, points[i].x, points[i].y);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  std::vector<uint8_t> mask(static_cast<size_t>(SIDE) * SIDE);
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      mask[static_cast<size_t>(y * SIDE + x)] = data[static_cast<size_t>(y * stride + x)];
+    }
+  }
+  return mask;
+}
+
 // Random points anywhere (crossings, sharp turns), or a walk that turns gently.
 std::vector<Point> randomPolyline(std::mt19937& rng, bool walk) {
   std::uniform_real_distribution<double> u(0, 1);
@@ -192,6 +220,146 @@ TEST(StrokeCoverage, MatchesCairosStrokesOfRandomPolylines) {
         EXPECT_LE(d.mean(), 0.5) << what;
         EXPECT_GE(d.within(), 0.995) << what;
       }
+    }
+  }
+}
+
+MaskSink stroke(const std::vector<Point>& points, bool closed, double width, CapsStyle caps,
+                RenderQuality quality = RenderQuality::High) {
+  return ours(points, closed, {width, caps, quality});
+}
+
+double distance(Point a, Point b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+TEST(StrokeCoverage, InksTheStrokesArea) {
+  const Point a{10.3, 40.2};
+  const Point b{80.6, 47.9};
+  const double length = distance(a, b);
+  for (double width : {0.25, 0.5, 1.0, 3.5, 8.0, 20.0}) {
+    const double butt = stroke({a, b}, false, width, CapsStyle::None).total();
+    EXPECT_NEAR(butt, width * length, 1e-3 * width * length) << "butt, width " << width;
+    const double round = stroke({a, b}, false, width, CapsStyle::Round).total();
+    const double capsule = width * length + std::numbers::pi * width * width / 4;
+    EXPECT_NEAR(round, capsule, 5e-3 * capsule) << "round, width " << width;
+  }
+}
+
+// Where the pen passes twice the pixels are covered once: a segment run forth, back and forth
+// again is one capsule, and a triangle stroked twice round is the triangle stroked once.
+TEST(StrokeCoverage, CoversOverlapsOnce) {
+  const Point a{20.4, 30.1};
+  const Point b{70.2, 61.7};
+  const Point c{35.5, 75.2};
+  struct Case {
+    std::vector<Point> twice;
+    bool twiceClosed;
+    CapsStyle twiceCaps;
+    std::vector<Point> once;
+    bool onceClosed;
+    CapsStyle onceCaps;
+  };
+  const std::vector<Case> cases = {
+      {{a, b, a, b}, false, CapsStyle::None, {a, b}, false, CapsStyle::Round},
+      {{a, b, c, a, b, c}, true, CapsStyle::None, {a, b, c}, true, CapsStyle::None},
+      {{a, b, c, a, b, c, a}, false, CapsStyle::Round, {a, b, c}, true, CapsStyle::None},
+  };
+  for (double width : {0.5, 2.0, 8.0}) {
+    for (const Case& k : cases) {
+      const MaskSink twice = stroke(k.twice, k.twiceClosed, width, k.twiceCaps);
+      const MaskSink once = stroke(k.once, k.onceClosed, width, k.onceCaps);
+      EXPECT_NEAR(twice.total(), once.total(), 2e-3 * once.total()) << "width " << width;
+      float worst = 0;
+      for (size_t i = 0; i < once.mask.size(); ++i) {
+        worst = std::max(worst, std::abs(twice.mask[i] - once.mask[i]));
+      }
+      EXPECT_LE(worst, 2.0f / 255) << "width " << width << ", " << k.twice.size() << " points";
+    }
+  }
+}
+
+// Rows come in increasing y, inside the clip, each spanning only the pixels the stroke touches;
+// what the clip lets through is what the whole stroke has there.
+TEST(StrokeCoverage, DeliversTouchedRowsInsideTheClip) {
+  const std::vector<Point> points = {{-30.5, -12.25}, {60.3, 88.9}, {120.0, 20.2}};
+  const StrokePen pen{1.0, CapsStyle::Round, RenderQuality::High};
+  const MaskSink whole = ours(points, false, pen);
+  EXPECT_LE(ours({points[0], points[1]}, false, pen).widest, 4)
+      << "a thin stroke's row holds only the pixels it touches";
+  const Rect clip{17, 23, 41, 50};
+  MaskSink part(SIDE, SIDE, clip);
+  StrokeCoverage().cover(points, false, pen, clip, part);
+  EXPECT_GT(part.rows, 0);
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      const bool inside =
+          x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+      EXPECT_NEAR(part.at(x, y), inside ? whole.at(x, y) : 0.0f, 1e-5f) << x << ", " << y;
+    }
+  }
+}
+
+TEST(StrokeCoverage, ToleratesDegenerateInput) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const StrokePen round{10, CapsStyle::Round, RenderQuality::High};
+  const StrokePen butt{10, CapsStyle::None, RenderQuality::High};
+  // Nothing to draw.
+  for (const StrokePen& p : {round, butt, StrokePen{0, CapsStyle::Round}, StrokePen{-1}}) {
+    EXPECT_EQ(ours({}, false, p).rows, 0);
+    EXPECT_EQ(ours({{nan, 3}, {inf, 4}}, false, p).rows, 0);
+  }
+  EXPECT_EQ(ours({{40, 40}, {60, 60}}, false, {nan}).rows, 0);
+  EXPECT_EQ(ours({{40.5, 40.5}, {40.5, 40.5}}, false, butt).rows, 0);
+  // A point with round caps is a dot of the pen's size; with butt caps, nothing.
+  EXPECT_NEAR(ours({{40.5, 40.5}}, false, round).total(), std::numbers::pi * 25, 0.8);
+  EXPECT_NEAR(ours({{40.5, 40.5}, {40.5, 40.5}}, true, round).total(), std::numbers::pi * 25, 0.8);
+  EXPECT_EQ(ours({{40.5, 40.5}}, false, butt).rows, 0);
+  // Repeated and non-finite points are skipped.
+  const std::vector<Point> plain = {{10, 10}, {50, 70}, {80, 20}};
+  const std::vector<Point> noisy = {{10, 10}, {10, 10}, {nan, 5}, {50, 70},
+                                    {50, 70}, {inf, 1}, {80, 20}, {80, 20}};
+  EXPECT_EQ(ours(noisy, false, round).mask, ours(plain, false, round).mask);
+  // Coordinates far outside: the part that crosses the picture is drawn as any other.
+  const MaskSink far = ours({{-1e300, 50.5}, {1e300, 50.5}}, false, {2, CapsStyle::Round});
+  const MaskSink near = ours({{-50, 50.5}, {150, 50.5}}, false, {2, CapsStyle::Round});
+  EXPECT_EQ(far.mask, near.mask);
+  EXPECT_FLOAT_EQ(near.at(30, 49), 0.5f);
+  EXPECT_FLOAT_EQ(near.at(30, 50), 1.0f);
+  EXPECT_FLOAT_EQ(near.at(30, 51), 0.5f);
+  const MaskSink diagonal = ours({{-1e9, -1e9}, {1e9, 1e9}}, false, {1, CapsStyle::None});
+  const MaskSink shorter = ours({{-10, -10}, {110, 110}}, false, {1, CapsStyle::None});
+  for (size_t i = 0; i < shorter.mask.size(); ++i) {
+    ASSERT_NEAR(diagonal.mask[i], shorter.mask[i], 1e-4f) << i;
+  }
+}
+
+// Without anti-aliasing a pixel is covered when its centre is, as cairo does it.
+TEST(StrokeCoverage, LowQualityCoversPixelCentres) {
+  const MaskSink bar = stroke({{2, 10}, {20, 10}}, false, 2, CapsStyle::None, RenderQuality::Low);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const bool in = (y == 9 || y == 10) && x >= 2 && x < 20;
+      EXPECT_EQ(bar.at(x, y), in ? 1.0f : 0.0f) << x << ", " << y;
+    }
+  }
+  std::mt19937 rng(3);
+  for (double width : {1.0, 3.5, 8.0}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      const std::vector<Point> points = randomPolyline(rng, trial % 2 == 1);
+      const MaskSink ours = stroke(points, false, width, CapsStyle::Round, RenderQuality::Low);
+      const std::vector<uint8_t> theirs = cairoCentres(points, width);
+      int touched = 0;
+      int differ = 0;
+      for (size_t i = 0; i < theirs.size(); ++i) {
+        EXPECT_TRUE(ours.mask[i] == 0 || ours.mask[i] == 1);
+        if (ours.mask[i] == 0 && theirs[i] == 0) continue;
+        ++touched;
+        if ((ours.mask[i] > 0) != (theirs[i] > 0)) ++differ;
+      }
+      // Pixel centres within cairo's 1/256 rounding of the outline may fall either way.
+      EXPECT_LE(differ, touched / 100 + 1) << "width " << width << ", trial " << trial;
     }
   }
 }
