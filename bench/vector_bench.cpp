@@ -122,7 +122,8 @@ std::vector<std::vector<Point>> outline(bool triangles) {
   return paths;
 }
 
-// Lays each stroke over an 8-bit mask, as a layer's strokes cover one another.
+// Lays each stroke over an 8-bit mask, as a layer's strokes cover one another: cairo's work
+// includes the same.
 class MaskOver final : public CoverageSink {
  public:
   explicit MaskOver(std::vector<uint8_t>& m) : _mask(m) {}
@@ -140,10 +141,24 @@ class MaskOver final : public CoverageSink {
   std::vector<uint8_t>& _mask;
 };
 
-void strokeOutline(benchmark::State& state, bool triangles) {
+// Takes the coverage and does nothing with it: the stroke coverage's own cost.
+class Discard final : public CoverageSink {
+ public:
+  Discard() = default;
+  Discard(const Discard&) = delete;
+  Discard& operator=(const Discard&) = delete;
+  virtual ~Discard() = default;
+  void row(int, int, int count, const float* coverage) override {
+    benchmark::DoNotOptimize(coverage[count - 1]);
+  }
+};
+
+void strokeOutline(benchmark::State& state, bool triangles, bool composite = true) {
   const std::vector<std::vector<Point>> paths = outline(triangles);
   std::vector<uint8_t> mask(static_cast<size_t>(W) * H);
-  MaskOver sink(mask);
+  MaskOver over(mask);
+  Discard discard;
+  CoverageSink& sink = composite ? static_cast<CoverageSink&>(over) : discard;
   StrokeCoverage strokes;
   const StrokePen pen{0.5, CapsStyle::None, RenderQuality::High};
   const size_t segments = paths.size() * (triangles ? 3 : 1);
@@ -186,6 +201,9 @@ void strokeOutlineCairo(benchmark::State& state, bool triangles) {
 void BM_strokeOutline(benchmark::State& state) {
   strokeOutline(state, false);
 }
+void BM_strokeOutlineCoverageOnly(benchmark::State& state) {
+  strokeOutline(state, false, false);
+}
 void BM_strokeOutlineCairo(benchmark::State& state) {
   strokeOutlineCairo(state, false);
 }
@@ -201,6 +219,7 @@ BENCHMARK(BM_plain)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plainOutlined)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plainFinalX4)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_strokeOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_strokeOutlineCoverageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeOutlineCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeTrianglesCairo)->Unit(benchmark::kMillisecond);

@@ -135,10 +135,10 @@ void clipHalfPlane(const std::vector<Point>& in, Point o, Point n, double limit,
 
 double signedArea(std::span<const Point> polygon) {
   double area = 0;
-  for (size_t i = 0; i < polygon.size(); ++i) {
-    const Point p = polygon[i];
-    const Point q = polygon[(i + 1) % polygon.size()];
+  Point p = polygon.back();
+  for (const Point& q : polygon) {
     area += p.x * q.y - q.x * p.y;
+    p = q;
   }
   return area / 2;
 }
@@ -748,13 +748,16 @@ void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slo
   const double bottom = std::min(yb, static_cast<double>(rows));
   if (top >= bottom) return;
   const double width = _stride - 2;
+  // The edge crosses 1 / |slope| of a row per pixel.
+  const double inverse = slope != 0 ? 1 / std::abs(slope) : 0;
   int row = static_cast<int>(top);
   double y = top;
   double x = top == ya ? xa : std::clamp(xa + (top - ya) * slope, 0.0, width);
   while (y < bottom) {
     const double next = std::min(row + 1.0, bottom);
     const double xn = next == yb ? xb : std::clamp(xa + (next - ya) * slope, 0.0, width);
-    cell(row, x, xn, static_cast<float>(dir * (next - y)));
+    const double dy = next - y;
+    cell(row, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
     x = xn;
     y = next;
     ++row;
@@ -762,7 +765,8 @@ void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slo
 }
 
 // Adds the coverage differences of one row's piece of an edge from x = xa to xb, d high.
-void StrokeCoverage::cell(int row, double xa, double xb, float d) {
+// s is 1 / |xb − xa|, known to the caller.
+void StrokeCoverage::cell(int row, double xa, double xb, float d, double s) {
   float* a = &_deltas[static_cast<size_t>(row) * static_cast<size_t>(_stride)];
   const double xl = std::min(xa, xb);
   const double xr = std::max(xa, xb);
@@ -776,7 +780,6 @@ void StrokeCoverage::cell(int row, double xa, double xb, float d) {
   } else {
     // Crossing pixels i0 … i1: the first and last keep a corner triangle, those between a
     // trapezoid whose share grows by s from one pixel to the next.
-    const double s = 1 / (xr - xl);
     const int i1 = static_cast<int>(xr);
     const double f0 = i0 + 1 - xl;
     const double fr = xr - i1;
