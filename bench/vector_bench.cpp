@@ -97,8 +97,9 @@ void BM_plainFinalX4(benchmark::State& state) {
   run(state, finalRender(), 4, false);
 }
 
-// The triangulation's edges, each once (about 18 000), or its triangles as closed polylines.
-std::vector<std::vector<Point>> outline(bool triangles) {
+// The triangulation's edges, each once (about 18 000), or its triangles as polylines: closed,
+// or open and back at their start.
+std::vector<std::vector<Point>> outline(bool triangles, bool back = false) {
   preview();  // triangulates
   std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
   std::vector<std::vector<Point>> paths;
@@ -108,6 +109,7 @@ std::vector<std::vector<Point>> outline(bool triangles) {
       paths.push_back({{1.0 * v[0]->x, 1.0 * v[0]->y},
                        {1.0 * v[1]->x, 1.0 * v[1]->y},
                        {1.0 * v[2]->x, 1.0 * v[2]->y}});
+      if (back) paths.back().push_back(paths.back()[0]);
       continue;
     }
     for (int k = 0; k < 3; ++k) {
@@ -153,8 +155,10 @@ class Discard final : public CoverageSink {
   }
 };
 
-void strokeOutline(benchmark::State& state, bool triangles, bool composite = true) {
-  const std::vector<std::vector<Point>> paths = outline(triangles);
+void strokeOutline(benchmark::State& state, bool triangles, bool composite = true,
+                   bool back = false) {
+  const std::vector<std::vector<Point>> paths = outline(triangles, back);
+  const bool closed = triangles && !back;
   std::vector<uint8_t> mask(static_cast<size_t>(W) * H);
   MaskOver over(mask);
   Discard discard;
@@ -164,7 +168,7 @@ void strokeOutline(benchmark::State& state, bool triangles, bool composite = tru
   const size_t segments = paths.size() * (triangles ? 3 : 1);
   for (auto _ : state) {
     std::fill(mask.begin(), mask.end(), 0);
-    for (const auto& p : paths) strokes.cover(p, triangles, pen, {0, 0, W, H}, sink);
+    for (const auto& p : paths) strokes.cover(p, closed, pen, {0, 0, W, H}, sink);
     benchmark::DoNotOptimize(mask.data());
   }
   state.counters["segments"] = static_cast<double>(segments);
@@ -210,6 +214,9 @@ void BM_strokeOutlineCairo(benchmark::State& state) {
 void BM_strokeTriangles(benchmark::State& state) {
   strokeOutline(state, true);
 }
+void BM_strokeTrianglesBack(benchmark::State& state) {
+  strokeOutline(state, true, true, true);
+}
 void BM_strokeTrianglesCairo(benchmark::State& state) {
   strokeOutlineCairo(state, true);
 }
@@ -222,6 +229,7 @@ BENCHMARK(BM_strokeOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeOutlineCoverageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeOutlineCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_strokeTrianglesBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeTrianglesCairo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -275,6 +275,17 @@ void StrokeCoverage::split(bool closed, bool caps, double margin, const Rect& cl
     const size_t end = i + 1 < _runs.size() ? _runs[i + 1].first : _runPoints.size();
     _runs[i].count = static_cast<uint32_t>(end) - _runs[i].first;
   }
+  if (!closed && !caps && _runs.size() == 1 && _runs[0].count == n && n >= 4 &&
+      same(_points.front(), _points.back())) {
+    _runs[0].loops = true;
+  }
+}
+
+// The first and last segments of a run that ends where it starts.
+bool StrokeCoverage::ends(const Segment& s, const Segment& t) const {
+  if (s.run != t.run || !_runs[s.run].loops) return false;
+  const uint32_t last = _runs[s.run].count - 2;
+  return std::min(s.index, t.index) == 0 && std::max(s.index, t.index) == last;
 }
 
 bool StrokeCoverage::adjacent(const Segment& s, const Segment& t) const {
@@ -312,18 +323,23 @@ bool StrokeCoverage::separate(double radius) {
       if (pointSegment2(a, b, c) <= width2 || pointSegment2(c, a, b) <= width2) return false;
     }
     // A closed run of three: the three rectangles must not share a point.
-    if (run.closed && run.count == 3) {
-      if (overlap(p[0], p[1], p[2], radius)) {
-        std::vector<Point>& q = _scratch;
-        const Point c = p[2];
-        const Point a = p[0];
-        const Point d = mul(sub(a, c), 1 / length(sub(a, c)));
-        const Point nn = normal(d);
-        clipHalfPlane(q, c, nn, radius, _scratch2);
-        clipHalfPlane(_scratch2, c, mul(nn, -1), radius, q);
-        clipHalfPlane(q, c, mul(d, -1), 0, _scratch2);
-        clipHalfPlane(_scratch2, c, d, length(sub(a, c)), q);
-        if (q.size() >= 3 && std::abs(signedArea(q)) > 1e-9) return false;
+    if (run.closed && run.count == 3 && overlap(p[0], p[1], p[1], p[2], radius)) {
+      clipToRect(p[2], p[0], radius);
+      if (_scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-9) return false;
+    }
+    // An open run back at its start, butt ends over one another there: their overlap, taken
+    // away once, must stay clear of every other piece.
+    if (run.loops && overlap(p[0], p[1], p[run.count - 2], p[0], radius)) {
+      const uint32_t n = run.count;
+      _loop = _scratch;
+      const double reach = std::min(length(sub(p[1], p[0])), length(sub(p[n - 2], p[0])));
+      for (const Point& q : _loop) {
+        if (length(sub(q, p[0])) >= reach - radius) return false;
+      }
+      for (uint32_t k : {1u, n - 3}) {
+        _scratch = _loop;
+        clipToRect(p[k], p[k + 1], radius);
+        if (_scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-9) return false;
       }
     }
   }
@@ -342,7 +358,7 @@ bool StrokeCoverage::separate(double radius) {
     for (size_t j = i + 1; j < n && left(_order[j]) <= right; ++j) {
       const Segment& t = _segments[_order[j]];
       if (std::max(t.a.y, t.b.y) < sTop || std::min(t.a.y, t.b.y) > sBottom) continue;
-      if (adjacent(s, t)) continue;
+      if (adjacent(s, t) || ends(s, t)) continue;
       if (segmentDistance2(s.a, s.b, t.a, t.b) <= width2) return false;
     }
   }
@@ -373,7 +389,10 @@ void StrokeCoverage::build(double radius, bool exact) {
       // The fan lies on the outer side of the turn.
       const double side = turn > 0 ? -1 : 1;
       addFan(b, add(b, mul(nin, side)), add(b, mul(nout, side)), side < 0, 1);
-      if (exact && overlap(a, b, c, radius)) addPiece(_scratch, -1);
+      if (exact && overlap(a, b, b, c, radius)) addPiece(_scratch, -1);
+    }
+    if (exact && run.loops && overlap(p[0], p[1], p[count - 2], p[0], radius)) {
+      addPiece(_scratch, -1);
     }
     if (!run.closed && count >= 2) {
       if (run.capStart) {
@@ -458,21 +477,26 @@ void StrokeCoverage::addRect(Point a, Point b, double radius) {
   addPiece(r, 1);
 }
 
-// The overlap of the rectangles of a→b and b→c, into _scratch; false when they do not overlap.
-bool StrokeCoverage::overlap(Point a, Point b, Point c, double radius) {
-  const Point dab = sub(b, a);
-  const Point nab = mul(normal(dab), radius / length(dab));
+// Cuts the convex polygon in _scratch to the rectangle of a→b.
+void StrokeCoverage::clipToRect(Point a, Point b, double radius) {
   std::vector<Point>& q = _scratch;
-  q = {add(a, nab), add(b, nab), sub(b, nab), sub(a, nab)};
-  const Point dbc = sub(c, b);
-  const double len = length(dbc);
-  const Point d = mul(dbc, 1 / len);
-  const Point nn = normal(d);
-  clipHalfPlane(q, b, nn, radius, _scratch2);
-  clipHalfPlane(_scratch2, b, mul(nn, -1), radius, q);
-  clipHalfPlane(q, b, mul(d, -1), 0, _scratch2);
-  clipHalfPlane(_scratch2, b, d, len, q);
-  return q.size() >= 3;
+  const double len = length(sub(b, a));
+  const Point d = mul(sub(b, a), 1 / len);
+  const Point n = normal(d);
+  clipHalfPlane(q, a, n, radius, _scratch2);
+  clipHalfPlane(_scratch2, a, mul(n, -1), radius, q);
+  clipHalfPlane(q, a, mul(d, -1), 0, _scratch2);
+  clipHalfPlane(_scratch2, a, d, len, q);
+}
+
+// The overlap of the rectangles of a0→a1 and b0→b1, into _scratch; false when they do not
+// overlap.
+bool StrokeCoverage::overlap(Point a0, Point a1, Point b0, Point b1, double radius) {
+  const Point d = sub(a1, a0);
+  const Point n = mul(normal(d), radius / length(d));
+  _scratch = {add(a0, n), add(a1, n), sub(a1, n), sub(a0, n)};
+  clipToRect(b0, b1, radius);
+  return _scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-12;
 }
 
 void StrokeCoverage::fillExact(int x0, int y0, int x1, int y1, CoverageSink& sink) {

@@ -55,6 +55,7 @@ class StrokeCoverage {
     bool closed = false;
     bool capStart = false;
     bool capEnd = false;
+    bool loops = false;  // open, with butt ends meeting where it starts
   };
 
   void clean(std::span<const Point> points, bool closed);
@@ -64,8 +65,10 @@ class StrokeCoverage {
   void addPiece(std::span<const Point> polygon, float sign);
   void addFan(Point centre, Point from, Point to, bool increasing, float sign);
   void addRect(Point a, Point b, double radius);
-  bool overlap(Point a, Point b, Point c, double radius);
+  void clipToRect(Point a, Point b, double radius);
+  bool overlap(Point a0, Point a1, Point b0, Point b1, double radius);
   bool adjacent(const Segment& s, const Segment& t) const;
+  bool ends(const Segment& s, const Segment& t) const;
   void fillExact(int x0, int y0, int x1, int y1, CoverageSink& sink);
   void fillCentres(int x0, int y0, int x1, int y1, CoverageSink& sink);
   void fillSlabs(int x0, int y0, int x1, int y1, CoverageSink& sink);
@@ -85,6 +88,7 @@ class StrokeCoverage {
   std::vector<Piece> _pieces;
   std::vector<Point> _scratch;
   std::vector<Point> _scratch2;
+  std::vector<Point> _loop;
   std::vector<uint32_t> _order;
   std::vector<uint32_t> _active;
   std::vector<Segment> _segments;

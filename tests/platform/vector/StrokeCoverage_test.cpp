@@ -156,13 +156,24 @@ std::vector<uint8_t> cairoCentres(const std::vector<Point>& points, double width
   return mask;
 }
 
-// Random points anywhere (crossings, sharp turns), or a walk that turns gently.
-std::vector<Point> randomPolyline(std::mt19937& rng, bool walk) {
+// Random points anywhere (crossings, sharp turns); a walk that turns gently; a triangle drawn
+// as an outline that ends where it starts.
+enum class Kind { Scattered, Walk, Triangle };
+
+std::vector<Point> randomPolyline(std::mt19937& rng, Kind kind) {
   std::uniform_real_distribution<double> u(0, 1);
+  const auto anywhere = [&]() -> Point {
+    return {12 + u(rng) * (SIDE - 24), 12 + u(rng) * (SIDE - 24)};
+  };
   std::vector<Point> p;
-  if (!walk) {
+  if (kind == Kind::Scattered) {
     const int n = 3 + static_cast<int>(rng() % 6);
-    for (int i = 0; i < n; ++i) p.push_back({12 + u(rng) * (SIDE - 24), 12 + u(rng) * (SIDE - 24)});
+    for (int i = 0; i < n; ++i) p.push_back(anywhere());
+    return p;
+  }
+  if (kind == Kind::Triangle) {
+    p = {anywhere(), anywhere(), anywhere()};
+    p.push_back(p[0]);
     return p;
   }
   Point at{SIDE / 2.0 + u(rng) * 4, SIDE / 2.0 + u(rng) * 4};
@@ -207,9 +218,9 @@ TEST(StrokeCoverage, MatchesCairosStrokesOfRandomPolylines) {
       for (bool closed : {false, true}) {
         // Three polylines of each kind, their pixels taken together.
         Difference d;
-        for (bool walk : {false, true}) {
+        for (Kind kind : {Kind::Scattered, Kind::Walk, Kind::Triangle}) {
           for (int trial = 0; trial < 3; ++trial) {
-            const std::vector<Point> points = randomPolyline(rng, walk);
+            const std::vector<Point> points = randomPolyline(rng, kind);
             const StrokePen pen{width, caps, RenderQuality::High};
             d.add(ours(points, closed, pen), cairoMask(points, closed, pen));
           }
@@ -347,7 +358,8 @@ TEST(StrokeCoverage, LowQualityCoversPixelCentres) {
   std::mt19937 rng(3);
   for (double width : {1.0, 3.5, 8.0}) {
     for (int trial = 0; trial < 4; ++trial) {
-      const std::vector<Point> points = randomPolyline(rng, trial % 2 == 1);
+      const std::vector<Point> points =
+          randomPolyline(rng, trial % 2 == 1 ? Kind::Walk : Kind::Scattered);
       const MaskSink ours = stroke(points, false, width, CapsStyle::Round, RenderQuality::Low);
       const std::vector<uint8_t> theirs = cairoCentres(points, width);
       int touched = 0;
