@@ -369,6 +369,12 @@ void StrokeCoverage::build(double radius, bool exact) {
   for (const Run& run : _runs) {
     const Point* p = &_runPoints[run.first];
     const uint32_t count = run.count;
+    if (exact) {
+      outline(run, radius);
+      // Its butt ends over one another where it starts: the overlap counts once.
+      if (run.loops && overlap(p[0], p[1], p[count - 2], p[0], radius)) addPiece(_scratch, -1);
+      continue;
+    }
     const uint32_t segments = run.closed ? count : count - 1;
     for (uint32_t k = 0; k < segments; ++k) addRect(p[k], p[(k + 1) % count], radius);
     const uint32_t joins = run.closed ? count : count - 2;
@@ -389,10 +395,6 @@ void StrokeCoverage::build(double radius, bool exact) {
       // The fan lies on the outer side of the turn.
       const double side = turn > 0 ? -1 : 1;
       addFan(b, add(b, mul(nin, side)), add(b, mul(nout, side)), side < 0, 1);
-      if (exact && overlap(a, b, b, c, radius)) addPiece(_scratch, -1);
-    }
-    if (exact && run.loops && overlap(p[0], p[1], p[count - 2], p[0], radius)) {
-      addPiece(_scratch, -1);
     }
     if (!run.closed && count >= 2) {
       if (run.capStart) {
@@ -434,6 +436,20 @@ void StrokeCoverage::addPiece(std::span<const Point> polygon, float sign) {
 // The pen's polygon between two of its points on the circle about centre: the centre, from,
 // the pen's vertices strictly between, to.
 void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing, float sign) {
+  std::vector<Point>& poly = _scratch2;
+  poly.clear();
+  poly.push_back(centre);
+  poly.push_back(from);
+  if (!arc(centre, from, to, increasing, poly)) return;
+  poly.push_back(to);
+  addPiece(poly, sign);
+}
+
+// Appends the pen's vertices strictly between from and to, two of its points on the circle
+// about centre, going round the way asked. False when that way turns more than half a circle:
+// a join so nearly straight that rounding swapped its sides.
+bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
+                         std::vector<Point>& out) const {
   const int n = static_cast<int>(_pen.size());
   const double step = 2 * std::numbers::pi / n;
   const double a0 = std::atan2(from.y - centre.y, from.x - centre.x);
@@ -441,31 +457,104 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
   double span = increasing ? a1 - a0 : a0 - a1;
   while (span <= 0) span += 2 * std::numbers::pi;
   while (span > 2 * std::numbers::pi) span -= 2 * std::numbers::pi;
-  // No fan turns more than half a circle: more is a join so nearly straight that rounding
-  // swapped its sides.
-  if (span > std::numbers::pi + 1e-6) return;
+  if (span > std::numbers::pi + 1e-6) return false;
   constexpr double EPS = 1e-9;
-  std::vector<Point>& poly = _scratch2;
-  poly.clear();
-  poly.push_back(centre);
-  poly.push_back(from);
   if (increasing) {
     for (int j = static_cast<int>(std::floor(a0 / step)) + 1;; ++j) {
       const double rel = j * step - a0;
       if (rel <= EPS) continue;
       if (rel >= span - EPS) break;
-      poly.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
     }
   } else {
     for (int j = static_cast<int>(std::ceil(a0 / step)) - 1;; --j) {
       const double rel = a0 - j * step;
       if (rel <= EPS) continue;
       if (rel >= span - EPS) break;
-      poly.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
     }
   }
-  poly.push_back(to);
-  addPiece(poly, sign);
+  return true;
+}
+
+// One side of the stroke (+1 its left, −1 its right) at a corner b between the unit directions
+// u and w: the meeting point of the two offset lines on the inner side of the turn, the pen's
+// arc on the outer side.
+void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radius,
+                            std::vector<Point>& out) const {
+  const Point nu = mul(normal(u), side * radius);
+  const Point nw = mul(normal(w), side * radius);
+  const double turn = cross(u, w);
+  const double c = dot(u, w);
+  if (turn == 0 && c > 0) {
+    out.push_back(add(b, nu));
+  } else if (turn * side > 0) {
+    out.push_back(add(b, mul(add(nu, nw), 1 / (1 + c))));
+  } else {
+    out.push_back(add(b, nu));
+    arc(b, add(b, nu), add(b, nw), side < 0, out);
+    out.push_back(add(b, nw));
+  }
+}
+
+// A separate run's outline: the union's boundary, so that no edge is walked twice. Closed, its
+// two sides are two loops, the inner one taken away.
+void StrokeCoverage::outline(const Run& run, double radius) {
+  const Point* p = &_runPoints[run.first];
+  const uint32_t count = run.count;
+  const auto unit = [&](uint32_t k) {
+    const Point d = sub(p[(k + 1) % count], p[k]);
+    return mul(d, 1 / length(d));
+  };
+  std::vector<Point>& left = _scratch;
+  left.clear();
+  if (run.closed) {
+    std::vector<Point>& right = _loop;
+    right.clear();
+    Point u = unit(count - 1);
+    for (uint32_t v = 0; v < count; ++v) {
+      const Point w = unit(v);
+      corner(p[v], u, w, 1, radius, left);
+      corner(p[v], u, w, -1, radius, right);
+      u = w;
+    }
+    addRaw(left, 1);
+    addRaw(right, -1);
+    return;
+  }
+  const Point first = unit(0);
+  const Point last = unit(count - 2);
+  const Point n0 = mul(normal(first), radius);
+  const Point n1 = mul(normal(last), radius);
+  const Point end = p[count - 1];
+  left.push_back(add(p[0], n0));
+  for (uint32_t v = 1; v + 1 < count; ++v) corner(p[v], unit(v - 1), unit(v), 1, radius, left);
+  left.push_back(add(end, n1));
+  if (run.capEnd) arc(end, add(end, n1), sub(end, n1), false, left);
+  left.push_back(sub(end, n1));
+  // The right side backwards is the left side of the polyline run backwards.
+  for (uint32_t v = count - 1; v-- > 1;) {
+    corner(p[v], mul(unit(v), -1), mul(unit(v - 1), -1), 1, radius, left);
+  }
+  left.push_back(sub(p[0], n0));
+  if (run.capStart) arc(p[0], sub(p[0], n0), add(p[0], n0), false, left);
+  addPiece(left, 1);
+}
+
+void StrokeCoverage::addRaw(std::span<const Point> polygon, float factor) {
+  if (polygon.size() < 3) return;
+  Piece piece;
+  piece.first = static_cast<uint32_t>(_vertices.size());
+  piece.count = static_cast<uint32_t>(polygon.size());
+  piece.sign = factor;
+  piece.top = INFINITY;
+  piece.bottom = -INFINITY;
+  for (const Point& v : polygon) {
+    _vertices.push_back(v);
+    piece.top = std::min(piece.top, v.y);
+    piece.bottom = std::max(piece.bottom, v.y);
+  }
+  _pieces.push_back(piece);
 }
 
 void StrokeCoverage::addRect(Point a, Point b, double radius) {

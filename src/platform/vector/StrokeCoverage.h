@@ -64,6 +64,10 @@ class StrokeCoverage {
   void build(double radius, bool exact);
   void addPiece(std::span<const Point> polygon, float sign);
   void addFan(Point centre, Point from, Point to, bool increasing, float sign);
+  bool arc(Point centre, Point from, Point to, bool increasing, std::vector<Point>& out) const;
+  void corner(Point b, Point u, Point w, double side, double radius, std::vector<Point>& out) const;
+  void outline(const Run& run, double radius);
+  void addRaw(std::span<const Point> polygon, float factor);
   void addRect(Point a, Point b, double radius);
   void clipToRect(Point a, Point b, double radius);
   bool overlap(Point a0, Point a1, Point b0, Point b1, double radius);
