@@ -39,6 +39,7 @@ class MaskSink final : public CoverageSink {
     EXPECT_LT(y, clip.y + clip.height);
     lastY = y;
     ++rows;
+    for (int i = 0; i < count; ++i) delivered += coverage[i];
     widest = std::max(widest, count);
     for (int i = 0; i < count; ++i) {
       EXPECT_GE(coverage[i], 0.0f);
@@ -66,6 +67,7 @@ class MaskSink final : public CoverageSink {
   int lastY = std::numeric_limits<int>::min();
   int rows = 0;
   int widest = 0;
+  double delivered = 0;  // all coverage, inside the mask or not
 };
 
 MaskSink ours(const std::vector<Point>& points, bool closed, const StrokePen& pen,
@@ -309,6 +311,23 @@ TEST(StrokeCoverage, DeliversTouchedRowsInsideTheClip) {
       EXPECT_NEAR(part.at(x, y), inside ? whole.at(x, y) : 0.0f, 1e-5f) << x << ", " << y;
     }
   }
+}
+
+// A stroke across a huge clip is drawn a band of rows at a time, each band's pixels the same
+// as the whole stroke's where a small clip cuts it out.
+TEST(StrokeCoverage, DrawsLongStrokesInBands) {
+  const Rect huge{-20000, -20000, 40000, 40000};
+  const std::vector<Point> points = {{-15000.3, -15000.6}, {15000.2, 15000.4}, {-12000, 15000}};
+  const StrokePen pen{3, CapsStyle::None, RenderQuality::High};
+  MaskSink all(SIDE, SIDE, huge);
+  StrokeCoverage strokes;
+  strokes.cover(points, false, pen, huge, all);
+  const double length = distance(points[0], points[1]) + distance(points[1], points[2]);
+  EXPECT_NEAR(all.delivered, 3 * length, 1e-4 * 3 * length);
+  MaskSink window(SIDE, SIDE);
+  strokes.cover(points, false, pen, {0, 0, SIDE, SIDE}, window);
+  EXPECT_GT(window.total(), 100);
+  for (size_t i = 0; i < window.mask.size(); ++i) ASSERT_NEAR(all.mask[i], window.mask[i], 1e-4f);
 }
 
 TEST(StrokeCoverage, ToleratesDegenerateInput) {
