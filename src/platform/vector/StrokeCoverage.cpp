@@ -1,13 +1,13 @@
-// Stroke coverage as the union of convex pieces: a rectangle per segment, a fan of the round pen
-// on the outer side of every join, half a pen at each round cap — the outline cairo strokes, with
-// its pen polygon, so the two look alike.
+// Stroke coverage as the union of the pen's pieces: a rectangle per segment, the round pen's
+// fan on the outer side of every join, half a pen at each round cap — cairo's outline, with its
+// pen polygon, so that the two look alike.
 //
-// Where only consecutive segments overlap (the common case: segments longer than the pen, no
-// crossings), the union is exact by inclusion–exclusion: each join's overlap of its two
-// rectangles is taken away once, and the pieces go through signed-area accumulation (exact area
-// per pixel, as in libart and font-rs). Elsewhere (crossings, folds, pens wider than the
-// segments) every sample row of a pixel takes the union of the pieces' spans, each span's
-// coverage exact across the row.
+// Where only consecutive segments overlap (segments longer than the pen, no crossings: the
+// common case) the union's boundary is known: offset lines meeting on the inner side of each
+// turn, the pen's arc on the outer side. That outline goes through signed-area accumulation
+// (exact area per pixel, as in libart and font-rs). Elsewhere (crossings, folds, pens wider
+// than the segments) each pixel row is cut into thin slabs, and in each slab the union of the
+// pieces' spans is bounded by straight edges whose exact area goes into the row.
 #include "platform/vector/StrokeCoverage.h"
 
 #include <algorithm>
@@ -187,8 +187,8 @@ void StrokeCoverage::cover(std::span<const Point> points, bool closed, const Str
     minY = std::min(minY, v.y);
     maxY = std::max(maxY, v.y);
   }
-  const double cx1 = static_cast<double>(clip.x) + clip.width;
-  const double cy1 = static_cast<double>(clip.y) + clip.height;
+  const double cx1 = std::min<double>(static_cast<double>(clip.x) + clip.width, INT_MAX);
+  const double cy1 = std::min<double>(static_cast<double>(clip.y) + clip.height, INT_MAX);
   const double fx0 = std::max<double>(std::floor(minX), clip.x);
   const double fy0 = std::max<double>(std::floor(minY), clip.y);
   const double fx1 = std::min(std::ceil(maxX) + 1, cx1);
@@ -297,8 +297,8 @@ bool StrokeCoverage::adjacent(const Segment& s, const Segment& t) const {
   return hi - lo <= 1 || (r.closed && lo == 0 && hi == last);
 }
 
-// True when the pieces overlap only where two consecutive segments meet, so that taking each
-// join's overlap away once leaves the exact union.
+// True when the pieces overlap only where two consecutive segments meet: then the outline of
+// each run is the union's boundary, and nothing else overlaps.
 bool StrokeCoverage::separate(double radius) {
   const double width2 = 4 * radius * radius;
   _segments.clear();
