@@ -921,21 +921,20 @@ void StrokeCoverage::emit(int y, int row, int x0, int width, CoverageSink& sink)
   if (hi < 0) return;
   float* a = &_deltas[static_cast<size_t>(row) * static_cast<size_t>(_stride)];
   const int end = std::min(hi, width - 1);
+  float* c = _coverage.data();
   float run = 0;
-  int first = -1;
-  int last = -1;
   for (int i = lo; i <= end; ++i) {
     run += a[i];
-    float c = std::min(run, 1.0f);
-    if (c < NOISE) c = 0;
-    _coverage[static_cast<size_t>(i)] = c;
-    if (c > 0) {
-      if (first < 0) first = i;
-      last = i;
-    }
+    a[i] = 0;
+    const float v = std::min(run, 1.0f);
+    c[i] = v < NOISE ? 0.0f : v;
   }
-  std::fill(a + lo, a + std::min(hi + 1, _stride), 0.0f);
-  if (first >= 0) sink.row(y, x0 + first, last - first + 1, &_coverage[static_cast<size_t>(first)]);
+  for (int i = std::max(lo, end + 1); i <= std::min(hi, _stride - 1); ++i) a[i] = 0;
+  int first = lo;
+  int last = end;
+  while (first <= last && c[first] == 0) ++first;
+  while (last >= first && c[last] == 0) --last;
+  if (first <= last) sink.row(y, x0 + first, last - first + 1, c + first);
   lo = INT_MAX;
   hi = -1;
 }
