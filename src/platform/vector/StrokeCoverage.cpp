@@ -300,6 +300,10 @@ bool StrokeCoverage::adjacent(const Segment& s, const Segment& t) const {
 // True when the pieces overlap only where two consecutive segments meet: then the outline of
 // each run is the union's boundary, and nothing else overlaps.
 bool StrokeCoverage::separate(double radius) {
+  if (_runs.size() == 1 && _runs[0].count == 2 && !_runs[0].closed) {
+    // One segment.
+    return length(sub(_runPoints[1], _runPoints[0])) >= 1e-6;
+  }
   const double width2 = 4 * radius * radius;
   _segments.clear();
   for (uint32_t r = 0; r < _runs.size(); ++r) {
