@@ -395,5 +395,28 @@ TEST(StrokeCoverage, LowQualityCoversPixelCentres) {
   }
 }
 
+// Random strokes of every kind, near and far, thin and wide: coverage stays a number in [0, 1]
+// (the sink checks it with the rows' order and bounds) and never exceeds the pixels' count.
+TEST(StrokeCoverage, StaysWithinBoundsOnRandomStrokes) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  StrokeCoverage strokes;  // one object throughout, as a renderer keeps it
+  for (int trial = 0; trial < 300; ++trial) {
+    const double spread = trial % 3 == 0 ? 1e6 : trial % 3 == 1 ? 200 : 30;
+    std::vector<Point> points(1 + rng() % 9);
+    for (Point& p : points)
+      p = {SIDE / 2 + (u(rng) - 0.5) * spread, SIDE / 2 + (u(rng) - 0.5) * spread};
+    if (trial % 7 == 0) points.push_back(points[0]);
+    if (trial % 5 == 0) points.push_back(points.back());
+    const StrokePen pen{std::pow(10.0, u(rng) * 3 - 1.2),
+                        rng() % 2 ? CapsStyle::Round : CapsStyle::None,
+                        static_cast<RenderQuality>(rng() % 3)};
+    const Rect clip{static_cast<int>(rng() % 20), static_cast<int>(rng() % 20), 60, 70};
+    MaskSink sink(SIDE, SIDE, clip);
+    strokes.cover(points, rng() % 2 == 0, pen, clip, sink);
+    EXPECT_LE(sink.delivered, 60.0 * 70 + 1e-3) << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace vexelon
