@@ -29,7 +29,8 @@ class StrokeCoverage {
              CoverageSink& sink);
 
  private:
-  // A convex polygon of the stroke's outline, added (+1) or taken away (-1).
+  // A polygon of the stroke, its edges walked with `sign`: a convex piece (rectangle, fan,
+  // cap, overlap taken away) or a run's whole outline.
   struct Piece {
     uint32_t first = 0;
     uint32_t count = 0;
