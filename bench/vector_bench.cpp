@@ -122,8 +122,9 @@ void BM_cairoPlainIncircles(benchmark::State& state) {
   run(state, preview(), 1, Kind::Incircles, true);
 }
 
-// The triangulation's edges, each once (about 18 000), or its triangles as closed polylines.
-std::vector<std::vector<Point>> outline(bool triangles) {
+// The triangulation's edges, each once (about 18 000), or its triangles as polylines: closed,
+// or open and back at their start.
+std::vector<std::vector<Point>> outline(bool triangles, bool back = false) {
   preview();  // triangulates
   std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> edges;
   std::vector<std::vector<Point>> paths;
@@ -133,6 +134,7 @@ std::vector<std::vector<Point>> outline(bool triangles) {
       paths.push_back({{1.0 * v[0]->x, 1.0 * v[0]->y},
                        {1.0 * v[1]->x, 1.0 * v[1]->y},
                        {1.0 * v[2]->x, 1.0 * v[2]->y}});
+      if (back) paths.back().push_back(paths.back()[0]);
       continue;
     }
     for (int k = 0; k < 3; ++k) {
@@ -147,7 +149,8 @@ std::vector<std::vector<Point>> outline(bool triangles) {
   return paths;
 }
 
-// Lays each stroke over an 8-bit mask, as a layer's strokes cover one another.
+// Lays each stroke over an 8-bit mask, as a layer's strokes cover one another: cairo's work
+// includes the same.
 class MaskOver final : public CoverageSink {
  public:
   explicit MaskOver(std::vector<uint8_t>& m) : _mask(m) {}
@@ -165,16 +168,32 @@ class MaskOver final : public CoverageSink {
   std::vector<uint8_t>& _mask;
 };
 
-void strokeOutline(benchmark::State& state, bool triangles) {
-  const std::vector<std::vector<Point>> paths = outline(triangles);
+// Takes the coverage and does nothing with it: the stroke coverage's own cost.
+class Discard final : public CoverageSink {
+ public:
+  Discard() = default;
+  Discard(const Discard&) = delete;
+  Discard& operator=(const Discard&) = delete;
+  virtual ~Discard() = default;
+  void row(int, int, int count, const float* coverage) override {
+    benchmark::DoNotOptimize(coverage[count - 1]);
+  }
+};
+
+void strokeOutline(benchmark::State& state, bool triangles, bool composite = true,
+                   bool back = false) {
+  const std::vector<std::vector<Point>> paths = outline(triangles, back);
+  const bool closed = triangles && !back;
   std::vector<uint8_t> mask(static_cast<size_t>(W) * H);
-  MaskOver sink(mask);
+  MaskOver over(mask);
+  Discard discard;
+  CoverageSink& sink = composite ? static_cast<CoverageSink&>(over) : discard;
   StrokeCoverage strokes;
   const StrokePen pen{0.5, CapsStyle::None, RenderQuality::High};
   const size_t segments = paths.size() * (triangles ? 3 : 1);
   for (auto _ : state) {
     std::fill(mask.begin(), mask.end(), 0);
-    for (const auto& p : paths) strokes.cover(p, triangles, pen, {0, 0, W, H}, sink);
+    for (const auto& p : paths) strokes.cover(p, closed, pen, {0, 0, W, H}, sink);
     benchmark::DoNotOptimize(mask.data());
   }
   state.counters["segments"] = static_cast<double>(segments);
@@ -211,11 +230,17 @@ void strokeOutlineCairo(benchmark::State& state, bool triangles) {
 void BM_strokeOutline(benchmark::State& state) {
   strokeOutline(state, false);
 }
+void BM_strokeOutlineCoverageOnly(benchmark::State& state) {
+  strokeOutline(state, false, false);
+}
 void BM_strokeOutlineCairo(benchmark::State& state) {
   strokeOutlineCairo(state, false);
 }
 void BM_strokeTriangles(benchmark::State& state) {
   strokeOutline(state, true);
+}
+void BM_strokeTrianglesBack(benchmark::State& state) {
+  strokeOutline(state, true, true, true);
 }
 void BM_strokeTrianglesCairo(benchmark::State& state) {
   strokeOutlineCairo(state, true);
@@ -230,8 +255,10 @@ BENCHMARK(BM_plainIncircles)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_cairoPlainIncircles)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plainFinalX4)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_strokeOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_strokeOutlineCoverageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeOutlineCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_strokeTrianglesBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_strokeTrianglesCairo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

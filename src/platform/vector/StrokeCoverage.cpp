@@ -1,13 +1,13 @@
-// Stroke coverage as the union of convex pieces: a rectangle per segment, a fan of the round pen
-// on the outer side of every join, half a pen at each round cap — the outline cairo strokes, with
-// its pen polygon, so the two look alike.
+// Stroke coverage as the union of the pen's pieces: a rectangle per segment, the round pen's
+// fan on the outer side of every join, half a pen at each round cap — cairo's outline, with its
+// pen polygon, so that the two look alike.
 //
-// Where only consecutive segments overlap (the common case: segments longer than the pen, no
-// crossings), the union is exact by inclusion–exclusion: each join's overlap of its two
-// rectangles is taken away once, and the pieces go through signed-area accumulation (exact area
-// per pixel, as in libart and font-rs). Elsewhere (crossings, folds, pens wider than the
-// segments) every sample row of a pixel takes the union of the pieces' spans, each span's
-// coverage exact across the row.
+// Where only consecutive segments overlap (segments longer than the pen, no crossings: the
+// common case) the union's boundary is known: offset lines meeting on the inner side of each
+// turn, the pen's arc on the outer side. That outline goes through signed-area accumulation
+// (exact area per pixel, as in libart and font-rs). Elsewhere (crossings, folds, pens wider
+// than the segments) each pixel row is cut into thin slabs, and in each slab the union of the
+// pieces' spans is bounded by straight edges whose exact area goes into the row.
 #include "platform/vector/StrokeCoverage.h"
 
 #include <algorithm>
@@ -52,7 +52,7 @@ double cross(Point a, Point b) {
   return a.x * b.y - a.y * b.x;
 }
 double length(Point a) {
-  return std::hypot(a.x, a.y);
+  return std::sqrt(a.x * a.x + a.y * a.y);
 }
 // A quarter turn towards +y.
 Point normal(Point d) {
@@ -135,10 +135,10 @@ void clipHalfPlane(const std::vector<Point>& in, Point o, Point n, double limit,
 
 double signedArea(std::span<const Point> polygon) {
   double area = 0;
-  for (size_t i = 0; i < polygon.size(); ++i) {
-    const Point p = polygon[i];
-    const Point q = polygon[(i + 1) % polygon.size()];
+  Point p = polygon.back();
+  for (const Point& q : polygon) {
     area += p.x * q.y - q.x * p.y;
+    p = q;
   }
   return area / 2;
 }
@@ -187,8 +187,8 @@ void StrokeCoverage::cover(std::span<const Point> points, bool closed, const Str
     minY = std::min(minY, v.y);
     maxY = std::max(maxY, v.y);
   }
-  const double cx1 = static_cast<double>(clip.x) + clip.width;
-  const double cy1 = static_cast<double>(clip.y) + clip.height;
+  const double cx1 = std::min<double>(static_cast<double>(clip.x) + clip.width, INT_MAX);
+  const double cy1 = std::min<double>(static_cast<double>(clip.y) + clip.height, INT_MAX);
   const double fx0 = std::max<double>(std::floor(minX), clip.x);
   const double fy0 = std::max<double>(std::floor(minY), clip.y);
   const double fx1 = std::min(std::ceil(maxX) + 1, cx1);
@@ -275,6 +275,17 @@ void StrokeCoverage::split(bool closed, bool caps, double margin, const Rect& cl
     const size_t end = i + 1 < _runs.size() ? _runs[i + 1].first : _runPoints.size();
     _runs[i].count = static_cast<uint32_t>(end) - _runs[i].first;
   }
+  if (!closed && !caps && _runs.size() == 1 && _runs[0].count == n && n >= 4 &&
+      same(_points.front(), _points.back())) {
+    _runs[0].loops = true;
+  }
+}
+
+// The first and last segments of a run that ends where it starts.
+bool StrokeCoverage::ends(const Segment& s, const Segment& t) const {
+  if (s.run != t.run || !_runs[s.run].loops) return false;
+  const uint32_t last = _runs[s.run].count - 2;
+  return std::min(s.index, t.index) == 0 && std::max(s.index, t.index) == last;
 }
 
 bool StrokeCoverage::adjacent(const Segment& s, const Segment& t) const {
@@ -286,9 +297,13 @@ bool StrokeCoverage::adjacent(const Segment& s, const Segment& t) const {
   return hi - lo <= 1 || (r.closed && lo == 0 && hi == last);
 }
 
-// True when the pieces overlap only where two consecutive segments meet, so that taking each
-// join's overlap away once leaves the exact union.
+// True when the pieces overlap only where two consecutive segments meet: then the outline of
+// each run is the union's boundary, and nothing else overlaps.
 bool StrokeCoverage::separate(double radius) {
+  if (_runs.size() == 1 && _runs[0].count == 2 && !_runs[0].closed) {
+    // One segment.
+    return length(sub(_runPoints[1], _runPoints[0])) >= 1e-6;
+  }
   const double width2 = 4 * radius * radius;
   _segments.clear();
   for (uint32_t r = 0; r < _runs.size(); ++r) {
@@ -312,18 +327,23 @@ bool StrokeCoverage::separate(double radius) {
       if (pointSegment2(a, b, c) <= width2 || pointSegment2(c, a, b) <= width2) return false;
     }
     // A closed run of three: the three rectangles must not share a point.
-    if (run.closed && run.count == 3) {
-      if (overlap(p[0], p[1], p[2], radius)) {
-        std::vector<Point>& q = _scratch;
-        const Point c = p[2];
-        const Point a = p[0];
-        const Point d = mul(sub(a, c), 1 / length(sub(a, c)));
-        const Point nn = normal(d);
-        clipHalfPlane(q, c, nn, radius, _scratch2);
-        clipHalfPlane(_scratch2, c, mul(nn, -1), radius, q);
-        clipHalfPlane(q, c, mul(d, -1), 0, _scratch2);
-        clipHalfPlane(_scratch2, c, d, length(sub(a, c)), q);
-        if (q.size() >= 3 && std::abs(signedArea(q)) > 1e-9) return false;
+    if (run.closed && run.count == 3 && overlap(p[0], p[1], p[1], p[2], radius)) {
+      clipToRect(p[2], p[0], radius);
+      if (_scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-9) return false;
+    }
+    // An open run back at its start, butt ends over one another there: their overlap, taken
+    // away once, must stay clear of every other piece.
+    if (run.loops && overlap(p[0], p[1], p[run.count - 2], p[0], radius)) {
+      const uint32_t n = run.count;
+      _loop = _scratch;
+      const double reach = std::min(length(sub(p[1], p[0])), length(sub(p[n - 2], p[0])));
+      for (const Point& q : _loop) {
+        if (length(sub(q, p[0])) >= reach - radius) return false;
+      }
+      for (uint32_t k : {1u, n - 3}) {
+        _scratch = _loop;
+        clipToRect(p[k], p[k + 1], radius);
+        if (_scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-9) return false;
       }
     }
   }
@@ -342,7 +362,7 @@ bool StrokeCoverage::separate(double radius) {
     for (size_t j = i + 1; j < n && left(_order[j]) <= right; ++j) {
       const Segment& t = _segments[_order[j]];
       if (std::max(t.a.y, t.b.y) < sTop || std::min(t.a.y, t.b.y) > sBottom) continue;
-      if (adjacent(s, t)) continue;
+      if (adjacent(s, t) || ends(s, t)) continue;
       if (segmentDistance2(s.a, s.b, t.a, t.b) <= width2) return false;
     }
   }
@@ -353,6 +373,12 @@ void StrokeCoverage::build(double radius, bool exact) {
   for (const Run& run : _runs) {
     const Point* p = &_runPoints[run.first];
     const uint32_t count = run.count;
+    if (exact) {
+      outline(run, radius);
+      // Its butt ends over one another where it starts: the overlap counts once.
+      if (run.loops && overlap(p[0], p[1], p[count - 2], p[0], radius)) addPiece(_scratch, -1);
+      continue;
+    }
     const uint32_t segments = run.closed ? count : count - 1;
     for (uint32_t k = 0; k < segments; ++k) addRect(p[k], p[(k + 1) % count], radius);
     const uint32_t joins = run.closed ? count : count - 2;
@@ -373,7 +399,6 @@ void StrokeCoverage::build(double radius, bool exact) {
       // The fan lies on the outer side of the turn.
       const double side = turn > 0 ? -1 : 1;
       addFan(b, add(b, mul(nin, side)), add(b, mul(nout, side)), side < 0, 1);
-      if (exact && overlap(a, b, c, radius)) addPiece(_scratch, -1);
     }
     if (!run.closed && count >= 2) {
       if (run.capStart) {
@@ -415,6 +440,20 @@ void StrokeCoverage::addPiece(std::span<const Point> polygon, float sign) {
 // The pen's polygon between two of its points on the circle about centre: the centre, from,
 // the pen's vertices strictly between, to.
 void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing, float sign) {
+  std::vector<Point>& poly = _scratch2;
+  poly.clear();
+  poly.push_back(centre);
+  poly.push_back(from);
+  if (!arc(centre, from, to, increasing, poly)) return;
+  poly.push_back(to);
+  addPiece(poly, sign);
+}
+
+// Appends the pen's vertices strictly between from and to, two of its points on the circle
+// about centre, going round the way asked. False when that way turns more than half a circle:
+// a join so nearly straight that rounding swapped its sides.
+bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
+                         std::vector<Point>& out) const {
   const int n = static_cast<int>(_pen.size());
   const double step = 2 * std::numbers::pi / n;
   const double a0 = std::atan2(from.y - centre.y, from.x - centre.x);
@@ -422,31 +461,104 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
   double span = increasing ? a1 - a0 : a0 - a1;
   while (span <= 0) span += 2 * std::numbers::pi;
   while (span > 2 * std::numbers::pi) span -= 2 * std::numbers::pi;
-  // No fan turns more than half a circle: more is a join so nearly straight that rounding
-  // swapped its sides.
-  if (span > std::numbers::pi + 1e-6) return;
+  if (span > std::numbers::pi + 1e-6) return false;
   constexpr double EPS = 1e-9;
-  std::vector<Point>& poly = _scratch2;
-  poly.clear();
-  poly.push_back(centre);
-  poly.push_back(from);
   if (increasing) {
     for (int j = static_cast<int>(std::floor(a0 / step)) + 1;; ++j) {
       const double rel = j * step - a0;
       if (rel <= EPS) continue;
       if (rel >= span - EPS) break;
-      poly.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
     }
   } else {
     for (int j = static_cast<int>(std::ceil(a0 / step)) - 1;; --j) {
       const double rel = a0 - j * step;
       if (rel <= EPS) continue;
       if (rel >= span - EPS) break;
-      poly.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
     }
   }
-  poly.push_back(to);
-  addPiece(poly, sign);
+  return true;
+}
+
+// One side of the stroke (+1 its left, −1 its right) at a corner b between the unit directions
+// u and w: the meeting point of the two offset lines on the inner side of the turn, the pen's
+// arc on the outer side.
+void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radius,
+                            std::vector<Point>& out) const {
+  const Point nu = mul(normal(u), side * radius);
+  const Point nw = mul(normal(w), side * radius);
+  const double turn = cross(u, w);
+  const double c = dot(u, w);
+  if (turn == 0 && c > 0) {
+    out.push_back(add(b, nu));
+  } else if (turn * side > 0) {
+    out.push_back(add(b, mul(add(nu, nw), 1 / (1 + c))));
+  } else {
+    out.push_back(add(b, nu));
+    arc(b, add(b, nu), add(b, nw), side < 0, out);
+    out.push_back(add(b, nw));
+  }
+}
+
+// A separate run's outline: the union's boundary, so that no edge is walked twice. Closed, its
+// two sides are two loops, the inner one taken away.
+void StrokeCoverage::outline(const Run& run, double radius) {
+  const Point* p = &_runPoints[run.first];
+  const uint32_t count = run.count;
+  const auto unit = [&](uint32_t k) {
+    const Point d = sub(p[(k + 1) % count], p[k]);
+    return mul(d, 1 / length(d));
+  };
+  std::vector<Point>& left = _scratch;
+  left.clear();
+  if (run.closed) {
+    std::vector<Point>& right = _loop;
+    right.clear();
+    Point u = unit(count - 1);
+    for (uint32_t v = 0; v < count; ++v) {
+      const Point w = unit(v);
+      corner(p[v], u, w, 1, radius, left);
+      corner(p[v], u, w, -1, radius, right);
+      u = w;
+    }
+    addRaw(left, 1);
+    addRaw(right, -1);
+    return;
+  }
+  const Point first = unit(0);
+  const Point last = unit(count - 2);
+  const Point n0 = mul(normal(first), radius);
+  const Point n1 = mul(normal(last), radius);
+  const Point end = p[count - 1];
+  left.push_back(add(p[0], n0));
+  for (uint32_t v = 1; v + 1 < count; ++v) corner(p[v], unit(v - 1), unit(v), 1, radius, left);
+  left.push_back(add(end, n1));
+  if (run.capEnd) arc(end, add(end, n1), sub(end, n1), false, left);
+  left.push_back(sub(end, n1));
+  // The right side backwards is the left side of the polyline run backwards.
+  for (uint32_t v = count - 1; v-- > 1;) {
+    corner(p[v], mul(unit(v), -1), mul(unit(v - 1), -1), 1, radius, left);
+  }
+  left.push_back(sub(p[0], n0));
+  if (run.capStart) arc(p[0], sub(p[0], n0), add(p[0], n0), false, left);
+  addPiece(left, 1);
+}
+
+void StrokeCoverage::addRaw(std::span<const Point> polygon, float factor) {
+  if (polygon.size() < 3) return;
+  Piece piece;
+  piece.first = static_cast<uint32_t>(_vertices.size());
+  piece.count = static_cast<uint32_t>(polygon.size());
+  piece.sign = factor;
+  piece.top = INFINITY;
+  piece.bottom = -INFINITY;
+  for (const Point& v : polygon) {
+    _vertices.push_back(v);
+    piece.top = std::min(piece.top, v.y);
+    piece.bottom = std::max(piece.bottom, v.y);
+  }
+  _pieces.push_back(piece);
 }
 
 void StrokeCoverage::addRect(Point a, Point b, double radius) {
@@ -458,21 +570,26 @@ void StrokeCoverage::addRect(Point a, Point b, double radius) {
   addPiece(r, 1);
 }
 
-// The overlap of the rectangles of a→b and b→c, into _scratch; false when they do not overlap.
-bool StrokeCoverage::overlap(Point a, Point b, Point c, double radius) {
-  const Point dab = sub(b, a);
-  const Point nab = mul(normal(dab), radius / length(dab));
+// Cuts the convex polygon in _scratch to the rectangle of a→b.
+void StrokeCoverage::clipToRect(Point a, Point b, double radius) {
   std::vector<Point>& q = _scratch;
-  q = {add(a, nab), add(b, nab), sub(b, nab), sub(a, nab)};
-  const Point dbc = sub(c, b);
-  const double len = length(dbc);
-  const Point d = mul(dbc, 1 / len);
-  const Point nn = normal(d);
-  clipHalfPlane(q, b, nn, radius, _scratch2);
-  clipHalfPlane(_scratch2, b, mul(nn, -1), radius, q);
-  clipHalfPlane(q, b, mul(d, -1), 0, _scratch2);
-  clipHalfPlane(_scratch2, b, d, len, q);
-  return q.size() >= 3;
+  const double len = length(sub(b, a));
+  const Point d = mul(sub(b, a), 1 / len);
+  const Point n = normal(d);
+  clipHalfPlane(q, a, n, radius, _scratch2);
+  clipHalfPlane(_scratch2, a, mul(n, -1), radius, q);
+  clipHalfPlane(q, a, mul(d, -1), 0, _scratch2);
+  clipHalfPlane(_scratch2, a, d, len, q);
+}
+
+// The overlap of the rectangles of a0→a1 and b0→b1, into _scratch; false when they do not
+// overlap.
+bool StrokeCoverage::overlap(Point a0, Point a1, Point b0, Point b1, double radius) {
+  const Point d = sub(a1, a0);
+  const Point n = mul(normal(d), radius / length(d));
+  _scratch = {add(a0, n), add(a1, n), sub(a1, n), sub(a0, n)};
+  clipToRect(b0, b1, radius);
+  return _scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-12;
 }
 
 void StrokeCoverage::fillExact(int x0, int y0, int x1, int y1, CoverageSink& sink) {
@@ -710,6 +827,10 @@ void StrokeCoverage::line(double xa, double ya, double xb, double yb, float dir,
   if (yb <= 0 || ya >= rows) return;
   const double width = _stride - 2;
   const double slope = (xb - xa) / (yb - ya);
+  if (xa >= 0 && xa <= width && xb >= 0 && xb <= width) {
+    walk(xa, ya, xb, yb, slope, dir, rows);
+    return;
+  }
   std::array<double, 4> ys = {ya, yb, ya, ya};
   int cuts = 2;
   for (double side : {0.0, width}) {
@@ -728,25 +849,41 @@ void StrokeCoverage::line(double xa, double ya, double xb, double yb, float dir,
     return std::clamp(xa + (y - ya) * slope, 0.0, width);
   };
   for (int c = 0; c + 1 < cuts; ++c) {
-    const double top = std::max(ys[static_cast<size_t>(c)], 0.0);
-    const double bottom = std::min(ys[static_cast<size_t>(c) + 1], static_cast<double>(rows));
+    const double top = ys[static_cast<size_t>(c)];
+    const double bottom = ys[static_cast<size_t>(c) + 1];
     if (top >= bottom) continue;
-    int row = static_cast<int>(top);
-    double y = top;
-    double x = xAt(top);
-    while (y < bottom) {
-      const double next = std::min(row + 1.0, bottom);
-      const double xn = xAt(next);
-      cell(row, x, xn, static_cast<float>(dir * (next - y)));
-      x = xn;
-      y = next;
-      ++row;
-    }
+    const double xt = xAt(top);
+    const double xn = xAt(bottom);
+    walk(xt, top, xn, bottom, (xn - xt) / (bottom - top), dir, rows);
+  }
+}
+
+// The edge row by row, from (xa, ya) down to (xb, yb), both inside the band's columns.
+void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slope, float dir,
+                          int rows) {
+  const double top = std::max(ya, 0.0);
+  const double bottom = std::min(yb, static_cast<double>(rows));
+  if (top >= bottom) return;
+  const double width = _stride - 2;
+  // The edge crosses 1 / |slope| of a row per pixel.
+  const double inverse = slope != 0 ? 1 / std::abs(slope) : 0;
+  int row = static_cast<int>(top);
+  double y = top;
+  double x = top == ya ? xa : std::clamp(xa + (top - ya) * slope, 0.0, width);
+  while (y < bottom) {
+    const double next = std::min(row + 1.0, bottom);
+    const double xn = next == yb ? xb : std::clamp(xa + (next - ya) * slope, 0.0, width);
+    const double dy = next - y;
+    cell(row, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
+    x = xn;
+    y = next;
+    ++row;
   }
 }
 
 // Adds the coverage differences of one row's piece of an edge from x = xa to xb, d high.
-void StrokeCoverage::cell(int row, double xa, double xb, float d) {
+// s is 1 / |xb − xa|, known to the caller.
+void StrokeCoverage::cell(int row, double xa, double xb, float d, double s) {
   float* a = &_deltas[static_cast<size_t>(row) * static_cast<size_t>(_stride)];
   const double xl = std::min(xa, xb);
   const double xr = std::max(xa, xb);
@@ -758,23 +895,24 @@ void StrokeCoverage::cell(int row, double xa, double xb, float d) {
     a[i0 + 1] += d * m;
     last = i0 + 1;
   } else {
-    // The edge's share of pixel i is G(i + 1) − G(i), G(t) the integral over the row of
-    // max(t − x, 0) as x runs from xl to xr.
-    const double s = 1 / (xr - xl);
-    const auto g = [&](double t) {
-      return t >= xr ? t - 0.5 * (xl + xr) : 0.5 * s * (t - xl) * (t - xl);
-    };
+    // Crossing pixels i0 … i1: the first and last keep a corner triangle, those between a
+    // trapezoid whose share grows by s from one pixel to the next.
     const int i1 = static_cast<int>(xr);
-    double prev = 0;
-    double gi = 0;
-    for (int i = i0; i <= i1; ++i) {
-      const double gn = g(i + 1.0);
-      const double c = gn - gi;
-      a[i] += static_cast<float>(d * (c - prev));
-      prev = c;
-      gi = gn;
+    const double f0 = i0 + 1 - xl;
+    const double fr = xr - i1;
+    const double first = 0.5 * s * f0 * f0;
+    const double end = 1 - 0.5 * s * fr * fr;
+    a[i0] += static_cast<float>(d * first);
+    if (i1 == i0 + 1) {
+      a[i1] += static_cast<float>(d * (end - first));
+    } else {
+      const double second = s * (f0 + 0.5);
+      a[i0 + 1] += static_cast<float>(d * (second - first));
+      const auto step = static_cast<float>(d * s);
+      for (int i = i0 + 2; i < i1; ++i) a[i] += step;
+      a[i1] += static_cast<float>(d * (end - s * (i1 - xl - 0.5)));
     }
-    a[i1 + 1] += static_cast<float>(d * (1 - prev));
+    a[i1 + 1] += static_cast<float>(d * (1 - end));
     last = i1 + 1;
   }
   _rowMin[static_cast<size_t>(row)] = std::min(_rowMin[static_cast<size_t>(row)], i0);
@@ -787,21 +925,20 @@ void StrokeCoverage::emit(int y, int row, int x0, int width, CoverageSink& sink)
   if (hi < 0) return;
   float* a = &_deltas[static_cast<size_t>(row) * static_cast<size_t>(_stride)];
   const int end = std::min(hi, width - 1);
+  float* c = _coverage.data();
   float run = 0;
-  int first = -1;
-  int last = -1;
   for (int i = lo; i <= end; ++i) {
     run += a[i];
-    float c = std::min(run, 1.0f);
-    if (c < NOISE) c = 0;
-    _coverage[static_cast<size_t>(i)] = c;
-    if (c > 0) {
-      if (first < 0) first = i;
-      last = i;
-    }
+    a[i] = 0;
+    const float v = std::min(run, 1.0f);
+    c[i] = v < NOISE ? 0.0f : v;
   }
-  std::fill(a + lo, a + std::min(hi + 1, _stride), 0.0f);
-  if (first >= 0) sink.row(y, x0 + first, last - first + 1, &_coverage[static_cast<size_t>(first)]);
+  for (int i = std::max(lo, end + 1); i <= std::min(hi, _stride - 1); ++i) a[i] = 0;
+  int first = lo;
+  int last = end;
+  while (first <= last && c[first] == 0) ++first;
+  while (last >= first && c[last] == 0) --last;
+  if (first <= last) sink.row(y, x0 + first, last - first + 1, c + first);
   lo = INT_MAX;
   hi = -1;
 }

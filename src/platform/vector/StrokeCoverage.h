@@ -29,7 +29,8 @@ class StrokeCoverage {
              CoverageSink& sink);
 
  private:
-  // A convex polygon of the stroke's outline, added (+1) or taken away (-1).
+  // A polygon of the stroke, its edges walked with `sign`: a convex piece (rectangle, fan,
+  // cap, overlap taken away) or a run's whole outline.
   struct Piece {
     uint32_t first = 0;
     uint32_t count = 0;
@@ -55,6 +56,7 @@ class StrokeCoverage {
     bool closed = false;
     bool capStart = false;
     bool capEnd = false;
+    bool loops = false;  // open, with butt ends meeting where it starts
   };
 
   void clean(std::span<const Point> points, bool closed);
@@ -63,9 +65,15 @@ class StrokeCoverage {
   void build(double radius, bool exact);
   void addPiece(std::span<const Point> polygon, float sign);
   void addFan(Point centre, Point from, Point to, bool increasing, float sign);
+  bool arc(Point centre, Point from, Point to, bool increasing, std::vector<Point>& out) const;
+  void corner(Point b, Point u, Point w, double side, double radius, std::vector<Point>& out) const;
+  void outline(const Run& run, double radius);
+  void addRaw(std::span<const Point> polygon, float factor);
   void addRect(Point a, Point b, double radius);
-  bool overlap(Point a, Point b, Point c, double radius);
+  void clipToRect(Point a, Point b, double radius);
+  bool overlap(Point a0, Point a1, Point b0, Point b1, double radius);
   bool adjacent(const Segment& s, const Segment& t) const;
+  bool ends(const Segment& s, const Segment& t) const;
   void fillExact(int x0, int y0, int x1, int y1, CoverageSink& sink);
   void fillCentres(int x0, int y0, int x1, int y1, CoverageSink& sink);
   void fillSlabs(int x0, int y0, int x1, int y1, CoverageSink& sink);
@@ -74,7 +82,8 @@ class StrokeCoverage {
   void slab(double ya, double yb, int y, int x0);
   int nextRow(int y) const;
   void line(double xa, double ya, double xb, double yb, float dir, int rows);
-  void cell(int row, double xl, double xr, float d);
+  void walk(double xa, double ya, double xb, double yb, double slope, float dir, int rows);
+  void cell(int row, double xa, double xb, float d, double s);
   void emit(int y, int row, int x0, int width, CoverageSink& sink);
 
   std::vector<Point> _points;  // the polyline, cleaned
@@ -84,6 +93,7 @@ class StrokeCoverage {
   std::vector<Piece> _pieces;
   std::vector<Point> _scratch;
   std::vector<Point> _scratch2;
+  std::vector<Point> _loop;
   std::vector<uint32_t> _order;
   std::vector<uint32_t> _active;
   std::vector<Segment> _segments;
