@@ -129,6 +129,10 @@ class Dizor {
   // triangle layer cannot be rasterised into dst; the background and the dots are drawn all the
   // same.
   Status render(BitmapData& dst, const BitmapData& original, RenderQuality quality, double scale);
+  // Records the vector layer that a render at `scale` lays over its background into
+  // triangleLayer() (beginRender), and returns how it is laid on; endRender clears it again.
+  RasterOptions recordTriangleLayer(RenderQuality quality, double scale);
+  const Graphics& triangleLayer() const { return _triShp; }
 
   // The same render in three steps, for a picture made band by band: beginRender resets the
   // triangles' render fields and records the triangle layer once (the random fills draw their
@@ -175,6 +179,7 @@ class Dizor {
 
   // render internals
   void renderBackground(BitmapData& band, int y0, const BitmapData& original) const;
+  RasterOptions layerOptions(RenderQuality quality, double scale) const;
   Status renderTriangleLayer(BitmapData& band, int y0, RenderQuality quality, double scale) const;
   void renderFillPass();
   void renderOutlinePass(double t);

@@ -115,16 +115,25 @@ void Dizor::renderBackground(BitmapData& band, int y0, const BitmapData& origina
   }
 }
 
-Status Dizor::renderTriangleLayer(BitmapData& band, int y0, RenderQuality quality,
-                                  double scale) const {
-  Matrix mtx;
-  if (scale != 1) mtx.scale(scale, scale);
+RasterOptions Dizor::layerOptions(RenderQuality quality, double scale) const {
   RasterOptions options;
-  options.transform = mtx;
+  if (scale != 1) options.transform.scale(scale, scale);
   options.alpha = renderGraphicsOpacity;
   options.blend = renderGraphicsBlendMode;
   options.quality = quality;
+  return options;
+}
+
+RasterOptions Dizor::recordTriangleLayer(RenderQuality quality, double scale) {
+  beginRender(scale);
+  return layerOptions(quality, scale);
+}
+
+Status Dizor::renderTriangleLayer(BitmapData& band, int y0, RenderQuality quality,
+                                  double scale) const {
+  RasterOptions options = layerOptions(quality, scale);
   options.originY = y0;
+  const Matrix& mtx = options.transform;
   // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
   // One of opacity 0 shows nothing, wherever the rasteriser could or could not draw it.
   Status drawn = renderGraphicsOpacity == 0 ? Status(Ok{}) : rasterize(_triShp, band, options);

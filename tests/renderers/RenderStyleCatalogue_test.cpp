@@ -16,8 +16,10 @@
 #include "platform/base/Random.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
+#include "support/CairoScenePainter.h"
 #include "support/EngineFixture.h"
 #include "support/Pictures.h"
+#include "support/TestData.h"
 
 namespace vexelon {
 namespace {
@@ -521,6 +523,105 @@ TEST_P(RenderStyleGolden, MatchesTheStoredPicture) {
                   << " (at most " << allowed << " may; the worst by " << worst
                   << "); this render is in " << actual;
   }
+}
+
+// --- the scan converter against cairo ---
+
+struct Agreement {
+  double mean = 0;    // mean channel difference, in levels
+  double within = 1;  // the share of pixels no channel of which is more than 2 levels off
+};
+
+Agreement agreement(const BitmapData& a, const BitmapData& b) {
+  double sum = 0;
+  int64_t close = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x, y);
+      int worst = 0;
+      for (const int shift : {16, 8, 0}) {
+        const int d =
+            std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF));
+        sum += d;
+        worst = std::max(worst, d);
+      }
+      if (worst <= 2) ++close;
+    }
+  }
+  const double n = static_cast<double>(a.width()) * a.height();
+  return {sum / (3 * n), static_cast<double>(close) / n};
+}
+
+// The render as the product makes it, and the same layer rasterised by cairo over the same
+// background, with the same dots on top.
+void expectLikeCairo(Dizor& d, RenderStyleState state, uint64_t seed) {
+  const RenderStyleOutcome out = applyState(state, d).out;
+  const RenderQuality q = out.previewQuality;
+  Random::seed(seed);
+  ASSERT_TRUE(d.render(d.bitmapData, d.originalScreenSizeBmd, q, 1));
+  BitmapData reference = d.bitmapData.clone();
+  ASSERT_TRUE(d.render(reference, d.originalScreenSizeBmd, q, 0));  // the background alone
+  Random::seed(seed);
+  const RasterOptions options = d.recordTriangleLayer(q, 1);
+  ASSERT_TRUE(testing::coverageReference(d.triangleLayer(), reference, options));
+  if (d.renderShowDots != 0) {
+    reference.copyPixels(d.renderWhiteDots(), d.renderWhiteDots().rect(), 0, 0, true);
+  }
+  // Without anti-aliasing a line thinner than a pixel lights whichever centres it covers, and
+  // the two sampling rules pick different ones; only the fills are compared there. An edge
+  // through pixel centres (integer sites at 45°) gives its pixels to either side by the rule.
+  if (q == RenderQuality::Low && d.renderLineStyle != Outline::None) return;
+  const Agreement a = agreement(d.bitmapData, reference);
+  EXPECT_LE(a.mean, 0.5);
+  EXPECT_GE(a.within, q == RenderQuality::Low ? 0.99 : 0.995);
+}
+
+void expectEveryStyleLikeCairo(Dizor& d, bool outlines) {
+  for (int i = 0; i < Catalogue::NUM_STYLES; ++i) {
+    SCOPED_TRACE(Catalogue::baseStyles()[static_cast<size_t>(i)].name);
+    expectLikeCairo(d, styleChange(i), 7 + static_cast<uint64_t>(i));
+    for (int m = 1; m <= Catalogue::NUM_MIX_MODIFIERS; ++m) {
+      SCOPED_TRACE("mix " + std::to_string(m));
+      expectLikeCairo(d, mixPress(i, m), 7);
+    }
+    for (int m = 1; outlines && m <= Catalogue::NUM_OUTLINE_MODIFIERS; ++m) {
+      SCOPED_TRACE("outline " + std::to_string(m));
+      expectLikeCairo(d, outlinePress(i, m), 7);
+    }
+  }
+}
+
+TEST(RenderStyleCatalogue, EveryStyleMixAndOutlineLooksAsCairoDrawsIt) {
+  Dizor d;
+  testing::eatAtScaleOne(d, goldenPhoto());
+  placeGoldenSites(d);
+  expectEveryStyleLikeCairo(d, true);
+}
+
+TEST(RenderStyleCatalogue, EveryStyleAndMixOfARealPhotoLooksAsCairoDrawsIt) {
+  auto bytes = readFile(testdata::WALLPAPERS + "/Dragonfly_by_Bolly.jpg");
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+  auto photo = decodeImage(*bytes);
+  ASSERT_TRUE(photo.ok()) << photo.error().message;
+  constexpr int W = 240, H = 150;
+  BitmapData small = testing::makePicture(W, H, false, 0xFF000000);
+  Matrix m;
+  m.scale(static_cast<double>(W) / photo->width(), static_cast<double>(H) / photo->height());
+  small.draw(*photo, m, nullptr, true);
+  Dizor d;
+  testing::eatAtScaleOne(d, small);
+  d.addBounds();
+  uint32_t v = 777;
+  for (int i = 0; i < 400; ++i) {
+    v = v * 1103515245U + 12345U;
+    const int x = static_cast<int>((v >> 8) % W);
+    v = v * 1103515245U + 12345U;
+    (void)d.drawSite(x, static_cast<int>((v >> 8) % H));
+  }
+  d.triangulize();
+  // The outline modifiers' strokes are checked on the fixture above (and the stroke coverage on
+  // its own); here every style and its mixes.
+  expectEveryStyleLikeCairo(d, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStyles, RenderStyleGolden,

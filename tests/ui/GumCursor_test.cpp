@@ -7,8 +7,10 @@
 namespace vexelon::testing {
 namespace {
 
+// Half red or more: the outer ring's 1-pixel line, centred on a pixel edge where it crosses the
+// scanned row, covers the two pixels beside it by half each.
 bool red(uint32_t rgb) {
-  return ((rgb >> 16) & 0xFF) > 0x80 && ((rgb >> 8) & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40;
+  return ((rgb >> 16) & 0xFF) >= 0x7F && ((rgb >> 8) & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40;
 }
 
 TEST(GumCursor, TwoRedRingsOfSizeAndThriceWithUnscaledLines) {

@@ -5,7 +5,6 @@
 
 #include "platform/display/MatrixOps.h"
 #include "platform/vector/Rasterizer.h"
-#include "platform/vector/ScenePainter.h"
 #include "platform/vector/VectorScene.h"
 
 namespace vexelon {
@@ -40,11 +39,13 @@ bool Shape::contentHit(const Matrix& toStage, Point stagePoint) const {
   const Matrix toPixel = concat(toStage, translation(0.5 - stagePoint.x, 0.5 - stagePoint.y));
   Matrix inv = toPixel;
   if (!isFiniteMatrix(toPixel) || !inv.invert()) return false;
-  VectorScene scene;
-  scene.build(_graphics.ops());
-  uint32_t pixel = 0;
-  if (!ScenePainter::paint(scene, toPixel, RenderQuality::Low, &pixel, 1, 1, 4)) return false;
-  return (pixel >> 24) != 0;
+  auto pixel = BitmapData::create(1, 1, true, 0);
+  if (!pixel) return false;
+  RasterOptions options;
+  options.transform = toPixel;
+  options.quality = RenderQuality::Low;
+  if (!rasterize(_graphics, *pixel, options)) return false;
+  return (pixel->getPixel32(0, 0) >> 24) != 0;
 }
 
 Status Shape::paintContent(BitmapData& target, const Matrix& toTarget, double alpha) const {

@@ -1,36 +1,27 @@
 #include "platform/vector/Rasterizer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <new>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 #include "platform/raster/PixelOps.h"
-#include "platform/vector/ScenePainter.h"
-#include "platform/vector/SeamCloser.h"
+#include "platform/vector/LayerPainter.h"
 #include "platform/vector/VectorScene.h"
 
 namespace vexelon {
 namespace {
 
-// cairo's image surfaces are at most this many pixels wide and tall.
-constexpr int MAX_SIDE = 32767;
 // Anti-aliasing and curve flattening can reach a little past the exact bounds.
 constexpr double BOUNDS_MARGIN = 2;
+// The layer is painted a strip of rows at a time, small enough to stay in the cache.
+constexpr int64_t STRIP_PIXELS = 32768;
+constexpr int MAX_STRIP_ROWS = 32;
 
-// The layer and the scratch of transparent targets are kept between renders, cleared, so that a
-// preview allocates nothing once their size is known. The application draws on one thread; each
-// thread gets its own.
+// What a render keeps between calls, one set per thread: several threads may draw bands of one
+// drawing at once.
 struct Buffers {
-  std::vector<uint32_t> layer;  // premultiplied, transparent outside the last drawing
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> scratch;
   VectorScene scene;
+  LayerPainter painter;
 };
 
 Buffers& buffers() {
@@ -38,24 +29,13 @@ Buffers& buffers() {
   return b;
 }
 
-template <typename T>
-bool tryAssign(std::vector<T>& v, size_t n, T value) {
-  try {
-    v.assign(n, value);
-    return true;
-  } catch (const std::bad_alloc&) {
-    v = {};
-    return false;
-  }
-}
-
 bool finiteMatrix(const Matrix& m) {
   return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
          std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
-// The target pixels the scene can touch, clipped to the target; empty when none.
-Rect bounds(const VectorScene& s, const Matrix& m, int width, int height) {
+// The picture pixels the scene can touch inside the window; empty when none.
+Rect bounds(const VectorScene& s, const Matrix& m, const Rect& window) {
   double margin = BOUNDS_MARGIN;
   const double stretch = std::abs(m.a) + std::abs(m.b) + std::abs(m.c) + std::abs(m.d);
   for (const LineStyle& st : s.styles) {
@@ -73,186 +53,128 @@ Rect bounds(const VectorScene& s, const Matrix& m, int width, int height) {
     x1 = std::max(x1, p.x);
     y1 = std::max(y1, p.y);
   }
-  x0 = std::max(std::floor(x0 - margin), 0.0);
-  y0 = std::max(std::floor(y0 - margin), 0.0);
-  x1 = std::min(std::ceil(x1 + margin), static_cast<double>(width));
-  y1 = std::min(std::ceil(y1 + margin), static_cast<double>(height));
+  x0 = std::max(std::floor(x0 - margin), static_cast<double>(window.x));
+  y0 = std::max(std::floor(y0 - margin), static_cast<double>(window.y));
+  x1 = std::min(std::ceil(x1 + margin), static_cast<double>(window.x) + window.width);
+  y1 = std::min(std::ceil(y1 + margin), static_cast<double>(window.y) + window.height);
   if (!(x1 > x0 && y1 > y0)) return {};
   return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
           static_cast<int>(y1 - y0)};
 }
 
-cairo_operator_t operatorFor(BlendMode mode) {
+// An opacity as the 8-bit pictures keep it (see LayerPainter).
+float layerOpacity(double a) {
+  return static_cast<float>(static_cast<int>(a * 65535 + 0.5) >> 8) / 255;
+}
+
+float unit(uint32_t p, int shift) {
+  return static_cast<float>((p >> shift) & 0xFF) * (1.0F / 255);
+}
+
+uint32_t level(float v) {
+  return pixel::toChannel(static_cast<double>(v) * 255);
+}
+
+// One premultiplied layer pixel s (already scaled by the layer's opacity) onto the target's
+// premultiplied d, by the blend mode; separable, as in the PDF blend modes.
+void blend(BlendMode mode, const float* s, float* d) {
   switch (mode) {
     case BlendMode::Add:
-      return CAIRO_OPERATOR_ADD;  // premultiplied source added, saturating
+      for (int k = 0; k < 4; ++k) d[k] = std::min(1.0F, s[k] + d[k]);
+      return;
     case BlendMode::Multiply:
-      return CAIRO_OPERATOR_MULTIPLY;  // d·(1 − αs) + s·d on an opaque target
+      for (int k = 0; k < 3; ++k) d[k] = s[k] * (1 - d[3]) + d[k] * (1 - s[3]) + s[k] * d[k];
+      d[3] = s[3] + d[3] - s[3] * d[3];
+      return;
     case BlendMode::Normal:
       break;
   }
-  return CAIRO_OPERATOR_OVER;
+  for (int k = 0; k < 4; ++k) d[k] = s[k] + (1 - s[3]) * d[k];
 }
 
-// Lays the layer's rectangle r over dst, whose pixel (0, 0) is the layer's (dx, dy).
-Status composite(uint32_t* layer, int layerWidth, int layerHeight, const Rect& r,
-                 unsigned char* dst, int dstWidth, int dstHeight, int dstStride, int dx, int dy,
-                 const RasterOptions& options) {
-  cairo_surface_t* src = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(layer), CAIRO_FORMAT_ARGB32, layerWidth, layerHeight,
-      layerWidth * 4);
-  cairo_surface_t* target =
-      cairo_image_surface_create_for_data(dst, CAIRO_FORMAT_ARGB32, dstWidth, dstHeight, dstStride);
-  cairo_t* cr = cairo_create(target);
-  cairo_set_operator(cr, operatorFor(options.blend));
-  cairo_set_source_surface(cr, src, -dx, -dy);
-  cairo_rectangle(cr, r.x - dx, r.y - dy, r.width, r.height);
-  cairo_clip(cr);
-  if (options.alpha >= 1) {
-    cairo_paint(cr);
-  } else {
-    cairo_paint_with_alpha(cr, options.alpha);
-  }
-  const cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(target);
-  cairo_surface_destroy(target);
-  cairo_surface_destroy(src);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    return makeError(std::string("could not composite the vector layer: ") +
-                     cairo_status_to_string(status));
-  }
-  return Ok{};
-}
-
-using pixel::premultiply;
-using pixel::unpremultiply;
-
-Status compositeOpaque(Buffers& b, const Rect& r, BitmapData& target,
-                       const RasterOptions& options) {
-  const int w = target.width();
-  const int h = target.height();
+// Lays the strip's layer onto the target rows it covers, whose pixel (0, 0) is the picture's
+// (ox, oy), and clears the layer.
+void composite(LayerPainter& p, const Rect& strip, BitmapData& target, int ox, int oy,
+               const RasterOptions& options) {
+  const bool transparent = target.transparent();
+  const float alpha = layerOpacity(options.alpha);
   uint32_t* pixels = target.pixels().data();
-  // Alpha 255 everywhere makes the picture valid premultiplied ARGB32 as it is.
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-  if (stride == w * 4) {
-    return composite(b.layer.data(), b.width, b.height, r, reinterpret_cast<unsigned char*>(pixels),
-                     w, h, stride, 0, 0, options);
-  }
-  // cairo wants padded rows: work on a padded copy of the rectangle.
-  const int rowWords = stride / 4;
-  if (!tryAssign(b.scratch, static_cast<size_t>(rowWords) * r.height, 0U)) {
-    return makeError("out of memory compositing the vector layer");
-  }
-  for (int y = 0; y < r.height; ++y) {
-    std::memcpy(&b.scratch[static_cast<size_t>(y) * rowWords],
-                pixels + static_cast<size_t>(r.y + y) * w + r.x, r.width * sizeof(uint32_t));
-  }
-  Status s = composite(b.layer.data(), b.width, b.height, r,
-                       reinterpret_cast<unsigned char*>(b.scratch.data()), r.width, r.height,
-                       stride, r.x, r.y, options);
-  for (int y = 0; y < r.height; ++y) {
-    std::memcpy(pixels + static_cast<size_t>(r.y + y) * w + r.x,
-                &b.scratch[static_cast<size_t>(y) * rowWords], r.width * sizeof(uint32_t));
-  }
-  return s;
-}
-
-// Our transparent pictures are unpremultiplied: composite on a premultiplied copy of the
-// rectangle and write back only the pixels the layer touches, so the others stay exact.
-Status compositeTransparent(Buffers& b, const Rect& r, BitmapData& target,
-                            const RasterOptions& options) {
-  const int w = target.width();
-  uint32_t* pixels = target.pixels().data();
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, r.width);
-  const int rowWords = stride / 4;
-  if (!tryAssign(b.scratch, static_cast<size_t>(rowWords) * r.height, 0U)) {
-    return makeError("out of memory compositing the vector layer");
-  }
-  for (int y = 0; y < r.height; ++y) {
-    const uint32_t* in = pixels + static_cast<size_t>(r.y + y) * w + r.x;
-    uint32_t* out = &b.scratch[static_cast<size_t>(y) * rowWords];
-    for (int x = 0; x < r.width; ++x) out[x] = premultiply(in[x]);
-  }
-  Status s = composite(b.layer.data(), b.width, b.height, r,
-                       reinterpret_cast<unsigned char*>(b.scratch.data()), r.width, r.height,
-                       stride, r.x, r.y, options);
-  if (!s) return s;
-  for (int y = 0; y < r.height; ++y) {
-    const uint32_t* layer = &b.layer[static_cast<size_t>(r.y + y) * b.width + r.x];
-    const uint32_t* in = &b.scratch[static_cast<size_t>(y) * rowWords];
-    uint32_t* out = pixels + static_cast<size_t>(r.y + y) * w + r.x;
-    for (int x = 0; x < r.width; ++x) {
-      if (layer[x] != 0) out[x] = unpremultiply(in[x]);
+  for (int y = 0; y < strip.height; ++y) {
+    const int x0 = p.first(y);
+    const int x1 = p.end(y);
+    if (x0 >= x1) continue;
+    uint32_t* row =
+        pixels + static_cast<size_t>(strip.y + y - oy) * target.width() + (strip.x - ox);
+    for (int x = x0; x < x1; ++x) {
+      const float* l = p.pixel(x, y);
+      if (l[0] == 0 && l[1] == 0 && l[2] == 0 && l[3] == 0) continue;
+      const float s[4] = {l[0] * alpha, l[1] * alpha, l[2] * alpha, l[3] * alpha};
+      const uint32_t old = row[x];
+      float d[4] = {unit(old, 16), unit(old, 8), unit(old, 0), 1};
+      if (transparent) {
+        d[3] = unit(old, 24);
+        for (int k = 0; k < 3; ++k) d[k] *= d[3];
+      }
+      blend(options.blend, s, d);
+      if (!transparent) {
+        row[x] = 0xFF000000U | level(d[0]) << 16 | level(d[1]) << 8 | level(d[2]);
+        continue;
+      }
+      const uint32_t a = level(d[3]);
+      if (a == 0) {
+        row[x] = 0;
+        continue;
+      }
+      const float k = 1 / d[3];
+      row[x] = a << 24 | level(d[0] * k) << 16 | level(d[1] * k) << 8 | level(d[2] * k);
     }
   }
-  return Ok{};
+  p.clearTouched();
 }
-
-// Leaves the layer transparent again however the render ends.
-class LayerCleaner {
- public:
-  LayerCleaner(Buffers& b, const Rect& r) : _b(b), _r(r) {}
-  LayerCleaner(const LayerCleaner&) = delete;
-  LayerCleaner& operator=(const LayerCleaner&) = delete;
-  ~LayerCleaner() {
-    for (int y = _r.y; y < _r.y + _r.height; ++y) {
-      std::memset(&_b.layer[static_cast<size_t>(y) * _b.width + _r.x], 0,
-                  static_cast<size_t>(_r.width) * sizeof(uint32_t));
-    }
-  }
-
- private:
-  Buffers& _b;
-  Rect _r;
-};
 
 }  // namespace
 
 Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options) {
   if (target.empty()) return makeError("cannot draw into an empty picture");
-  if (target.width() > MAX_SIDE || target.height() > MAX_SIDE) {
-    return makeError("cannot draw vectors into a picture wider or taller than " +
-                     std::to_string(MAX_SIDE) + " pixels");
-  }
   if (!finiteMatrix(options.transform)) return makeError("the drawing transform is not finite");
   if (std::isnan(options.alpha)) return makeError("the layer opacity is not a number");
   RasterOptions opt = options;
   opt.alpha = std::clamp(opt.alpha, 0.0, 1.0);
-  // cairo works in 24.8 fixed point after the transform, so a whole-pixel shift is exact there.
-  opt.transform.translate(-options.originX, -options.originY);
   Matrix inverse = opt.transform;
   // A singular transform flattens everything to a line: nothing covers a pixel.
   if (graphics.empty() || opt.alpha == 0 || !inverse.invert()) return Ok{};
+  // The window must lie in the int range so that every picture column has a number.
+  if (static_cast<int64_t>(options.originX) + target.width() > INT32_MAX ||
+      static_cast<int64_t>(options.originY) + target.height() > INT32_MAX) {
+    return makeError("the picture's window reaches past the largest pixel number");
+  }
 
   Buffers& b = buffers();
   b.scene.build(graphics.ops());
   if (b.scene.empty()) return Ok{};
-  const Rect r = bounds(b.scene, opt.transform, target.width(), target.height());
+  const Rect window{options.originX, options.originY, target.width(), target.height()};
+  const Rect r = bounds(b.scene, opt.transform, window);
   if (r.width == 0) return Ok{};
 
-  if (b.width != target.width() || b.height != target.height()) {
-    b.width = b.height = 0;
-    b.layer = {};  // a final render's layer is not kept for the previews
-    if (!tryAssign(b.layer, static_cast<size_t>(target.width()) * target.height(), 0U)) {
-      return makeError("out of memory for a " + std::to_string(target.width()) + " x " +
-                       std::to_string(target.height()) + " vector layer");
+  b.painter.prepare(b.scene, opt.transform, opt.quality);
+  const int rows = static_cast<int>(std::clamp<int64_t>(STRIP_PIXELS / r.width, 1, MAX_STRIP_ROWS));
+  b.painter.divide(r.y, r.height, rows);
+  // Over an opaque picture at full opacity the layer would change nothing on the way.
+  const bool direct =
+      !target.transparent() && opt.blend == BlendMode::Normal && layerOpacity(opt.alpha) == 1;
+  for (int y = r.y; y < r.y + r.height; y += rows) {
+    const Rect strip{r.x, y, r.width, std::min(rows, r.y + r.height - y)};
+    uint32_t* origin = direct ? target.pixels().data() +
+                                    static_cast<size_t>(y - window.y) * target.width() +
+                                    (r.x - window.x)
+                              : nullptr;
+    if (Status s = b.painter.paint(strip, origin, target.width()); !s) {
+      b.painter.clearTouched();
+      return s;
     }
-    b.width = target.width();
-    b.height = target.height();
+    if (!direct) composite(b.painter, strip, target, window.x, window.y, opt);
   }
-  const LayerCleaner cleaner(b, r);
-
-  Status painted = ScenePainter::paint(b.scene, opt.transform, opt.quality, b.layer.data(), b.width,
-                                       b.height, b.width * 4);
-  if (!painted) return painted;
-  // Without anti-aliasing every pixel is in or out, and fills that meet leave no seam.
-  if (opt.quality != RenderQuality::Low) {
-    Status closed = SeamCloser::close(b.scene, opt.transform, b.layer.data(), b.width, r);
-    if (!closed) return closed;
-  }
-  return target.transparent() ? compositeTransparent(b, r, target, opt)
-                              : compositeOpaque(b, r, target, opt);
+  return Ok{};
 }
 
 }  // namespace vexelon

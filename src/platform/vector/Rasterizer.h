@@ -8,7 +8,7 @@
 namespace vexelon {
 
 enum class BlendMode { Normal, Add, Multiply };
-// Low: no anti-aliasing; medium: coarse; high: the finest.
+// Low: no anti-aliasing (pixel centres); medium and high: the exact area each pixel covers.
 enum class RenderQuality { Low, Medium, High };
 
 struct RasterOptions {
@@ -27,9 +27,9 @@ struct RasterOptions {
 // weighted by coverage × opacity, capped at 255; "multiply" multiplies the target's channels by
 // the layer's / 255, weighted by coverage × opacity. Where opaque solid fills meet, their
 // anti-aliased edges let nothing of the target through. Points that are not finite numbers are
-// skipped. Fails, leaving the target unchanged, for an empty target, one wider or taller than
-// 32767 pixels, a transform that is not finite, an opacity that is not a number, or when memory
-// runs out.
+// skipped. Safe to call from several threads at once, each on its own target. Fails, leaving
+// the target unchanged, for an empty target, a window past the int range, a transform that is
+// not finite, an opacity that is not a number, or when memory runs out.
 Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options);
 
 }  // namespace vexelon

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -306,13 +307,14 @@ std::set<uint32_t> edgeLevels(RenderQuality q) {
   return levels;
 }
 
-TEST(Rasterizer, LowQualityDoesNotAntiAliasAndHighAntiAliasesFinerThanMedium) {
+// Medium takes the exact area like high: nothing coarser is any faster here.
+TEST(Rasterizer, LowQualityDoesNotAntiAliasAndMediumAndHighGiveTheExactArea) {
   const std::set<uint32_t> low = edgeLevels(RenderQuality::Low);
   const std::set<uint32_t> medium = edgeLevels(RenderQuality::Medium);
   const std::set<uint32_t> high = edgeLevels(RenderQuality::High);
   EXPECT_EQ(low, (std::set<uint32_t>{0xFF000000, 0xFFFFFFFF}));
-  EXPECT_GT(medium.size(), 4U);
-  EXPECT_GT(high.size(), medium.size() + 8);
+  EXPECT_GT(high.size(), 60U);  // a 4 × 4 sample grid would give 17
+  EXPECT_EQ(medium, high);
 }
 
 // Two triangles of a rectangle, red then blue, drawn as the triangulation's command list does.
@@ -502,6 +504,215 @@ TEST(Rasterizer, RefusesBadOptionsAndSkipsPointsThatAreNotNumbers) {
   BitmapData u = makePicture(10, 10, false, 0xFFFFFFFF);
   draw(g, u, at(RenderQuality::High, 0));
   EXPECT_EQ(u.getPixel32(0, 0), 0xFFFFFFFFU);
+}
+
+// --- properties of our own scan converter ---
+
+// Fills, curves, circles, strokes of widths 0–20, gradients and opacities, at random.
+Graphics randomScene(uint32_t seed, double size) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> at(-0.1 * size, 1.1 * size);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Graphics g;
+  for (int i = 0; i < 40; ++i) {
+    const uint32_t color = static_cast<uint32_t>(rng() & 0xFFFFFF);
+    const int kind = static_cast<int>(rng() % 5);
+    if (kind == 0) {
+      g.lineStyle(20 * unit(rng) * unit(rng), static_cast<uint32_t>(rng() & 0xFFFFFF),
+                  0.3 + 0.7 * unit(rng), false,
+                  rng() % 2 == 0 ? LineScaleMode::Normal : LineScaleMode::None,
+                  rng() % 2 == 0 ? CapsStyle::Round : CapsStyle::None);
+    } else if (kind == 1) {
+      g.noLineStyle();
+    }
+    if (rng() % 4 == 0) {
+      GradientFill grad{color,     unit(rng),          static_cast<uint32_t>(rng() & 0xFFFFFF),
+                        unit(rng), {at(rng), at(rng)}, {at(rng), at(rng)}};
+      g.beginGradientFill(grad);
+    } else {
+      g.beginFill(color, rng() % 3 == 0 ? unit(rng) : 1);
+    }
+    if (kind == 2) {
+      g.drawCircle(at(rng), at(rng), 1 + 0.2 * size * unit(rng));
+    } else {
+      g.moveTo(at(rng), at(rng));
+      for (int k = 0; k < 2 + static_cast<int>(rng() % 4); ++k) {
+        if (rng() % 3 == 0) {
+          g.curveTo(at(rng), at(rng), at(rng), at(rng));
+        } else {
+          g.lineTo(at(rng), at(rng));
+        }
+      }
+    }
+  }
+  g.endFill();
+  return g;
+}
+
+BitmapData gradientPicture(int w, int h) {
+  BitmapData b = makePicture(w, h, false);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      b.setPixel32(x, y,
+                   0xFF000000U | static_cast<uint32_t>(x * 255 / w) << 16 |
+                       static_cast<uint32_t>(y * 255 / h) << 8 | 0x40U);
+    }
+  }
+  return b;
+}
+
+// A window of the picture gets the bytes of the same pixels drawn whole, wherever it is cut,
+// and several threads may draw windows of one drawing at once.
+TEST(Rasterizer, AWindowOfThePictureEqualsTheSamePixelsOfTheWhole) {
+  constexpr int W = 97, H = 83;
+  for (const RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      const Graphics g = randomScene(seed, 90);
+      BitmapData whole = gradientPicture(W, H);
+      RasterOptions o = at(q);
+      o.transform.rotate(0.1 * seed);
+      o.transform.translate(3, -2);
+      o.alpha = seed == 3 ? 0.6 : 1;
+      draw(g, whole, o);
+      struct Cut {
+        int x, y, w, h;
+      } cuts[] = {{0, 0, W, 1}, {0, 40, W, 17}, {13, 0, 50, H}, {61, 29, 36, 54}, {1, 82, 96, 1}};
+      std::vector<BitmapData> windows;
+      for (const Cut& c : cuts) windows.push_back(makePicture(c.w, c.h, false));
+      std::vector<std::thread> threads;
+      for (size_t i = 0; i < windows.size(); ++i) {
+        threads.emplace_back([&, i] {
+          const BitmapData back = gradientPicture(W, H);
+          windows[i].copyPixels(back, {cuts[i].x, cuts[i].y, cuts[i].w, cuts[i].h}, 0, 0);
+          RasterOptions wo = o;
+          wo.originX = cuts[i].x;
+          wo.originY = cuts[i].y;
+          EXPECT_TRUE(rasterize(g, windows[i], wo).ok());
+        });
+      }
+      for (std::thread& t : threads) t.join();
+      for (size_t i = 0; i < windows.size(); ++i) {
+        for (int y = 0; y < cuts[i].h; ++y) {
+          for (int x = 0; x < cuts[i].w; ++x) {
+            ASSERT_EQ(windows[i].getPixel32(x, y), whole.getPixel32(cuts[i].x + x, cuts[i].y + y))
+                << "seed " << seed << " cut " << i << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Rasterizer, ShapesMovedByWholePixelsGiveMovedPictures) {
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    const Graphics g = randomScene(seed, 60);
+    BitmapData a = makePicture(80, 80, false, 0xFF204060);
+    BitmapData b = makePicture(80, 80, false, 0xFF204060);
+    RasterOptions o = at(RenderQuality::High);
+    draw(g, a, o);
+    o.transform.translate(7, 5);
+    draw(g, b, o);
+    int differing = 0;
+    for (int y = 0; y < 75; ++y) {
+      for (int x = 0; x < 73; ++x) {
+        const uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x + 7, y + 5);
+        for (const int shift : {0, 8, 16}) {
+          ASSERT_LE(std::abs(ch(p, shift) - ch(q, shift)), 1) << x << "," << y;
+        }
+        if (p != q) ++differing;
+      }
+    }
+    EXPECT_LT(differing, 20);  // rounding of the moved coordinates, nothing more
+  }
+}
+
+// A mosaic of random triangles reaching past the picture on every side, over a flat colour:
+// that colour exactly in every pixel, and nothing of what lies under the mosaic shows.
+TEST(Rasterizer, AMosaicOfRandomTrianglesLeavesNoSeamAtAnyQuality) {
+  constexpr int N = 18;
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> jitter(-3.5, 3.5);
+  double px[N + 1][N + 1], py[N + 1][N + 1];
+  for (int j = 0; j <= N; ++j) {
+    for (int i = 0; i <= N; ++i) {
+      px[j][i] = -40 + i * 10 + jitter(rng);
+      py[j][i] = -40 + j * 10 + jitter(rng);
+    }
+  }
+  std::vector<GraphicsTrianglePath> tris;
+  for (int j = 0; j < N; ++j) {
+    for (int i = 0; i < N; ++i) {
+      const bool flip = rng() % 2 == 0;
+      const double a[2] = {px[j][i], py[j][i]}, b[2] = {px[j][i + 1], py[j][i + 1]};
+      const double c[2] = {px[j + 1][i], py[j + 1][i]}, d[2] = {px[j + 1][i + 1], py[j + 1][i + 1]};
+      if (flip) {
+        tris.push_back({{a[0], a[1], b[0], b[1], d[0], d[1]}});
+        tris.push_back({{a[0], a[1], c[0], c[1], d[0], d[1]}});  // turned the other way
+      } else {
+        tris.push_back({{a[0], a[1], b[0], b[1], c[0], c[1]}});
+        tris.push_back({{b[0], b[1], d[0], d[1], c[0], c[1]}});
+      }
+    }
+  }
+  std::vector<GraphicsSolidFill> grey(tris.size(), {0x7F7F7F, 1});
+  std::vector<GraphicsSolidFill> colours(tris.size());
+  for (GraphicsSolidFill& f : colours) f = {static_cast<uint32_t>(rng() & 0xFFFFFF), 1};
+  for (const RenderQuality q : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High}) {
+    for (const double angle : {0.0, 0.3}) {
+      SCOPED_TRACE(::testing::Message() << "q" << static_cast<int>(q) << " angle " << angle);
+      RasterOptions o = at(q);
+      o.transform.translate(-50, -50);
+      o.transform.rotate(angle);
+      o.transform.scale(0.9, 0.9);
+      o.transform.translate(50, 50);
+      GraphicsData flat, many;
+      for (size_t k = 0; k < tris.size(); ++k) {
+        flat.emplace_back(&grey[k]);
+        flat.emplace_back(&tris[k]);
+        many.emplace_back(&colours[k]);
+        many.emplace_back(&tris[k]);
+      }
+      Graphics gf, gm;
+      gf.drawGraphicsData(flat);
+      gf.endFill();
+      gm.drawGraphicsData(many);
+      gm.endFill();
+      BitmapData t = makePicture(100, 100, false, 0xFFFFFFFF);
+      draw(gf, t, o);
+      for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) ASSERT_EQ(t.getPixel32(x, y), 0xFF7F7F7FU) << x << "," << y;
+      }
+      BitmapData onWhite = makePicture(100, 100, false, 0xFFFFFFFF);
+      BitmapData onBlack = makePicture(100, 100, false, 0xFF000000);
+      draw(gm, onWhite, o);
+      draw(gm, onBlack, o);
+      for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+          ASSERT_EQ(onWhite.getPixel32(x, y), onBlack.getPixel32(x, y)) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(Rasterizer, DrawsIntoAPictureFortyThousandPixelsWide) {
+  Graphics g;
+  g.beginFill(0x3366CC, 1);
+  g.moveTo(0, 0);
+  g.lineTo(40000, 0);
+  g.lineTo(40000, 1000);
+  g.lineTo(0, 1000);
+  g.endFill();
+  g.lineStyle(4, 0xFFFFFF, 1);
+  g.moveTo(10, 500);
+  g.lineTo(39990, 500);
+  BitmapData t = makePicture(40000, 1000, false, 0xFF000000);
+  draw(g, t, at(RenderQuality::High));
+  for (const int x : {0, 20000, 39999}) {
+    EXPECT_EQ(t.getPixel32(x, 10), 0xFF3366CCU) << x;
+    EXPECT_EQ(t.getPixel32(x, 999), 0xFF3366CCU) << x;
+  }
+  EXPECT_EQ(t.getPixel32(39980, 500), 0xFFFFFFFFU);
 }
 
 }  // namespace

@@ -1,0 +1,701 @@
+#include "platform/vector/LayerPainter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "platform/vector/PathFlattening.h"
+
+namespace vexelon {
+namespace {
+
+// Coverage sums of a run that pass 1 by no more than the rounding of their parts still tile.
+constexpr float TILING_SLACK = 1e-4F;
+
+float channel(uint32_t rgb, int shift) {
+  return static_cast<float>((rgb >> shift) & 0xFF) / 255.0F;
+}
+
+// An opacity as the 8-bit pictures keep it, so that a layer drawn here and one drawn into a
+// picture first and laid on afterwards come out the same.
+float opacity(double a) {
+  return static_cast<float>(static_cast<int>(a * 65535 + 0.5) >> 8) / 255.0F;
+}
+
+// A colour along a two-stop gradient: τ at the picture's pixel centre (x + ½, y + ½) is
+// ga·x + gb·y + gc. The colours mix unpremultiplied and are premultiplied afterwards.
+struct Paint {
+  bool gradient = false;
+  float solid[4] = {0, 0, 0, 0};  // premultiplied
+  double ga = 0, gb = 0, gc = 0;
+  float c0[4] = {0, 0, 0, 0};  // r, g, b, a unpremultiplied
+  float c1[4] = {0, 0, 0, 0};
+
+  static Paint solidColor(uint32_t rgb, double alpha) {
+    Paint p;
+    const float a = opacity(alpha);
+    p.solid[0] = channel(rgb, 16) * a;
+    p.solid[1] = channel(rgb, 8) * a;
+    p.solid[2] = channel(rgb, 0) * a;
+    p.solid[3] = a;
+    return p;
+  }
+
+  static Paint gradientFill(const GradientFill& g, const Matrix& inverse) {
+    const double vx = g.end.x - g.start.x;
+    const double vy = g.end.y - g.start.y;
+    const double len2 = vx * vx + vy * vy;
+    if (!(len2 > 0) || !std::isfinite(len2)) return solidColor(g.color1, g.alpha1);
+    Paint p;
+    p.gradient = true;
+    p.ga = (vx * inverse.a + vy * inverse.b) / len2;
+    p.gb = (vx * inverse.c + vy * inverse.d) / len2;
+    p.gc = (vx * (inverse.tx - g.start.x) + vy * (inverse.ty - g.start.y)) / len2;
+    p.gc += 0.5 * (p.ga + p.gb);
+    const auto set = [](float* c, uint32_t rgb, double a) {
+      c[0] = channel(rgb, 16);
+      c[1] = channel(rgb, 8);
+      c[2] = channel(rgb, 0);
+      c[3] = opacity(a);
+    };
+    set(p.c0, g.color0, g.alpha0);
+    set(p.c1, g.color1, g.alpha1);
+    return p;
+  }
+
+  // The premultiplied colour at the picture's pixel (x, y).
+  void at(int x, int y, float* out) const {
+    double t = ga * x + gb * y + gc;
+    t = t > 0 ? (t < 1 ? t : 1) : 0;
+    const auto tf = static_cast<float>(t);
+    const float a = c0[3] + (c1[3] - c0[3]) * tf;
+    for (int k = 0; k < 3; ++k) out[k] = (c0[k] + (c1[k] - c0[k]) * tf) * a;
+    out[3] = a;
+  }
+};
+
+float unit(uint32_t p, int shift) {
+  return static_cast<float>((p >> shift) & 0xFF) * (1.0F / 255);
+}
+
+uint32_t level(float v) {
+  return static_cast<uint32_t>(std::min(std::max(v, 0.0F), 1.0F) * 255 + 0.5F);
+}
+
+template <typename T>
+bool tryResize(std::vector<T>& v, size_t n, T value) {
+  try {
+    if (v.size() < n) v.resize(n, value);
+    return true;
+  } catch (const std::bad_alloc&) {
+    v = {};
+    return false;
+  }
+}
+
+}  // namespace
+
+// Lays coverage × colour into the run's sums.
+class LayerPainter::RunSink final : public CoverageSink {
+ public:
+  RunSink(LayerPainter& p, uint32_t rgb)
+      : _p(p), _r(channel(rgb, 16)), _g(channel(rgb, 8)), _b(channel(rgb, 0)) {}
+
+  // A pixel that a fill covers whole with nothing of the run on it yet is painted at once and
+  // marked with a negative sum; later fills of the run lay over it.
+  void row(int y, int x, int count, const float* coverage) override {
+    const int yy = y - _p._strip.y;
+    const int xx = x - _p._strip.x;
+    const size_t at = static_cast<size_t>(yy) * _p._strip.width + xx;
+    float* cover = &_p._runCover[at];
+    float* s = &_p._runColor[at * 3];
+    uint32_t* d = _p._direct != nullptr ? _p.directRow(yy) + xx : nullptr;
+    float* l = _p._direct != nullptr ? nullptr : _p.pixel(xx, yy);
+    const uint32_t packed = 0xFF000000U | level(_r) << 16 | level(_g) << 8 | level(_b);
+    for (int i = 0; i < count; ++i) {
+      const float a = coverage[i];
+      if (a <= 0) continue;
+      const float covered = cover[i];
+      if (covered < 0 || (covered == 0 && a >= 1)) {
+        cover[i] = -1;
+        if (d != nullptr) {
+          if (a >= 1) {
+            d[i] = packed;
+          } else {
+            const float k = 1 - a;
+            const uint32_t old = d[i];
+            d[i] = 0xFF000000U | level(a * _r + k * unit(old, 16)) << 16 |
+                   level(a * _g + k * unit(old, 8)) << 8 | level(a * _b + k * unit(old, 0));
+          }
+        } else {
+          float* p = l + 4 * i;
+          const float k = 1 - a;
+          p[0] = a * _r + k * p[0];
+          p[1] = a * _g + k * p[1];
+          p[2] = a * _b + k * p[2];
+          p[3] = a + k * p[3];
+        }
+        continue;
+      }
+      float* c = s + 3 * i;
+      if (covered == 0) {
+        c[0] = a * _r;
+        c[1] = a * _g;
+        c[2] = a * _b;
+        cover[i] = a;
+      } else if (covered + a <= 1 + TILING_SLACK) {
+        c[0] += a * _r;
+        c[1] += a * _g;
+        c[2] += a * _b;
+        cover[i] = covered + a;
+      } else {
+        const float k = 1 - a;
+        c[0] = a * _r + k * c[0];
+        c[1] = a * _g + k * c[1];
+        c[2] = a * _b + k * c[2];
+        cover[i] = a + k * covered;
+      }
+    }
+    _p._runMin[yy] = std::min(_p._runMin[yy], xx);
+    _p._runMax[yy] = std::max(_p._runMax[yy], xx + count);
+  }
+
+ private:
+  LayerPainter& _p;
+  float _r, _g, _b;
+};
+
+// Lays coverage × paint over the layer.
+class LayerPainter::OverSink final : public CoverageSink {
+ public:
+  OverSink(LayerPainter& p, const Paint& paint) : _p(p), _paint(paint) {}
+
+  void row(int y, int x, int count, const float* coverage) override {
+    const int yy = y - _p._strip.y;
+    const int xx = x - _p._strip.x;
+    float c[4] = {_paint.solid[0], _paint.solid[1], _paint.solid[2], _paint.solid[3]};
+    if (_p._direct != nullptr) {
+      uint32_t* d = _p.directRow(yy) + xx;
+      for (int i = 0; i < count; ++i) {
+        const float a = coverage[i];
+        if (a <= 0) continue;
+        if (_paint.gradient) _paint.at(x + i, y, c);
+        const float k = 1 - a * c[3];
+        const uint32_t old = d[i];
+        d[i] = 0xFF000000U | level(a * c[0] + k * unit(old, 16)) << 16 |
+               level(a * c[1] + k * unit(old, 8)) << 8 | level(a * c[2] + k * unit(old, 0));
+      }
+      return;
+    }
+    float* l = _p.pixel(xx, yy);
+    for (int i = 0; i < count; ++i, l += 4) {
+      const float a = coverage[i];
+      if (a <= 0) continue;
+      if (_paint.gradient) _paint.at(x + i, y, c);
+      const float k = 1 - a * c[3];
+      l[0] = a * c[0] + k * l[0];
+      l[1] = a * c[1] + k * l[1];
+      l[2] = a * c[2] + k * l[2];
+      l[3] = a * c[3] + k * l[3];
+    }
+    _p.touchLayer(yy, xx, xx + count);
+  }
+
+ private:
+  LayerPainter& _p;
+  const Paint& _paint;
+};
+
+void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
+                           RenderQuality quality) {
+  _scene = &scene;
+  _m = transform;
+  _quality = quality;
+  _penScale = std::sqrt(std::abs(transform.a * transform.d - transform.b * transform.c));
+  _inverse = transform;
+  _inverse.invert();
+  _fillBoxes.resize(scene.fills.size());
+  for (size_t i = 0; i < scene.fills.size(); ++i) _fillBoxes[i] = fillBox(scene.fills[i]);
+  _strokeBoxes.resize(scene.strokes.size());
+  for (size_t i = 0; i < scene.strokes.size(); ++i) _strokeBoxes[i] = strokeBox(scene.strokes[i]);
+
+  // Each item's rows, and the run of opaque fills it belongs to: anything else ends a run.
+  const auto& order = scene.order;
+  _runIds.resize(order.size());
+  _itemRows.resize(order.size());
+  uint32_t run = 0;
+  bool previousTriangle = false;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const VectorScene::Item& item = order[i];
+    Box box{};
+    if (!item.fill) {
+      box = _strokeBoxes[item.index];
+      ++run;
+    } else {
+      const VectorScene::Fill& f = scene.fills[item.index];
+      box = _fillBoxes[item.index];
+      // Triangles and other fills sum in runs of their own: what follows a run of triangles
+      // (their incircles, say) lies over it.
+      if (!f.opaque() || (i > 0 && f.triangle != previousTriangle)) ++run;
+      previousTriangle = f.triangle;
+      _runIds[i] = run;
+      for (uint32_t k = 0; k < f.strokeCount; ++k) {
+        const Box& sb = _strokeBoxes[f.firstStroke + k];
+        box.y0 = std::min(box.y0, sb.y0);
+        box.y1 = std::max(box.y1, sb.y1);
+      }
+      if (f.strokeCount != 0 || !f.opaque()) ++run;
+    }
+    _itemRows[i] = {box.y0, box.y1};
+  }
+}
+
+void LayerPainter::divide(int firstRow, int rows, int rowsPerStrip) {
+  _firstRow = firstRow;
+  _rowsPerStrip = rowsPerStrip;
+  const size_t strips = static_cast<size_t>((rows + rowsPerStrip - 1) / rowsPerStrip);
+  _stripStarts.assign(strips + 1, 0);
+  const auto stripOf = [&](float y) {
+    const double s = std::floor((static_cast<double>(y) - firstRow) / rowsPerStrip);
+    return static_cast<size_t>(std::clamp(s, 0.0, static_cast<double>(strips - 1)));
+  };
+  const auto reaches = [&](const std::pair<float, float>& r) {
+    return r.second >= static_cast<float>(firstRow) &&
+           r.first <= static_cast<float>(firstRow + rows);
+  };
+  // Counted first, then placed, in recording order within each strip.
+  for (const auto& r : _itemRows) {
+    if (!reaches(r)) continue;
+    for (size_t s = stripOf(r.first); s <= stripOf(r.second); ++s) ++_stripStarts[s + 1];
+  }
+  for (size_t s = 0; s < strips; ++s) _stripStarts[s + 1] += _stripStarts[s];
+  _stripItems.resize(_stripStarts[strips]);
+  _stripFill.assign(_stripStarts.begin(), _stripStarts.end() - 1);
+  for (size_t i = 0; i < _itemRows.size(); ++i) {
+    if (!reaches(_itemRows[i])) continue;
+    for (size_t s = stripOf(_itemRows[i].first); s <= stripOf(_itemRows[i].second); ++s) {
+      _stripItems[_stripFill[s]++] = static_cast<uint32_t>(i);
+    }
+  }
+}
+
+namespace {
+
+struct BoxBuilder {
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  void add(Point p) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+};
+
+}  // namespace
+
+LayerPainter::Box LayerPainter::fillBox(const VectorScene::Fill& f) const {
+  BoxBuilder b;
+  const auto addContour = [&](const VectorScene::Contour& c, const auto& segments) {
+    if (c.radius > 0) {
+      for (const double sx : {-1.0, 1.0}) {
+        for (const double sy : {-1.0, 1.0}) {
+          b.add(flatten::device(_m, {c.start.x + sx * c.radius, c.start.y + sy * c.radius}));
+        }
+      }
+      return;
+    }
+    b.add(flatten::device(_m, c.start));
+    for (uint32_t k = 0; k < c.count; ++k) {
+      const VectorScene::Segment& s = segments[c.first + k];
+      if (s.curve) b.add(flatten::device(_m, {s.cx, s.cy}));
+      b.add(flatten::device(_m, {s.x, s.y}));
+    }
+  };
+  if (f.triangle) {
+    for (const Point p : f.corners) b.add(flatten::device(_m, p));
+  } else {
+    for (uint32_t c = 0; c < f.contourCount; ++c) {
+      addContour(_scene->contours[f.firstContour + c], _scene->fillSegments);
+    }
+  }
+  constexpr double MARGIN = 1;
+  return {static_cast<float>(b.x0 - MARGIN), static_cast<float>(b.y0 - MARGIN),
+          static_cast<float>(b.x1 + MARGIN), static_cast<float>(b.y1 + MARGIN)};
+}
+
+LayerPainter::Box LayerPainter::strokeBox(const VectorScene::Stroke& st) const {
+  BoxBuilder b;
+  const VectorScene::Contour& c = st.path;
+  if (c.radius > 0) {
+    for (const double sx : {-1.0, 1.0}) {
+      for (const double sy : {-1.0, 1.0}) {
+        b.add(flatten::device(_m, {c.start.x + sx * c.radius, c.start.y + sy * c.radius}));
+      }
+    }
+  } else {
+    b.add(flatten::device(_m, c.start));
+    for (uint32_t k = 0; k < c.count; ++k) {
+      const VectorScene::Segment& s = _scene->strokeSegments[c.first + k];
+      if (s.curve) b.add(flatten::device(_m, {s.cx, s.cy}));
+      b.add(flatten::device(_m, {s.x, s.y}));
+    }
+    if (st.closing == VectorScene::Closing::Line) b.add(flatten::device(_m, st.closeTo));
+  }
+  const LineStyle& ls = _scene->styles[st.style];
+  const double width = ls.thickness == 0                     ? 1
+                       : ls.scaleMode == LineScaleMode::None ? ls.thickness
+                                                             : ls.thickness * _penScale;
+  const double margin = width / 2 + 2;
+  return {static_cast<float>(b.x0 - margin), static_cast<float>(b.y0 - margin),
+          static_cast<float>(b.x1 + margin), static_cast<float>(b.y1 + margin)};
+}
+
+bool LayerPainter::visible(const Box& b) const {
+  return b.y1 >= static_cast<float>(_strip.y) &&
+         b.y0 <= static_cast<float>(_strip.y + _strip.height) &&
+         b.x1 >= static_cast<float>(_strip.x) &&
+         b.x0 <= static_cast<float>(_strip.x + _strip.width);
+}
+
+Status LayerPainter::ensure(const Rect& strip) {
+  const size_t pixels = static_cast<size_t>(strip.width) * strip.height;
+  const bool resized = _strip.width != strip.width;
+  _strip = strip;
+  if (resized) {
+    // Rows of another width: start from clear buffers.
+    _layer.clear();
+    _runCover.clear();
+    _runColor.clear();
+    _triangleCells.clear();
+  }
+  if ((_direct == nullptr && !tryResize(_layer, pixels * 4, 0.0F)) ||
+      !tryResize(_runCover, pixels, 0.0F) || !tryResize(_runColor, pixels * 3, 0.0F) ||
+      !tryResize(_triangleCells, (pixels + strip.height) * 4, 0U) ||
+      !tryResize(_triangleMin, static_cast<size_t>(strip.height), INT_MAX) ||
+      !tryResize(_triangleMax, static_cast<size_t>(strip.height), -1) ||
+      !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
+      !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
+      !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
+      !tryResize(_runMax, static_cast<size_t>(strip.height), 0)) {
+    _strip = {};
+    return makeError("out of memory for a vector layer of " + std::to_string(strip.width) + " x " +
+                     std::to_string(strip.height) + " pixels");
+  }
+  for (int y = 0; y < strip.height; ++y) {
+    _layerMin[y] = _runMin[y] = _triangleMin[y] = INT_MAX;
+    _layerMax[y] = _runMax[y] = 0;
+    _triangleMax[y] = -1;
+  }
+  return Ok{};
+}
+
+void LayerPainter::touchLayer(int y, int x0, int x1) {
+  _layerMin[y] = std::min(_layerMin[y], x0);
+  _layerMax[y] = std::max(_layerMax[y], x1);
+}
+
+void LayerPainter::clearTouched() {
+  for (int y = 0; y < _strip.height; ++y) {
+    if (_layerMin[y] < _layerMax[y]) {
+      std::fill(pixel(_layerMin[y], y), pixel(_layerMax[y], y), 0.0F);
+    }
+    _layerMin[y] = INT_MAX;
+    _layerMax[y] = 0;
+  }
+}
+
+void LayerPainter::polygonEdges(const std::vector<Point>& pts) {
+  if (pts.size() < 2) return;
+  for (size_t i = 1; i < pts.size(); ++i) _converter.line(pts[i - 1], pts[i]);
+  _converter.line(pts.back(), pts.front());
+}
+
+void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
+  if (!_converter.reset(_strip, _quality)) return;
+  if (f.triangle) {
+    const Point a = flatten::device(_m, f.corners[0]);
+    const Point b = flatten::device(_m, f.corners[1]);
+    const Point c = flatten::device(_m, f.corners[2]);
+    // Turned so that its coverage counts positive, whichever way round it was given.
+    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    _converter.setSign(cross > 0 ? -1 : 1);
+    _converter.line(a, b);
+    _converter.line(b, c);
+    _converter.line(c, a);
+    _converter.sweep(FillRule::NonZero, sink);
+    return;
+  }
+  for (uint32_t k = 0; k < f.contourCount; ++k) {
+    const VectorScene::Contour& c = _scene->contours[f.firstContour + k];
+    _points.clear();
+    if (c.radius > 0) {
+      flatten::circle(_m, c.start, c.radius, _points);
+    } else {
+      Point pen = flatten::device(_m, c.start);
+      _points.push_back(pen);
+      for (uint32_t s = 0; s < c.count; ++s) {
+        const VectorScene::Segment& seg = _scene->fillSegments[c.first + s];
+        const Point to = flatten::device(_m, {seg.x, seg.y});
+        if (seg.curve) {
+          flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
+        } else {
+          _points.push_back(to);
+        }
+        pen = to;
+      }
+    }
+    polygonEdges(_points);
+  }
+  _converter.sweep(FillRule::EvenOdd, sink);
+}
+
+void LayerPainter::triangleRun(const VectorScene::Fill& f) {
+  _runOpen = true;
+  _trianglesOpen = true;
+  if (!_converter.reset(_strip, _quality)) return;
+  const Point a = flatten::device(_m, f.corners[0]);
+  const Point b = flatten::device(_m, f.corners[1]);
+  const Point c = flatten::device(_m, f.corners[2]);
+  const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  _converter.setSign(cross > 0 ? -1 : 1);
+  _converter.line(a, b);
+  _converter.line(b, c);
+  _converter.line(c, a);
+  const uint32_t red = (f.color >> 16) & 0xFF, green = (f.color >> 8) & 0xFF, blue = f.color & 0xFF;
+  const size_t stride = static_cast<size_t>(_strip.width) + 1;
+  _converter.drain([&](int row, int first, int last, const int32_t* cells) {
+    uint32_t* t = &_triangleCells[(static_cast<size_t>(row) * stride) * 4];
+    for (int x = first; x <= last; ++x) {
+      const auto v = static_cast<uint32_t>(cells[x]);
+      if (v == 0) continue;
+      uint32_t* p = t + 4 * x;
+      p[0] += v * red;  // modulo 2^32: the sums that count fit, so they come out exact
+      p[1] += v * green;
+      p[2] += v * blue;
+      p[3] += v;
+    }
+    _triangleMin[row] = std::min(_triangleMin[row], first);
+    _triangleMax[row] = std::max(_triangleMax[row], last);
+  });
+}
+
+void LayerPainter::endTriangleRun() {
+  _trianglesOpen = false;
+  constexpr double SCALE = 1.0 / ScanConverter::ONE;
+  constexpr int32_t NOISE = 16;
+  const size_t stride = static_cast<size_t>(_strip.width) + 1;
+  for (int y = 0; y < _strip.height; ++y) {
+    const int x0 = _triangleMin[y];
+    const int x1 = _triangleMax[y];
+    if (x0 > x1) continue;
+    uint32_t* t = &_triangleCells[(static_cast<size_t>(y) * stride) * 4];
+    uint32_t sum[4] = {0, 0, 0, 0};
+    int x = x0;
+    int end = std::min(x1 + 1, _strip.width);
+    uint32_t* d = _direct != nullptr ? directRow(y) : nullptr;
+    for (; x < _strip.width; ++x) {
+      if (x <= x1) {
+        uint32_t* p = t + 4 * x;
+        for (int k = 0; k < 4; ++k) {
+          sum[k] += p[k];
+          p[k] = 0;
+        }
+      } else if (std::abs(static_cast<int32_t>(sum[3])) < NOISE) {
+        break;
+      }
+      const auto area = static_cast<int32_t>(sum[3]);
+      if (area < NOISE) continue;
+      if (area == ScanConverter::ONE && d != nullptr &&
+          ((sum[0] | sum[1] | sum[2]) & (ScanConverter::ONE - 1)) == 0) {
+        // Inside one triangle: its colour as it is.
+        constexpr int BITS = ScanConverter::ONE_BITS;
+        d[x] = 0xFF000000U | (sum[0] >> BITS) << 16 | (sum[1] >> BITS) << 8 | sum[2] >> BITS;
+        continue;
+      }
+      double covered = area * SCALE;
+      double scale = SCALE / 255;
+      if (covered > 1) {
+        scale /= covered;
+        covered = 1;
+      }
+      const auto keep = static_cast<float>(1 - covered);
+      const float c[3] = {static_cast<float>(static_cast<int32_t>(sum[0]) * scale),
+                          static_cast<float>(static_cast<int32_t>(sum[1]) * scale),
+                          static_cast<float>(static_cast<int32_t>(sum[2]) * scale)};
+      if (d != nullptr) {
+        const uint32_t old = d[x];
+        d[x] = 0xFF000000U | level(c[0] + keep * unit(old, 16)) << 16 |
+               level(c[1] + keep * unit(old, 8)) << 8 | level(c[2] + keep * unit(old, 0));
+      } else {
+        float* l = pixel(x, y);
+        for (int k = 0; k < 3; ++k) l[k] = c[k] + keep * l[k];
+        l[3] = static_cast<float>(covered) + keep * l[3];
+      }
+    }
+    end = std::max(end, x);
+    // The scratch cell past the window holds what only pixels beyond it would see.
+    uint32_t* scratch = t + 4 * static_cast<size_t>(_strip.width);
+    scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
+    if (d == nullptr) touchLayer(y, x0, end);
+    _triangleMin[y] = INT_MAX;
+    _triangleMax[y] = -1;
+  }
+}
+
+void LayerPainter::fillRun(const VectorScene::Fill& f) {
+  if (f.triangle) {
+    triangleRun(f);
+    return;
+  }
+  _runOpen = true;
+  RunSink sink(*this, f.color);
+  coverFill(f, sink);
+}
+
+void LayerPainter::fillOver(const VectorScene::Fill& f) {
+  const Paint paint = f.gradient ? Paint::gradientFill(f.gradientFill, _inverse)
+                                 : Paint::solidColor(f.color, f.alpha);
+  OverSink sink(*this, paint);
+  coverFill(f, sink);
+}
+
+void LayerPainter::endRun() {
+  if (!_runOpen) return;
+  _runOpen = false;
+  if (_trianglesOpen) {
+    endTriangleRun();
+    return;
+  }
+  for (int y = 0; y < _strip.height; ++y) {
+    const int x0 = _runMin[y];
+    const int x1 = _runMax[y];
+    if (x0 >= x1) continue;
+    const size_t at = static_cast<size_t>(y) * _strip.width;
+    float* cover = &_runCover[at];
+    const float* color = &_runColor[at * 3];
+    if (_direct != nullptr) {
+      uint32_t* d = directRow(y);
+      for (int x = x0; x < x1; ++x) {
+        float covered = cover[x];
+        if (covered <= 0) continue;
+        const float* s = color + 3 * x;
+        float scale = 1;
+        if (covered > 1) {
+          scale = 1 / covered;
+          covered = 1;
+        }
+        const float keep = 1 - covered;
+        const uint32_t old = d[x];
+        d[x] = 0xFF000000U | level(s[0] * scale + keep * unit(old, 16)) << 16 |
+               level(s[1] * scale + keep * unit(old, 8)) << 8 |
+               level(s[2] * scale + keep * unit(old, 0));
+      }
+    } else {
+      for (int x = x0; x < x1; ++x) {
+        float covered = cover[x];
+        if (covered <= 0) continue;
+        const float* s = color + 3 * x;
+        float scale = 1;
+        if (covered > 1) {
+          scale = 1 / covered;
+          covered = 1;
+        }
+        const float keep = 1 - covered;
+        float* l = pixel(x, y);
+        l[0] = s[0] * scale + keep * l[0];
+        l[1] = s[1] * scale + keep * l[1];
+        l[2] = s[2] * scale + keep * l[2];
+        l[3] = covered + keep * l[3];
+      }
+      touchLayer(y, x0, x1);
+    }
+    std::fill(cover + x0, cover + x1, 0.0F);
+    _runMin[y] = INT_MAX;
+    _runMax[y] = 0;
+  }
+}
+
+void LayerPainter::stroke(const VectorScene::Stroke& st) {
+  const LineStyle& ls = _scene->styles[st.style];
+  if (ls.gradient ? (ls.gradientFill.alpha0 <= 0 && ls.gradientFill.alpha1 <= 0) : ls.alpha <= 0) {
+    return;
+  }
+  _points.clear();
+  bool closed = false;
+  const VectorScene::Contour& c = st.path;
+  if (c.radius > 0) {
+    flatten::circle(_m, c.start, c.radius, _points);
+    closed = true;
+  } else {
+    Point pen = flatten::device(_m, c.start);
+    _points.push_back(pen);
+    for (uint32_t k = 0; k < c.count; ++k) {
+      const VectorScene::Segment& seg = _scene->strokeSegments[c.first + k];
+      const Point to = flatten::device(_m, {seg.x, seg.y});
+      if (seg.curve) {
+        flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
+      } else {
+        _points.push_back(to);
+      }
+      pen = to;
+    }
+    if (st.closing == VectorScene::Closing::Line) {
+      _points.push_back(flatten::device(_m, st.closeTo));
+    }
+    closed = st.closing == VectorScene::Closing::Join;
+  }
+  StrokePen pen;
+  pen.width = ls.thickness == 0                     ? 1
+              : ls.scaleMode == LineScaleMode::None ? ls.thickness
+                                                    : ls.thickness * _penScale;
+  if (!(pen.width > 0)) return;
+  pen.caps = ls.caps;
+  pen.quality = _quality;
+  const Paint paint = ls.gradient ? Paint::gradientFill(ls.gradientFill, _inverse)
+                                  : Paint::solidColor(ls.color, ls.alpha);
+  OverSink sink(*this, paint);
+  _strokes.cover(_points, closed, pen, _strip, sink);
+}
+
+Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
+  _direct = direct;
+  _directStride = stride;
+  if (Status s = ensure(strip); !s) return s;
+  if (Status s = _converter.reset(strip, _quality); !s) return s;
+  _runOpen = false;
+  const VectorScene& sc = *_scene;
+  const auto band = static_cast<size_t>((strip.y - _firstRow) / _rowsPerStrip);
+  const size_t first = band < _stripStarts.size() - 1 ? _stripStarts[band] : 0;
+  const size_t end = band < _stripStarts.size() - 1 ? _stripStarts[band + 1] : 0;
+  for (size_t n = first; n < end; ++n) {
+    const VectorScene::Item& item = sc.order[_stripItems[n]];
+    if (!item.fill) {
+      endRun();
+      if (visible(_strokeBoxes[item.index])) stroke(sc.strokes[item.index]);
+      continue;
+    }
+    const VectorScene::Fill& f = sc.fills[item.index];
+    if (f.opaque()) {
+      // Fills of one run may lie in this strip with what ended the run elsewhere in between:
+      // the picture must not depend on where it is cut.
+      if (_runOpen && _runIds[_stripItems[n]] != _openRun) endRun();
+      _openRun = _runIds[_stripItems[n]];
+      if (visible(_fillBoxes[item.index])) fillRun(f);
+    } else {
+      endRun();
+      if ((f.gradient || f.alpha > 0) && visible(_fillBoxes[item.index])) fillOver(f);
+    }
+    if (f.strokeCount == 0) continue;
+    endRun();
+    for (uint32_t k = 0; k < f.strokeCount; ++k) {
+      if (visible(_strokeBoxes[f.firstStroke + k])) stroke(sc.strokes[f.firstStroke + k]);
+    }
+  }
+  endRun();
+  return Ok{};
+}
+
+}  // namespace vexelon

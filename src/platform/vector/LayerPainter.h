@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Result.h"
+#include "platform/raster/Geometry.h"
+#include "platform/vector/Rasterizer.h"
+#include "platform/vector/ScanConverter.h"
+#include "platform/vector/StrokeCoverage.h"
+#include "platform/vector/VectorScene.h"
+
+namespace vexelon {
+
+// Paints a scene into a strip of rows of a transparent layer: premultiplied red, green, blue and
+// alpha floats per pixel. Fills and strokes lie over one another in recording order, except that
+// a run of opaque solid fills with nothing stroked in between is laid down by coverage: a pixel
+// gets Σ coverage × colour of the fills that tile it and keeps (1 − Σ coverage) of what was under
+// them, so fills that meet leave nothing of the layer showing between them. Triangles and other
+// fills make runs of their own (a triangulation's incircles lie over its triangles); where a
+// fill of another kind overlaps what its run already covers whole it goes over it instead.
+// Keeps its buffers.
+class LayerPainter {
+ public:
+  // Prepares the scene drawn through `transform` (drawing units to picture pixels).
+  void prepare(const VectorScene& scene, const Matrix& transform, RenderQuality quality);
+  // The rows [firstRow, firstRow + rows) are painted in strips of rowsPerStrip from the first.
+  void divide(int firstRow, int rows, int rowsPerStrip);
+  // Paints the rows of `strip` (picture pixels) into the layer, which must be clear. With
+  // `direct`, the strip's pixel (0, 0) in an opaque picture `stride` pixels wide, it paints
+  // straight into that picture instead: what a layer laid on by "normal" at full opacity gives.
+  Status paint(const Rect& strip, uint32_t* direct = nullptr, int stride = 0);
+
+  // The strip's pixel (x, y), in strip coordinates; four floats.
+  float* pixel(int x, int y) { return &_layer[(static_cast<size_t>(y) * _strip.width + x) * 4]; }
+  // Columns [first, end) of a strip row that hold something.
+  int first(int y) const { return _layerMin[y]; }
+  int end(int y) const { return _layerMax[y]; }
+  // After the strip has been composited: the layer is clear again.
+  void clearTouched();
+
+ private:
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  class RunSink;
+  class OverSink;
+
+  Status ensure(const Rect& strip);
+  uint32_t* directRow(int y) const { return _direct + static_cast<size_t>(y) * _directStride; }
+  bool visible(const Box& b) const;
+  void coverFill(const VectorScene::Fill& f, CoverageSink& sink);
+  void fillOver(const VectorScene::Fill& f);
+  void fillRun(const VectorScene::Fill& f);
+  void triangleRun(const VectorScene::Fill& f);
+  void endTriangleRun();
+  void endRun();
+  void stroke(const VectorScene::Stroke& st);
+  void polygonEdges(const std::vector<Point>& pts);
+  Box fillBox(const VectorScene::Fill& f) const;
+  Box strokeBox(const VectorScene::Stroke& st) const;
+  void touchLayer(int y, int x0, int x1);
+
+  const VectorScene* _scene = nullptr;
+  Matrix _m;
+  RenderQuality _quality = RenderQuality::High;
+  double _penScale = 1;
+  Matrix _inverse;
+  std::vector<Box> _fillBoxes;
+  std::vector<Box> _strokeBoxes;
+
+  Rect _strip;
+  std::vector<float> _layer;
+  // The items reaching each strip, in recording order: _stripItems[_stripStarts[s] ...].
+  std::vector<std::pair<float, float>> _itemRows;
+  std::vector<uint32_t> _runIds;
+  std::vector<size_t> _stripStarts, _stripFill;
+  std::vector<uint32_t> _stripItems;
+  int _firstRow = 0, _rowsPerStrip = 1;
+  uint32_t _openRun = 0;
+  std::vector<float> _runCover;  // Σ coverage of the current run; < 0: painted already
+  std::vector<float> _runColor;  // Σ coverage × colour
+  // A run of triangles sums its edges' cells weighted by colour (red, green, blue in 0–255, and
+  // 1), exact integers; one prefix sum along each row at the end gives Σ coverage × colour.
+  std::vector<uint32_t> _triangleCells;
+  std::vector<int> _triangleMin, _triangleMax;
+  bool _trianglesOpen = false;
+  std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
+  bool _runOpen = false;
+  uint32_t* _direct = nullptr;
+  int _directStride = 0;
+  ScanConverter _converter;
+  StrokeCoverage _strokes;
+  std::vector<Point> _points;
+};
+
+}  // namespace vexelon

@@ -1,0 +1,422 @@
+#include "platform/vector/StrokeCoverage.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vexelon {
+namespace {
+
+constexpr int SIDE = 96;
+
+// The coverage a stroke leaves, as a picture, and a check of the rows' order and bounds.
+class MaskSink final : public CoverageSink {
+ public:
+  MaskSink(int w, int h, Rect bounds = {})
+      : width(w),
+        height(h),
+        clip(bounds.width > 0 ? bounds : Rect{0, 0, w, h}),
+        mask(static_cast<size_t>(w) * static_cast<size_t>(h), 0.0f) {}
+  MaskSink(const MaskSink&) = default;
+  MaskSink& operator=(const MaskSink&) = default;
+  virtual ~MaskSink() = default;
+
+  void row(int y, int x, int count, const float* coverage) override {
+    EXPECT_GT(y, lastY) << "rows must come in increasing y, each once";
+    EXPECT_GT(count, 0);
+    EXPECT_GE(x, clip.x);
+    EXPECT_LE(x + count, clip.x + clip.width);
+    EXPECT_GE(y, clip.y);
+    EXPECT_LT(y, clip.y + clip.height);
+    lastY = y;
+    ++rows;
+    for (int i = 0; i < count; ++i) delivered += coverage[i];
+    widest = std::max(widest, count);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_GE(coverage[i], 0.0f);
+      EXPECT_LE(coverage[i], 1.0f);
+      if (x + i >= 0 && x + i < width && y >= 0 && y < height) {
+        mask[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x + i)] =
+            coverage[i];
+      }
+    }
+  }
+
+  double total() const {
+    double sum = 0;
+    for (float c : mask) sum += c;
+    return sum;
+  }
+  float at(int x, int y) const {
+    return mask[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
+
+  int width;
+  int height;
+  Rect clip;
+  std::vector<float> mask;
+  int lastY = std::numeric_limits<int>::min();
+  int rows = 0;
+  int widest = 0;
+  double delivered = 0;  // all coverage, inside the mask or not
+};
+
+MaskSink ours(const std::vector<Point>& points, bool closed, const StrokePen& pen,
+              int side = SIDE) {
+  MaskSink sink(side, side);
+  StrokeCoverage().cover(points, closed, pen, {0, 0, side, side}, sink);
+  return sink;
+}
+
+// The same stroke by cairo, as the painter sets it up (round joins, fine anti-aliasing,
+// tolerance 0.1 for its pen polygon), drawn 16 times finer and averaged over each pixel's
+// 16 × 16 cells: cairo's outline measured almost exactly, without the 15 sample rows its fine
+// anti-aliasing uses in some pixel rows. It is drawn as a union of short strokes laid over one
+// another, since cairo's outline of a whole polyline fills more than the union near sharp turns
+// that other segments cross.
+std::vector<double> cairoMask(const std::vector<Point>& points, bool closed, const StrokePen& pen) {
+  constexpr int SCALE = 16;
+  constexpr int FINE = SIDE * SCALE;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, FINE);
+  std::vector<uint8_t> data(static_cast<size_t>(stride) * FINE);
+  std::vector<uint8_t> fine(data.size(), 0);
+  // Each short stroke alone, its cells taken into the union by their maximum.
+  const auto stroke = [&](std::initializer_list<Point> path, bool round) {
+    std::fill(data.begin(), data.end(), 0);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_A8, FINE, FINE, stride);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    cairo_scale(cr, SCALE, SCALE);
+    cairo_set_tolerance(cr, 0.1 * SCALE);
+    cairo_set_line_width(cr, pen.width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(cr, path.begin()->x, path.begin()->y);
+    for (auto p = path.begin() + 1; p != path.end(); ++p) cairo_line_to(cr, p->x, p->y);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    for (size_t i = 0; i < data.size(); ++i) fine[i] = std::max(fine[i], data[i]);
+  };
+  // Round caps or none at all: the union of capsules. Butt ends: every join with its two
+  // segments, which keeps the square ends square.
+  const size_t n = points.size();
+  if (closed || pen.caps == CapsStyle::Round || n == 2) {
+    const size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+      stroke({points[i], points[(i + 1) % n]}, closed || pen.caps == CapsStyle::Round);
+    }
+  } else {
+    for (size_t i = 1; i + 1 < n; ++i) stroke({points[i - 1], points[i], points[i + 1]}, false);
+  }
+  std::vector<double> mask(static_cast<size_t>(SIDE) * SIDE, 0.0);
+  for (int y = 0; y < FINE; ++y) {
+    for (int x = 0; x < FINE; ++x) {
+      mask[static_cast<size_t>((y / SCALE) * SIDE + x / SCALE)] +=
+          fine[static_cast<size_t>(y * stride + x)] / (255.0 * SCALE * SCALE);
+    }
+  }
+  return mask;
+}
+
+// cairo's round-capped stroke without anti-aliasing: the union of its segments' capsules, each
+// stroked alone, whose pixels are all in or out.
+std::vector<uint8_t> cairoCentres(const std::vector<Point>& points, double width) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, SIDE);
+  std::vector<uint8_t> data(static_cast<size_t>(stride) * SIDE, 0);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_A8, SIDE, SIDE, stride);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, width);
+  for (size_t i = 1; i < points.size(); ++i) {
+    cairo_move_to(cr, points[i - 1].x, points[i - 1].y);
+    cairo_line_to(cr, points[i].x, points[i].y);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  std::vector<uint8_t> mask(static_cast<size_t>(SIDE) * SIDE);
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      mask[static_cast<size_t>(y * SIDE + x)] = data[static_cast<size_t>(y * stride + x)];
+    }
+  }
+  return mask;
+}
+
+// Random points anywhere (crossings, sharp turns); a walk that turns gently; a triangle drawn
+// as an outline that ends where it starts.
+enum class Kind { Scattered, Walk, Triangle };
+
+std::vector<Point> randomPolyline(std::mt19937& rng, Kind kind) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const auto anywhere = [&]() -> Point {
+    return {12 + u(rng) * (SIDE - 24), 12 + u(rng) * (SIDE - 24)};
+  };
+  std::vector<Point> p;
+  if (kind == Kind::Scattered) {
+    const int n = 3 + static_cast<int>(rng() % 6);
+    for (int i = 0; i < n; ++i) p.push_back(anywhere());
+    return p;
+  }
+  if (kind == Kind::Triangle) {
+    p = {anywhere(), anywhere(), anywhere()};
+    p.push_back(p[0]);
+    return p;
+  }
+  Point at{SIDE / 2.0 + u(rng) * 4, SIDE / 2.0 + u(rng) * 4};
+  double heading = u(rng) * 2 * std::numbers::pi;
+  p.push_back(at);
+  for (int i = 0; i < 5; ++i) {
+    heading += (u(rng) - 0.5) * 1.6;
+    const double step = 6 + u(rng) * 10;
+    at = {at.x + step * std::cos(heading), at.y + step * std::sin(heading)};
+    p.push_back(at);
+  }
+  return p;
+}
+
+// How far our coverage is from a reference, in levels of 255, over the pixels either touches.
+struct Difference {
+  int touched = 0;
+  int close = 0;  // within 2 levels
+  double sum = 0;
+  int worst = 0;
+
+  void add(const MaskSink& ours, const std::vector<double>& reference) {
+    for (size_t i = 0; i < reference.size(); ++i) {
+      const long a = std::lround(ours.mask[i] * 255);
+      const long b = std::lround(reference[i] * 255);
+      if (a == 0 && b == 0) continue;
+      const int diff = static_cast<int>(std::abs(a - b));
+      ++touched;
+      sum += diff;
+      if (diff <= 2) ++close;
+      worst = std::max(worst, diff);
+    }
+  }
+  double mean() const { return touched > 0 ? sum / touched : 0; }
+  double within() const { return touched > 0 ? static_cast<double>(close) / touched : 1; }
+};
+
+TEST(StrokeCoverage, MatchesCairosStrokesOfRandomPolylines) {
+  std::mt19937 rng(7);
+  for (double width : {0.25, 0.5, 1.0, 2.0, 3.5, 8.0, 20.0}) {
+    for (CapsStyle caps : {CapsStyle::Round, CapsStyle::None}) {
+      for (bool closed : {false, true}) {
+        // Three polylines of each kind, their pixels taken together.
+        Difference d;
+        for (Kind kind : {Kind::Scattered, Kind::Walk, Kind::Triangle}) {
+          for (int trial = 0; trial < 3; ++trial) {
+            const std::vector<Point> points = randomPolyline(rng, kind);
+            const StrokePen pen{width, caps, RenderQuality::High};
+            d.add(ours(points, closed, pen), cairoMask(points, closed, pen));
+          }
+        }
+        const std::string what =
+            "width " + std::to_string(width) + (caps == CapsStyle::Round ? " round" : " butt") +
+            (closed ? " closed" : " open") + ", worst " + std::to_string(d.worst);
+        EXPECT_LE(d.mean(), 0.5) << what;
+        EXPECT_GE(d.within(), 0.995) << what;
+      }
+    }
+  }
+}
+
+MaskSink stroke(const std::vector<Point>& points, bool closed, double width, CapsStyle caps,
+                RenderQuality quality = RenderQuality::High) {
+  return ours(points, closed, {width, caps, quality});
+}
+
+double distance(Point a, Point b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+TEST(StrokeCoverage, InksTheStrokesArea) {
+  const Point a{10.3, 40.2};
+  const Point b{80.6, 47.9};
+  const double length = distance(a, b);
+  for (double width : {0.25, 0.5, 1.0, 3.5, 8.0, 20.0}) {
+    const double butt = stroke({a, b}, false, width, CapsStyle::None).total();
+    EXPECT_NEAR(butt, width * length, 1e-3 * width * length) << "butt, width " << width;
+    const double round = stroke({a, b}, false, width, CapsStyle::Round).total();
+    const double capsule = width * length + std::numbers::pi * width * width / 4;
+    EXPECT_NEAR(round, capsule, 5e-3 * capsule) << "round, width " << width;
+  }
+}
+
+// Where the pen passes twice the pixels are covered once: a segment run forth, back and forth
+// again is one capsule, and a triangle stroked twice round is the triangle stroked once.
+TEST(StrokeCoverage, CoversOverlapsOnce) {
+  const Point a{20.4, 30.1};
+  const Point b{70.2, 61.7};
+  const Point c{35.5, 75.2};
+  struct Case {
+    std::vector<Point> twice;
+    bool twiceClosed;
+    CapsStyle twiceCaps;
+    std::vector<Point> once;
+    bool onceClosed;
+    CapsStyle onceCaps;
+  };
+  const std::vector<Case> cases = {
+      {{a, b, a, b}, false, CapsStyle::None, {a, b}, false, CapsStyle::Round},
+      {{a, b, c, a, b, c}, true, CapsStyle::None, {a, b, c}, true, CapsStyle::None},
+      {{a, b, c, a, b, c, a}, false, CapsStyle::Round, {a, b, c}, true, CapsStyle::None},
+  };
+  for (double width : {0.5, 2.0, 8.0}) {
+    for (const Case& k : cases) {
+      const MaskSink twice = stroke(k.twice, k.twiceClosed, width, k.twiceCaps);
+      const MaskSink once = stroke(k.once, k.onceClosed, width, k.onceCaps);
+      EXPECT_NEAR(twice.total(), once.total(), 2e-3 * once.total()) << "width " << width;
+      float worst = 0;
+      for (size_t i = 0; i < once.mask.size(); ++i) {
+        worst = std::max(worst, std::abs(twice.mask[i] - once.mask[i]));
+      }
+      EXPECT_LE(worst, 2.0f / 255) << "width " << width << ", " << k.twice.size() << " points";
+    }
+  }
+}
+
+// Rows come in increasing y, inside the clip, each spanning only the pixels the stroke touches;
+// what the clip lets through is what the whole stroke has there.
+TEST(StrokeCoverage, DeliversTouchedRowsInsideTheClip) {
+  const std::vector<Point> points = {{-30.5, -12.25}, {60.3, 88.9}, {120.0, 20.2}};
+  const StrokePen pen{1.0, CapsStyle::Round, RenderQuality::High};
+  const MaskSink whole = ours(points, false, pen);
+  EXPECT_LE(ours({points[0], points[1]}, false, pen).widest, 4)
+      << "a thin stroke's row holds only the pixels it touches";
+  const Rect clip{17, 23, 41, 50};
+  MaskSink part(SIDE, SIDE, clip);
+  StrokeCoverage().cover(points, false, pen, clip, part);
+  EXPECT_GT(part.rows, 0);
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      const bool inside =
+          x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+      EXPECT_NEAR(part.at(x, y), inside ? whole.at(x, y) : 0.0f, 1e-5f) << x << ", " << y;
+    }
+  }
+}
+
+// A stroke across a huge clip is drawn a band of rows at a time, each band's pixels the same
+// as the whole stroke's where a small clip cuts it out.
+TEST(StrokeCoverage, DrawsLongStrokesInBands) {
+  const Rect huge{-20000, -20000, 40000, 40000};
+  const std::vector<Point> points = {{-15000.3, -15000.6}, {15000.2, 15000.4}, {-12000, 15000}};
+  const StrokePen pen{3, CapsStyle::None, RenderQuality::High};
+  MaskSink all(SIDE, SIDE, huge);
+  StrokeCoverage strokes;
+  strokes.cover(points, false, pen, huge, all);
+  const double length = distance(points[0], points[1]) + distance(points[1], points[2]);
+  EXPECT_NEAR(all.delivered, 3 * length, 1e-4 * 3 * length);
+  MaskSink window(SIDE, SIDE);
+  strokes.cover(points, false, pen, {0, 0, SIDE, SIDE}, window);
+  EXPECT_GT(window.total(), 100);
+  for (size_t i = 0; i < window.mask.size(); ++i) ASSERT_NEAR(all.mask[i], window.mask[i], 1e-4f);
+}
+
+TEST(StrokeCoverage, ToleratesDegenerateInput) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const StrokePen round{10, CapsStyle::Round, RenderQuality::High};
+  const StrokePen butt{10, CapsStyle::None, RenderQuality::High};
+  // Nothing to draw.
+  for (const StrokePen& p : {round, butt, StrokePen{0, CapsStyle::Round}, StrokePen{-1}}) {
+    EXPECT_EQ(ours({}, false, p).rows, 0);
+    EXPECT_EQ(ours({{nan, 3}, {inf, 4}}, false, p).rows, 0);
+  }
+  EXPECT_EQ(ours({{40, 40}, {60, 60}}, false, {nan}).rows, 0);
+  EXPECT_EQ(ours({{40.5, 40.5}, {40.5, 40.5}}, false, butt).rows, 0);
+  // A point with round caps is a dot of the pen's size; with butt caps, nothing.
+  EXPECT_NEAR(ours({{40.5, 40.5}}, false, round).total(), std::numbers::pi * 25, 0.8);
+  EXPECT_NEAR(ours({{40.5, 40.5}, {40.5, 40.5}}, true, round).total(), std::numbers::pi * 25, 0.8);
+  EXPECT_EQ(ours({{40.5, 40.5}}, false, butt).rows, 0);
+  // Repeated and non-finite points are skipped.
+  const std::vector<Point> plain = {{10, 10}, {50, 70}, {80, 20}};
+  const std::vector<Point> noisy = {{10, 10}, {10, 10}, {nan, 5}, {50, 70},
+                                    {50, 70}, {inf, 1}, {80, 20}, {80, 20}};
+  EXPECT_EQ(ours(noisy, false, round).mask, ours(plain, false, round).mask);
+  // Coordinates far outside: the part that crosses the picture is drawn as any other.
+  const MaskSink far = ours({{-1e300, 50.5}, {1e300, 50.5}}, false, {2, CapsStyle::Round});
+  const MaskSink near = ours({{-50, 50.5}, {150, 50.5}}, false, {2, CapsStyle::Round});
+  EXPECT_EQ(far.mask, near.mask);
+  EXPECT_FLOAT_EQ(near.at(30, 49), 0.5f);
+  EXPECT_FLOAT_EQ(near.at(30, 50), 1.0f);
+  EXPECT_FLOAT_EQ(near.at(30, 51), 0.5f);
+  const MaskSink diagonal = ours({{-1e9, -1e9}, {1e9, 1e9}}, false, {1, CapsStyle::None});
+  const MaskSink shorter = ours({{-10, -10}, {110, 110}}, false, {1, CapsStyle::None});
+  for (size_t i = 0; i < shorter.mask.size(); ++i) {
+    ASSERT_NEAR(diagonal.mask[i], shorter.mask[i], 1e-4f) << i;
+  }
+}
+
+// Without anti-aliasing a pixel is covered when its centre is, as cairo does it.
+TEST(StrokeCoverage, LowQualityCoversPixelCentres) {
+  const MaskSink bar = stroke({{2, 10}, {20, 10}}, false, 2, CapsStyle::None, RenderQuality::Low);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const bool in = (y == 9 || y == 10) && x >= 2 && x < 20;
+      EXPECT_EQ(bar.at(x, y), in ? 1.0f : 0.0f) << x << ", " << y;
+    }
+  }
+  std::mt19937 rng(3);
+  for (double width : {1.0, 3.5, 8.0}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      const std::vector<Point> points =
+          randomPolyline(rng, trial % 2 == 1 ? Kind::Walk : Kind::Scattered);
+      const MaskSink ours = stroke(points, false, width, CapsStyle::Round, RenderQuality::Low);
+      const std::vector<uint8_t> theirs = cairoCentres(points, width);
+      int touched = 0;
+      int differ = 0;
+      for (size_t i = 0; i < theirs.size(); ++i) {
+        EXPECT_TRUE(ours.mask[i] == 0 || ours.mask[i] == 1);
+        if (ours.mask[i] == 0 && theirs[i] == 0) continue;
+        ++touched;
+        if ((ours.mask[i] > 0) != (theirs[i] > 0)) ++differ;
+      }
+      // Pixel centres within cairo's 1/256 rounding of the outline may fall either way.
+      EXPECT_LE(differ, touched / 100 + 1) << "width " << width << ", trial " << trial;
+    }
+  }
+}
+
+// Random strokes of every kind, near and far, thin and wide: coverage stays a number in [0, 1]
+// (the sink checks it with the rows' order and bounds) and never exceeds the pixels' count.
+TEST(StrokeCoverage, StaysWithinBoundsOnRandomStrokes) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  StrokeCoverage strokes;  // one object throughout, as a renderer keeps it
+  for (int trial = 0; trial < 300; ++trial) {
+    const double spread = trial % 3 == 0 ? 1e6 : trial % 3 == 1 ? 200 : 30;
+    std::vector<Point> points(1 + rng() % 9);
+    for (Point& p : points)
+      p = {SIDE / 2 + (u(rng) - 0.5) * spread, SIDE / 2 + (u(rng) - 0.5) * spread};
+    if (trial % 7 == 0) points.push_back(points[0]);
+    if (trial % 5 == 0) points.push_back(points.back());
+    const StrokePen pen{std::pow(10.0, u(rng) * 3 - 1.2),
+                        rng() % 2 ? CapsStyle::Round : CapsStyle::None,
+                        static_cast<RenderQuality>(rng() % 3)};
+    const Rect clip{static_cast<int>(rng() % 20), static_cast<int>(rng() % 20), 60, 70};
+    MaskSink sink(SIDE, SIDE, clip);
+    strokes.cover(points, rng() % 2 == 0, pen, clip, sink);
+    EXPECT_LE(sink.delivered, 60.0 * 70 + 1e-3) << "trial " << trial;
+  }
+}
+
+}  // namespace
+}  // namespace vexelon
