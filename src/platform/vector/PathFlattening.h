@@ -4,11 +4,9 @@
 
 #include "platform/raster/Geometry.h"
 
-namespace vexelon {
-
 // Curves and circles as polylines in target pixels, each chord within `tolerance` pixels of the
 // curve. Points are clamped to a range that keeps every later computation finite.
-namespace flatten {
+namespace vexelon::flatten {
 
 // Well inside 1/16 px: along a disc's rim the chords' error is seen as coverage.
 constexpr double TOLERANCE = 1.0 / 64;
@@ -23,5 +21,4 @@ void quadratic(Point from, Point control, Point to, std::vector<Point>& out);
 // polygon, its first point not repeated at the end.
 void circle(const Matrix& m, Point centre, double radius, std::vector<Point>& out);
 
-}  // namespace flatten
-}  // namespace vexelon
+}  // namespace vexelon::flatten
