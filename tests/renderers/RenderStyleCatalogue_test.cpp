@@ -16,6 +16,7 @@
 #include "platform/base/Random.h"
 #include "platform/raster/ImageDecoder.h"
 #include "platform/raster/ImageEncoder.h"
+#include "support/Agreement.h"
 #include "support/CairoScenePainter.h"
 #include "support/EngineFixture.h"
 #include "support/Pictures.h"
@@ -527,30 +528,8 @@ TEST_P(RenderStyleGolden, MatchesTheStoredPicture) {
 
 // --- the scan converter against cairo ---
 
-struct Agreement {
-  double mean = 0;    // mean channel difference, in levels
-  double within = 1;  // the share of pixels no channel of which is more than 2 levels off
-};
-
-Agreement agreement(const BitmapData& a, const BitmapData& b) {
-  double sum = 0;
-  int64_t close = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x, y);
-      int worst = 0;
-      for (const int shift : {16, 8, 0}) {
-        const int d =
-            std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF));
-        sum += d;
-        worst = std::max(worst, d);
-      }
-      if (worst <= 2) ++close;
-    }
-  }
-  const double n = static_cast<double>(a.width()) * a.height();
-  return {sum / (3 * n), static_cast<double>(close) / n};
-}
+using testing::Agreement;
+using testing::agreement;
 
 // The render as the product makes it, and the same layer rasterised by cairo over the same
 // background, with the same dots on top.

@@ -11,6 +11,7 @@
 
 #include "platform/vector/Graphics.h"
 #include "platform/vector/Rasterizer.h"
+#include "support/Agreement.h"
 #include "support/CairoScenePainter.h"
 #include "support/Pictures.h"
 
@@ -125,31 +126,6 @@ class SceneMaker {
   std::mt19937 _rng;
 };
 
-struct Agreement {
-  double mean = 0;
-  double within = 0;  // the share of pixels whose channels all differ by 2 levels or less
-};
-
-Agreement agreement(const BitmapData& a, const BitmapData& b) {
-  double sum = 0;
-  int close = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x, y);
-      int worst = 0;
-      for (const int shift : {24, 16, 8, 0}) {
-        const int d =
-            std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF));
-        sum += d;
-        worst = std::max(worst, d);
-      }
-      if (worst <= 2) ++close;
-    }
-  }
-  const double n = static_cast<double>(a.width()) * a.height();
-  return {sum / (4 * n), close / n};
-}
-
 TEST(RasterizerDifferential, RandomScenesLookAsTheReferenceDrawsThem) {
   double worstMean = 0, worstWithin = 1;
   for (uint32_t seed = 1; seed <= 60; ++seed) {
@@ -166,7 +142,7 @@ TEST(RasterizerDifferential, RandomScenesLookAsTheReferenceDrawsThem) {
     ASSERT_TRUE(drawn.ok()) << drawn.error().message;
     const Status painted = testing::coverageReference(g, reference, o);
     ASSERT_TRUE(painted.ok()) << painted.error().message;
-    const Agreement a = agreement(ours, reference);
+    const testing::Agreement a = testing::agreement(ours, reference, true);
     EXPECT_LE(a.mean, 0.5);
     EXPECT_GE(a.within, 0.995);
     worstMean = std::max(worstMean, a.mean);
