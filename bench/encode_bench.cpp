@@ -4,9 +4,7 @@
 // against ours; file sizes go out as counters, since a faster encoder must not make much larger
 // files.
 #include <benchmark/benchmark.h>
-#include <png.h>
 
-#include <csetjmp>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +14,7 @@
 #include "platform/raster/ImageEncoder.h"
 #include "platform/raster/ImageRowWriter.h"
 #include "renderers/FinalRender.h"
+#include "support/LibpngEncode.h"
 
 namespace vexelon {
 namespace {
@@ -45,44 +44,6 @@ void label(benchmark::State& state, int style, size_t bytes) {
   state.counters["file_kB"] = static_cast<double>(bytes) / 1000;
 }
 
-// The encoder as it was: libpng's defaults (zlib level 6, the filter tried per row among all).
-void onWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void onFlush(png_structp) {}
-bool writeLibpng(std::vector<uint8_t>& out, int width, int height, png_bytepp rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, onWrite, onFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-std::vector<uint8_t> encodeLibpng(const BitmapData& picture) {
-  const auto w = static_cast<size_t>(picture.width());
-  std::vector<uint8_t> bytes(w * 3 * static_cast<size_t>(picture.height()));
-  size_t o = 0;
-  for (const uint32_t p : picture.pixels()) {
-    bytes[o++] = static_cast<uint8_t>(p >> 16);
-    bytes[o++] = static_cast<uint8_t>(p >> 8);
-    bytes[o++] = static_cast<uint8_t>(p);
-  }
-  std::vector<png_bytep> rows(static_cast<size_t>(picture.height()));
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = bytes.data() + y * w * 3;
-  std::vector<uint8_t> out;
-  if (!writeLibpng(out, picture.width(), picture.height(), rows.data())) fail("libpng failed");
-  return out;
-}
-
 // Arguments: the style; 0 libpng as before, 1 ours.
 void BM_EncodePng12MP(benchmark::State& state) {
   const auto style = static_cast<int>(state.range(0));
@@ -90,7 +51,8 @@ void BM_EncodePng12MP(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     if (state.range(1) == 0) {
-      bytes = encodeLibpng(picture).size();
+      bytes = testing::libpngEncode(picture).size();
+      if (bytes == 0) fail("libpng failed");
     } else {
       auto png = encodePng(picture);
       if (!png) fail(png.error().message);
