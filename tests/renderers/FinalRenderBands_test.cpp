@@ -34,39 +34,12 @@ BitmapData photo(int w, int h) {
   return b;
 }
 
-constexpr uint64_t SEED = 9;
-
-// Whether the rasteriser draws a layer into bands of 7 rows exactly as into the whole target:
-// two opaque fills meeting, whose seam is closed.
-bool rasterizerBandExact() {
-  Graphics layer;
-  layer.beginFill(0xFF0000, 1);
-  layer.moveTo(1, 1);
-  layer.lineTo(20, 3);
-  layer.lineTo(5, 19);
-  layer.lineTo(1, 1);
-  layer.beginFill(0x00FF00, 1);
-  layer.moveTo(20, 3);
-  layer.lineTo(5, 19);
-  layer.lineTo(22, 22);
-  layer.lineTo(20, 3);
-  layer.endFill();
-  BitmapData whole = makePicture(60, 60, false, 0xFF204060);
-  RasterOptions options;
-  options.transform.scale(2.5, 2.5);
-  if (!rasterize(layer, whole, options)) return false;
-  for (int y0 = 0; y0 < 60; y0 += 7) {
-    BitmapData band = makePicture(60, std::min(7, 60 - y0), false, 0xFF204060);
-    options.originY = y0;
-    if (!rasterize(layer, band, options)) return false;
-    for (int y = 0; y < band.height(); ++y) {
-      for (int x = 0; x < 60; ++x) {
-        if (band.getPixel32(x, y) != whole.getPixel32(x, y0 + y)) return false;
-      }
-    }
-  }
-  return true;
+bool samePixels(const BitmapData& a, const BitmapData& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin());
 }
+
+constexpr uint64_t SEED = 9;
 
 // A 300 × 200 photo worked on a 120 × 80 screen: the layer and the dots are scaled by 2.5, so
 // band edges cut through strokes, gradients and dot blocks.
@@ -91,6 +64,21 @@ class FinalRenderBands : public ::testing::Test {
   }
 
   // The random fills draw their numbers once per render: every render starts from one seed.
+  // Whole and streamed, on every pool and in bands of 7 and 64 rows: the bytes of one band.
+  void expectEveryCutGivesOneBand(const std::vector<std::unique_ptr<ThreadPool>>& pools) {
+    const BitmapData reference = oneBand();
+    for (const auto& pool : pools) {
+      SCOPED_TRACE(std::to_string(pool->threads()) + " threads");
+      for (const int rows : {7, 64}) {
+        const BandLayout layout{.pool = pool.get(), .bandRows = rows};
+        Random::seed(SEED);
+        Result<BitmapData> whole = finalRender(_dizor, _photo, _scale, layout);
+        ASSERT_TRUE(whole.ok()) << whole.error().message;
+        EXPECT_TRUE(samePixels(*whole, reference)) << rows << " rows a band, whole";
+        EXPECT_TRUE(samePixels(streamed(layout), reference)) << rows << " rows, streamed";
+      }
+    }
+  }
   BitmapData oneBand() {
     ThreadPool one(1);
     Random::seed(SEED);
@@ -128,11 +116,6 @@ class FinalRenderBands : public ::testing::Test {
   double _scale = 1;
 };
 
-bool samePixels(const BitmapData& a, const BitmapData& b) {
-  return a.width() == b.width() && a.height() == b.height() &&
-         std::equal(a.pixels().begin(), a.pixels().end(), b.pixels().begin());
-}
-
 // Every style's background, recording (random fills draw their numbers once) and dots, the
 // layer left out: on 1, 2, 3 and 16 threads, in bands of uneven height, drawn whole or streamed,
 // the bytes of one band.
@@ -144,26 +127,12 @@ TEST_F(FinalRenderBands, EveryStyleWithoutItsLayerGivesTheBytesOfOneBand) {
     _dizor.renderGraphicsOpacity = 0;
     _dizor.renderShowDots = 1;
     SCOPED_TRACE("style " + std::to_string(style));
-    const BitmapData reference = oneBand();
-    for (const auto& pool : pools) {
-      SCOPED_TRACE(std::to_string(pool->threads()) + " threads");
-      for (const int rows : {7, 64}) {
-        const BandLayout layout{.pool = pool.get(), .bandRows = rows};
-        Random::seed(SEED);
-        Result<BitmapData> whole = finalRender(_dizor, _photo, _scale, layout);
-        ASSERT_TRUE(whole.ok()) << whole.error().message;
-        EXPECT_TRUE(samePixels(*whole, reference)) << rows << " rows a band, whole";
-        EXPECT_TRUE(samePixels(streamed(layout), reference)) << rows << " rows, streamed";
-      }
-    }
+    expectEveryCutGivesOneBand(pools);
   }
 }
 
 // The same with the layer: fills, strokes, gradients, incircles and every blend, over the dots.
 TEST_F(FinalRenderBands, EveryStyleOnAnyThreadsGivesTheBytesOfOneBand) {
-  if (!rasterizerBandExact()) {
-    GTEST_SKIP() << "the rasteriser closes the seams of each band on its own";
-  }
   std::vector<std::unique_ptr<ThreadPool>> pools;
   for (const int threads : {1, 2, 3, 16}) pools.push_back(std::make_unique<ThreadPool>(threads));
   for (int style = 0; style < RenderStyleCatalogue::NUM_STYLES; ++style) {
@@ -171,18 +140,7 @@ TEST_F(FinalRenderBands, EveryStyleOnAnyThreadsGivesTheBytesOfOneBand) {
     for (const int dots : {0, 1}) {
       _dizor.renderShowDots = dots;
       SCOPED_TRACE("style " + std::to_string(style) + (dots != 0 ? " with dots" : ""));
-      const BitmapData reference = oneBand();
-      for (const auto& pool : pools) {
-        SCOPED_TRACE(std::to_string(pool->threads()) + " threads");
-        for (const int rows : {7, 64}) {
-          const BandLayout layout{.pool = pool.get(), .bandRows = rows};
-          Random::seed(SEED);
-          Result<BitmapData> whole = finalRender(_dizor, _photo, _scale, layout);
-          ASSERT_TRUE(whole.ok()) << whole.error().message;
-          EXPECT_TRUE(samePixels(*whole, reference)) << rows << " rows a band, whole";
-          EXPECT_TRUE(samePixels(streamed(layout), reference)) << rows << " rows, streamed";
-        }
-      }
+      expectEveryCutGivesOneBand(pools);
     }
   }
 }
@@ -271,10 +229,6 @@ TEST_F(FinalRenderWide, ItsDotsReachItsLastColumns) {
 }
 
 TEST_F(FinalRenderWide, ItsLayerIsDrawnToItsLastColumns) {
-  BitmapData probe = makePicture(W, 1, false);
-  if (!rasterize(Graphics{}, probe, {})) {
-    GTEST_SKIP() << "the rasteriser refuses pictures this wide";
-  }
   _dizor.renderOriginal = Dizor::RENDER_ORIGINAL_BLACK;
   _dizor.renderFillType = Dizor::RENDER_FILL_TRI_NORMAL;
   Result<BitmapData> out = finalRender(_dizor, _photo, _scale);
