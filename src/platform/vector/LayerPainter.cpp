@@ -14,6 +14,16 @@ namespace {
 
 // Coverage sums of a run that pass 1 by no more than the rounding of their parts still tile.
 constexpr float TILING_SLACK = 1e-4F;
+// A stroke is drawn through tiles of the picture this many columns wide (and a strip high).
+constexpr int64_t STROKE_TILE_COLUMNS = 4096;
+
+int64_t floorDiv(int64_t a, int64_t b) {
+  return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+int toInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 
 float channel(uint32_t rgb, int shift) {
   return static_cast<float>((rgb >> shift) & 0xFF) / 255.0F;
@@ -168,6 +178,25 @@ class LayerPainter::RunSink final : public CoverageSink {
   float _r, _g, _b;
 };
 
+// Passes on what falls inside a rectangle.
+class LayerPainter::CropSink final : public CoverageSink {
+ public:
+  CropSink(CoverageSink& to, const Rect& keep) : _to(to), _keep(keep) {}
+
+  void row(int y, int x, int count, const float* coverage) override {
+    if (y < _keep.y || y - _keep.y >= _keep.height) return;
+    const int64_t x0 = std::max<int64_t>(x, _keep.x);
+    const int64_t x1 = std::min<int64_t>(int64_t{x} + count, int64_t{_keep.x} + _keep.width);
+    if (x0 < x1) {
+      _to.row(y, static_cast<int>(x0), static_cast<int>(x1 - x0), coverage + (x0 - x));
+    }
+  }
+
+ private:
+  CoverageSink& _to;
+  Rect _keep;
+};
+
 // Lays coverage × paint over the layer.
 class LayerPainter::OverSink final : public CoverageSink {
  public:
@@ -255,11 +284,15 @@ void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
 
 void LayerPainter::divide(int firstRow, int rows, int rowsPerStrip) {
   _firstRow = firstRow;
+  _lastRow = firstRow + rows;
   _rowsPerStrip = rowsPerStrip;
-  const size_t strips = static_cast<size_t>((rows + rowsPerStrip - 1) / rowsPerStrip);
+  _firstStrip = floorDiv(firstRow, rowsPerStrip);
+  const auto strips =
+      static_cast<size_t>(floorDiv(int64_t{_lastRow} - 1, rowsPerStrip) - _firstStrip + 1);
   _stripStarts.assign(strips + 1, 0);
   const auto stripOf = [&](float y) {
-    const double s = std::floor((static_cast<double>(y) - firstRow) / rowsPerStrip);
+    const double s =
+        std::floor(static_cast<double>(y) / rowsPerStrip) - static_cast<double>(_firstStrip);
     return static_cast<size_t>(std::clamp(s, 0.0, static_cast<double>(strips - 1)));
   };
   const auto reaches = [&](const std::pair<float, float>& r) {
@@ -280,6 +313,13 @@ void LayerPainter::divide(int firstRow, int rows, int rowsPerStrip) {
       _stripItems[_stripFill[s]++] = static_cast<uint32_t>(i);
     }
   }
+}
+
+Rect LayerPainter::strip(size_t s, int x, int width) const {
+  const int64_t top = (_firstStrip + static_cast<int64_t>(s)) * _rowsPerStrip;
+  const int64_t y0 = std::max<int64_t>(top, _firstRow);
+  const int64_t y1 = std::min<int64_t>(top + _rowsPerStrip, _lastRow);
+  return {x, static_cast<int>(y0), width, static_cast<int>(y1 - y0)};
 }
 
 namespace {
@@ -618,7 +658,7 @@ void LayerPainter::endRun() {
   }
 }
 
-void LayerPainter::stroke(const VectorScene::Stroke& st) {
+void LayerPainter::stroke(const VectorScene::Stroke& st, const Box& box) {
   const LineStyle& ls = _scene->styles[st.style];
   if (ls.gradient ? (ls.gradientFill.alpha0 <= 0 && ls.gradientFill.alpha1 <= 0) : ls.alpha <= 0) {
     return;
@@ -656,8 +696,24 @@ void LayerPainter::stroke(const VectorScene::Stroke& st) {
   pen.quality = _quality;
   const Paint paint = ls.gradient ? Paint::gradientFill(ls.gradientFill, _inverse)
                                   : Paint::solidColor(ls.color, ls.alpha);
-  OverSink sink(*this, paint);
-  _strokes.cover(_points, closed, pen, _strip, sink);
+  OverSink over(*this, paint);
+  // What a stroke covers depends on the rectangle it is clipped to: it is drawn through tiles
+  // of a grid fixed in the picture, the strip's rows whole, and only the strip's pixels are
+  // kept, so that the picture does not depend on where it is cut.
+  CropSink sink(over, _strip);
+  const int64_t top = floorDiv(_strip.y, _rowsPerStrip) * _rowsPerStrip;
+  const double x0 = std::max<double>(std::floor(box.x0), _strip.x);
+  const double x1 =
+      std::min<double>(std::ceil(box.x1), static_cast<double>(_strip.x) + _strip.width);
+  if (!(x0 < x1)) return;
+  const int64_t first = floorDiv(static_cast<int64_t>(x0), STROKE_TILE_COLUMNS);
+  const int64_t last = floorDiv(static_cast<int64_t>(x1) - 1, STROKE_TILE_COLUMNS);
+  for (int64_t t = first; t <= last; ++t) {
+    const int64_t left = t * STROKE_TILE_COLUMNS;
+    const Rect tile{toInt(left), toInt(top), toInt(left + STROKE_TILE_COLUMNS) - toInt(left),
+                    toInt(top + _rowsPerStrip) - toInt(top)};
+    _strokes.cover(_points, closed, pen, tile, sink);
+  }
 }
 
 Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
@@ -667,14 +723,15 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
   if (Status s = _converter.reset(strip, _quality); !s) return s;
   _runOpen = false;
   const VectorScene& sc = *_scene;
-  const auto band = static_cast<size_t>((strip.y - _firstRow) / _rowsPerStrip);
+  const auto band = static_cast<size_t>(floorDiv(strip.y, _rowsPerStrip) - _firstStrip);
   const size_t first = band < _stripStarts.size() - 1 ? _stripStarts[band] : 0;
   const size_t end = band < _stripStarts.size() - 1 ? _stripStarts[band + 1] : 0;
   for (size_t n = first; n < end; ++n) {
     const VectorScene::Item& item = sc.order[_stripItems[n]];
     if (!item.fill) {
       endRun();
-      if (visible(_strokeBoxes[item.index])) stroke(sc.strokes[item.index]);
+      const Box& box = _strokeBoxes[item.index];
+      if (visible(box)) stroke(sc.strokes[item.index], box);
       continue;
     }
     const VectorScene::Fill& f = sc.fills[item.index];
@@ -691,7 +748,8 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
     if (f.strokeCount == 0) continue;
     endRun();
     for (uint32_t k = 0; k < f.strokeCount; ++k) {
-      if (visible(_strokeBoxes[f.firstStroke + k])) stroke(sc.strokes[f.firstStroke + k]);
+      const Box& box = _strokeBoxes[f.firstStroke + k];
+      if (visible(box)) stroke(sc.strokes[f.firstStroke + k], box);
     }
   }
   endRun();

@@ -25,8 +25,13 @@ class LayerPainter {
  public:
   // Prepares the scene drawn through `transform` (drawing units to picture pixels).
   void prepare(const VectorScene& scene, const Matrix& transform, RenderQuality quality);
-  // The rows [firstRow, firstRow + rows) are painted in strips of rowsPerStrip from the first.
+  // The rows [firstRow, firstRow + rows) are painted in strips that run from one multiple of
+  // rowsPerStrip (in picture rows) to the next, cut to those rows. Strokes are drawn through
+  // these strips of the whole picture, so rowsPerStrip must not depend on the window.
   void divide(int firstRow, int rows, int rowsPerStrip);
+  size_t strips() const { return _stripStarts.size() - 1; }
+  // Strip s, columns [x, x + width).
+  Rect strip(size_t s, int x, int width) const;
   // Paints the rows of `strip` (picture pixels) into the layer, which must be clear. With
   // `direct`, the strip's pixel (0, 0) in an opaque picture `stride` pixels wide, it paints
   // straight into that picture instead: what a layer laid on by "normal" at full opacity gives.
@@ -46,6 +51,7 @@ class LayerPainter {
   };
   class RunSink;
   class OverSink;
+  class CropSink;
 
   Status ensure(const Rect& strip);
   uint32_t* directRow(int y) const { return _direct + static_cast<size_t>(y) * _directStride; }
@@ -56,7 +62,7 @@ class LayerPainter {
   void triangleRun(const VectorScene::Fill& f);
   void endTriangleRun();
   void endRun();
-  void stroke(const VectorScene::Stroke& st);
+  void stroke(const VectorScene::Stroke& st, const Box& box);
   void polygonEdges(const std::vector<Point>& pts);
   Box fillBox(const VectorScene::Fill& f) const;
   Box strokeBox(const VectorScene::Stroke& st) const;
@@ -77,7 +83,8 @@ class LayerPainter {
   std::vector<uint32_t> _runIds;
   std::vector<size_t> _stripStarts, _stripFill;
   std::vector<uint32_t> _stripItems;
-  int _firstRow = 0, _rowsPerStrip = 1;
+  int _firstRow = 0, _lastRow = 0, _rowsPerStrip = 1;
+  int64_t _firstStrip = 0;  // the strip that holds _firstRow, counted from picture row 0
   uint32_t _openRun = 0;
   std::vector<float> _runCover;  // Σ coverage of the current run; < 0: painted already
   std::vector<float> _runColor;  // Σ coverage × colour

@@ -34,8 +34,12 @@ bool finiteMatrix(const Matrix& m) {
          std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
-// The picture pixels the scene can touch inside the window; empty when none.
-Rect bounds(const VectorScene& s, const Matrix& m, const Rect& window) {
+// The picture pixels the scene can touch: x0, y0, x1, y1.
+struct Extent {
+  double x0, y0, x1, y1;
+};
+
+Extent extent(const VectorScene& s, const Matrix& m) {
   double margin = BOUNDS_MARGIN;
   const double stretch = std::abs(m.a) + std::abs(m.b) + std::abs(m.c) + std::abs(m.d);
   for (const LineStyle& st : s.styles) {
@@ -53,10 +57,16 @@ Rect bounds(const VectorScene& s, const Matrix& m, const Rect& window) {
     x1 = std::max(x1, p.x);
     y1 = std::max(y1, p.y);
   }
-  x0 = std::max(std::floor(x0 - margin), static_cast<double>(window.x));
-  y0 = std::max(std::floor(y0 - margin), static_cast<double>(window.y));
-  x1 = std::min(std::ceil(x1 + margin), static_cast<double>(window.x) + window.width);
-  y1 = std::min(std::ceil(y1 + margin), static_cast<double>(window.y) + window.height);
+  return {std::floor(x0 - margin), std::floor(y0 - margin), std::ceil(x1 + margin),
+          std::ceil(y1 + margin)};
+}
+
+// The part of the extent inside the window; empty when none.
+Rect bounds(const Extent& e, const Rect& window) {
+  const double x0 = std::max(e.x0, static_cast<double>(window.x));
+  const double y0 = std::max(e.y0, static_cast<double>(window.y));
+  const double x1 = std::min(e.x1, static_cast<double>(window.x) + window.width);
+  const double y1 = std::min(e.y1, static_cast<double>(window.y) + window.height);
   if (!(x1 > x0 && y1 > y0)) return {};
   return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
           static_cast<int>(y1 - y0)};
@@ -153,20 +163,26 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
   b.scene.build(graphics.ops());
   if (b.scene.empty()) return Ok{};
   const Rect window{options.originX, options.originY, target.width(), target.height()};
-  const Rect r = bounds(b.scene, opt.transform, window);
+  const Extent e = extent(b.scene, opt.transform);
+  const Rect r = bounds(e, window);
   if (r.width == 0) return Ok{};
 
   b.painter.prepare(b.scene, opt.transform, opt.quality);
-  const int rows = static_cast<int>(std::clamp<int64_t>(STRIP_PIXELS / r.width, 1, MAX_STRIP_ROWS));
+  // The strips' height follows from the drawing's width, not the window's (see divide).
+  const double span = e.x1 - e.x0;
+  const double width =
+      std::isnan(span) ? STRIP_PIXELS : std::clamp(span, 1.0, static_cast<double>(STRIP_PIXELS));
+  const int rows = static_cast<int>(
+      std::clamp<int64_t>(STRIP_PIXELS / static_cast<int64_t>(width), 1, MAX_STRIP_ROWS));
   b.painter.divide(r.y, r.height, rows);
   // Over an opaque picture at full opacity the layer would change nothing on the way.
   const bool direct =
       !target.transparent() && opt.blend == BlendMode::Normal && layerOpacity(opt.alpha) == 1;
-  for (int y = r.y; y < r.y + r.height; y += rows) {
-    const Rect strip{r.x, y, r.width, std::min(rows, r.y + r.height - y)};
+  for (size_t k = 0; k < b.painter.strips(); ++k) {
+    const Rect strip = b.painter.strip(k, r.x, r.width);
     uint32_t* origin = direct ? target.pixels().data() +
-                                    static_cast<size_t>(y - window.y) * target.width() +
-                                    (r.x - window.x)
+                                    static_cast<size_t>(strip.y - window.y) * target.width() +
+                                    (strip.x - window.x)
                               : nullptr;
     if (Status s = b.painter.paint(strip, origin, target.width()); !s) {
       b.painter.clearTouched();

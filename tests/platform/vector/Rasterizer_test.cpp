@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -561,22 +562,51 @@ BitmapData gradientPicture(int w, int h) {
   return b;
 }
 
+// Opaque triangles between whole-unit corners, some black, each outlined by the opaque line set
+// before its fill, as the styles with a monochrome outline draw a triangulation: long edges,
+// upright and slanted, that cross any band the picture is cut into, and pixels covered by an
+// exact eighth that round the same only if the coverage is the same.
+Graphics outlinedTriangles(uint32_t seed, int size) {
+  std::mt19937 rng(seed);
+  const auto at = [&](int n) { return static_cast<double>(rng() % static_cast<uint32_t>(n)); };
+  Graphics g;
+  g.lineStyle(1.25, 0x000000, 1, false, LineScaleMode::None, CapsStyle::None);
+  for (int i = 0; i < 24; ++i) {
+    const double x = at(size);
+    const double top = at(size / 4);
+    g.beginFill(rng() % 3 == 0 ? 0 : static_cast<uint32_t>(rng() & 0xFFFFFF), 1);
+    g.moveTo(x, size - top);
+    g.lineTo(i % 2 == 0 ? x : x + at(4), top);
+    g.lineTo(x - at(8), at(size));
+  }
+  g.endFill();
+  return g;
+}
+
 // A window of the picture gets the bytes of the same pixels drawn whole, wherever it is cut,
 // and several threads may draw windows of one drawing at once.
 TEST(Rasterizer, AWindowOfThePictureEqualsTheSamePixelsOfTheWhole) {
   constexpr int W = 97, H = 83;
+  struct Cut {
+    int x, y, w, h;
+  };
+  std::vector<Cut> cuts = {
+      {0, 0, W, 1}, {0, 40, W, 17}, {13, 0, 50, H}, {61, 29, 36, 54}, {1, 82, 96, 1}};
+  // Bands of 7 rows, as a render cut into bands draws them.
+  for (int y = 0; y < H; y += 7) cuts.push_back({0, y, W, std::min(7, H - y)});
   for (const RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
-      const Graphics g = randomScene(seed, 90);
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      // Random shapes of every kind, then outlined triangles.
+      const bool outlined = seed > 4;
+      const Graphics g = outlined ? outlinedTriangles(seed, 38) : randomScene(seed, 90);
       BitmapData whole = gradientPicture(W, H);
-      RasterOptions o = at(q);
-      o.transform.rotate(0.1 * seed);
-      o.transform.translate(3, -2);
+      RasterOptions o = at(q, outlined ? 2.5 : 1);
+      if (!outlined) {
+        o.transform.rotate(0.1 * seed);
+        o.transform.translate(3, -2);
+      }
       o.alpha = seed == 3 ? 0.6 : 1;
       draw(g, whole, o);
-      struct Cut {
-        int x, y, w, h;
-      } cuts[] = {{0, 0, W, 1}, {0, 40, W, 17}, {13, 0, 50, H}, {61, 29, 36, 54}, {1, 82, 96, 1}};
       std::vector<BitmapData> windows;
       for (const Cut& c : cuts) windows.push_back(makePicture(c.w, c.h, false));
       std::vector<std::thread> threads;
