@@ -2,12 +2,13 @@
 // fan on the outer side of every join, half a pen at each round cap — cairo's outline, with its
 // pen polygon, so that the two look alike.
 //
-// Where only consecutive segments overlap (segments longer than the pen, no crossings: the
-// common case) the union's boundary is known: offset lines meeting on the inner side of each
-// turn, the pen's arc on the outer side. That outline goes through signed-area accumulation
-// (exact area per pixel, as in libart and font-rs). Elsewhere (crossings, folds, pens wider
-// than the segments) each pixel row is cut into thin slabs, and in each slab the union of the
-// pieces' spans is bounded by straight edges whose exact area goes into the row.
+// Where only consecutive segments overlap (segments longer than the pen, or a curve's short
+// chords turning gently, no crossings: the common case) the union's boundary is known: offset lines
+// meeting on the inner side of each turn, the pen's arc on the outer side. That outline goes
+// through signed-area accumulation (exact area per pixel, as in libart and font-rs). Elsewhere
+// (crossings, folds, pens wider than the segments) each pixel row is cut into thin slabs, and in
+// each slab the union of the pieces' spans is bounded by straight edges whose exact area goes into
+// the row.
 #include "platform/vector/StrokeCoverage.h"
 
 #include <algorithm>

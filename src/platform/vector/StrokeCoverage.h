@@ -101,7 +101,7 @@ class StrokeCoverage {
   std::vector<uint32_t> _active;
   std::vector<Segment> _segments;
   std::vector<double> _turns;  // per segment: the turn at the join where it starts
-  std::vector<double> _inner;
+  std::vector<double> _inner;  // per segment, left and right: its ends' inner offsets' reach
   std::vector<std::pair<double, double>> _runsAcross;
   std::vector<Span> _spans;
   std::vector<double> _breaks;
