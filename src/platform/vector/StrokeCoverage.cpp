@@ -2,12 +2,13 @@
 // fan on the outer side of every join, half a pen at each round cap — cairo's outline, with its
 // pen polygon, so that the two look alike.
 //
-// Where only consecutive segments overlap (segments longer than the pen, no crossings: the
-// common case) the union's boundary is known: offset lines meeting on the inner side of each
-// turn, the pen's arc on the outer side. That outline goes through signed-area accumulation
-// (exact area per pixel, as in libart and font-rs). Elsewhere (crossings, folds, pens wider
-// than the segments) each pixel row is cut into thin slabs, and in each slab the union of the
-// pieces' spans is bounded by straight edges whose exact area goes into the row.
+// Where only consecutive segments overlap (segments longer than the pen, or a curve's short
+// chords turning gently, no crossings: the common case) the union's boundary is known: offset lines
+// meeting on the inner side of each turn, the pen's arc on the outer side. That outline goes
+// through signed-area accumulation (exact area per pixel, as in libart and font-rs). Elsewhere
+// (crossings, folds, pens wider than the segments) each pixel row is cut into thin slabs, and in
+// each slab the union of the pieces' spans is bounded by straight edges whose exact area goes into
+// the row.
 #include "platform/vector/StrokeCoverage.h"
 
 #include <algorithm>
@@ -35,6 +36,10 @@ constexpr float NOISE = 1.0f / 4096;
 constexpr int SLABS = 16;
 // Past the clip by the pen's radius and this much, nothing of a piece can reach a pixel.
 constexpr double MARGIN = 2;
+// A join turning at most this is gentle; a stretch turning at most SMOOTH_TURNING in all cannot
+// come back onto itself.
+constexpr double SMOOTH_JOIN = std::numbers::pi / 4;
+constexpr double SMOOTH_TURNING = std::numbers::pi / 2;
 
 Point sub(Point a, Point b) {
   return {a.x - b.x, a.y - b.y};
@@ -161,6 +166,12 @@ void StrokeCoverage::cover(std::span<const Point> points, bool closed, const Str
   clean(points, closed);
   if (_points.empty()) return;
   const bool round = pen.caps == CapsStyle::Round;
+  if (!closed && round && pen.quality != RenderQuality::Low && closesSmoothly()) {
+    // Back where it started, going on the same way: its two caps lie inside the stroke of the
+    // closed path but for a sliver, and closed it has no caps to overlap the rest.
+    _points.pop_back();
+    closed = true;
+  }
   _vertices.clear();
   _pieces.clear();
   _runs.clear();
@@ -216,6 +227,17 @@ void StrokeCoverage::clean(std::span<const Point> points, bool closed) {
     _points.push_back(p);
   }
   if (closed && _points.size() > 1 && same(_points.front(), _points.back())) _points.pop_back();
+}
+
+// An open polyline ending at its start in (nearly) the direction it set out in.
+bool StrokeCoverage::closesSmoothly() const {
+  // cos 0.1: the caps' sliver beyond the join is well under a hundredth of a pixel.
+  constexpr double STRAIGHT = 0.995;
+  const size_t n = _points.size();
+  if (n < 4 || !same(_points.front(), _points.back())) return false;
+  const Point u = sub(_points[n - 1], _points[n - 2]);
+  const Point w = sub(_points[1], _points[0]);
+  return dot(u, w) >= STRAIGHT * length(u) * length(w);
 }
 
 // Cuts the polyline to the area whose pixels it can reach. A cut end gets no cap: it lies so far
@@ -294,7 +316,11 @@ bool StrokeCoverage::adjacent(const Segment& s, const Segment& t) const {
   const uint32_t last = r.closed ? r.count - 1 : r.count - 2;
   const uint32_t lo = std::min(s.index, t.index);
   const uint32_t hi = std::max(s.index, t.index);
-  return hi - lo <= 1 || (r.closed && lo == 0 && hi == last);
+  if (hi - lo <= 1 || (r.closed && lo == 0 && hi == last)) return true;
+  // Along a stretch turning less than a right angle, whose inner side does not fold, the run's
+  // outline already is the union's boundary.
+  const double between = std::abs(t.turned - s.turned);
+  return std::min(between, r.closed ? r.turning - between : INFINITY) <= SMOOTH_TURNING;
 }
 
 // True when the pieces overlap only where two consecutive segments meet: then the outline of
@@ -310,21 +336,51 @@ bool StrokeCoverage::separate(double radius) {
     const Run& run = _runs[r];
     const Point* p = &_runPoints[run.first];
     const uint32_t count = run.closed ? run.count : run.count - 1;
+    const size_t base = _segments.size();
     for (uint32_t k = 0; k < count; ++k) {
       const Point a = p[k];
       const Point b = p[(k + 1) % run.count];
       if (length(sub(b, a)) < 1e-6) return false;
       _segments.push_back({a, b, r, k});
     }
-    // Consecutive segments: each one's rectangle must stay clear of the pen about the other's
-    // far end, where that end's cap or join lies.
+    // Each join's turn, and how far along each segment the offset lines on the inner side of
+    // the turns at its ends meet: where those meetings overrun a segment the outline folds.
     const uint32_t joins = run.closed ? run.count : run.count - 2;
+    _turns.assign(count, 0.0);
+    _inner.assign(2 * static_cast<size_t>(count), 0.0);  // per segment: left, right
     for (uint32_t j = 0; j < joins; ++j) {
       const uint32_t v = run.closed ? j : j + 1;  // the vertex between two segments
+      const Point u = sub(p[v], p[(v + run.count - 1) % run.count]);
+      const Point w = sub(p[(v + 1) % run.count], p[v]);
+      const double turn = std::atan2(cross(u, w), dot(u, w));
+      _turns[v % count] = turn;
+      const double reach = radius * std::tan(std::abs(turn) / 2);
+      const size_t side = turn > 0 ? 1 : 0;
+      _inner[2 * ((v + count - 1) % count) + side] += reach;
+      _inner[2 * (v % count) + side] += reach;
+    }
+    const auto folds = [&](uint32_t k) {
+      const double len = length(sub(_segments[base + k].b, _segments[base + k].a));
+      return std::max(_inner[2 * k], _inner[2 * k + 1]) > len;
+    };
+    double turned = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+      if (k > 0) turned += std::abs(_turns[k]);
+      _segments[base + k].turned = turned;
+    }
+    _runs[r].turning = turned + (run.closed ? std::abs(_turns[0]) : 0);
+    // Consecutive segments: each one's rectangle must stay clear of the pen about the other's
+    // far end, where that end's cap or join lies; or the join turns gently and neither
+    // segment's inner side folds.
+    for (uint32_t j = 0; j < joins; ++j) {
+      const uint32_t v = run.closed ? j : j + 1;
       const Point a = p[(v + run.count - 1) % run.count];
       const Point b = p[v];
       const Point c = p[(v + 1) % run.count];
-      if (pointSegment2(a, b, c) <= width2 || pointSegment2(c, a, b) <= width2) return false;
+      if (pointSegment2(a, b, c) > width2 && pointSegment2(c, a, b) > width2) continue;
+      const uint32_t in = (v + count - 1) % count;
+      const uint32_t out = v % count;
+      if (std::abs(_turns[out]) > SMOOTH_JOIN || folds(in) || folds(out)) return false;
     }
     // A closed run of three: the three rectangles must not share a point.
     if (run.closed && run.count == 3 && overlap(p[0], p[1], p[1], p[2], radius)) {

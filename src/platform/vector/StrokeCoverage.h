@@ -43,6 +43,7 @@ class StrokeCoverage {
     Point b;
     uint32_t run = 0;
     uint32_t index = 0;
+    double turned = 0;  // the run's turning, in radians, from its first segment to this one
   };
   // A piece's span across a slab of a row: its ends at the slab's middle, top and bottom.
   struct Span {
@@ -57,9 +58,11 @@ class StrokeCoverage {
     bool capStart = false;
     bool capEnd = false;
     bool loops = false;  // open, with butt ends meeting where it starts
+    double turning = 0;  // its joins' turns, in radians, all told
   };
 
   void clean(std::span<const Point> points, bool closed);
+  bool closesSmoothly() const;
   void split(bool closed, bool caps, double margin, const Rect& clip);
   bool separate(double radius);
   void build(double radius, bool exact);
@@ -97,6 +100,8 @@ class StrokeCoverage {
   std::vector<uint32_t> _order;
   std::vector<uint32_t> _active;
   std::vector<Segment> _segments;
+  std::vector<double> _turns;  // per segment: the turn at the join where it starts
+  std::vector<double> _inner;  // per segment, left and right: its ends' inner offsets' reach
   std::vector<std::pair<double, double>> _runsAcross;
   std::vector<Span> _spans;
   std::vector<double> _breaks;

@@ -237,6 +237,56 @@ TEST(StrokeCoverage, MatchesCairosStrokesOfRandomPolylines) {
   }
 }
 
+// A closed curve flattened as curves are, into chords shorter than the pen is wide.
+std::vector<Point> ellipse(Point centre, double rx, double ry, int chords, double start = 0) {
+  std::vector<Point> p;
+  for (int i = 0; i < chords; ++i) {
+    const double a = start + 2 * std::numbers::pi * i / chords;
+    p.push_back({centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)});
+  }
+  return p;
+}
+
+TEST(StrokeCoverage, MatchesCairoOnCurvesOfChordsShorterThanThePen) {
+  struct Case {
+    std::vector<Point> points;
+    double width;
+  };
+  const std::vector<Case> cases = {
+      {ellipse({48.3, 47.6}, 30, 18, 72), 3.5},
+      {ellipse({48.3, 47.6}, 30, 18, 72), 8.0},
+      {ellipse({40.1, 52.7}, 4, 3, 40), 0.5},
+      {ellipse({40.1, 52.7}, 4, 3, 40), 1.0},
+  };
+  for (const Case& k : cases) {
+    for (bool closed : {true, false}) {
+      const StrokePen pen{k.width, CapsStyle::Round, RenderQuality::High};
+      Difference d;
+      d.add(ours(k.points, closed, pen), cairoMask(k.points, closed, pen));
+      const std::string what =
+          "width " + std::to_string(k.width) + ", " + std::to_string(k.points.size()) + " points" +
+          (closed ? " closed" : " open") + ", worst " + std::to_string(d.worst);
+      EXPECT_LE(d.mean(), 0.5) << what;
+      EXPECT_GE(d.within(), 0.995) << what;
+    }
+  }
+}
+
+// An outline that ends where it started, going on the same way, round caps on both ends: its
+// caps hide inside the stroke, which is the closed outline's to the last bit.
+TEST(StrokeCoverage, StrokesAnOutlineBackAtItsStartAsTheClosedOne) {
+  for (double width : {0.5, 1.0, 3.5}) {
+    for (int chords : {90, 200}) {
+      const std::vector<Point> closed = ellipse({47.2, 45.9}, 30, 20, chords, 0.3);
+      std::vector<Point> open = closed;
+      open.push_back(open.front());
+      const MaskSink a = ours(closed, true, {width, CapsStyle::None, RenderQuality::High});
+      const MaskSink b = ours(open, false, {width, CapsStyle::Round, RenderQuality::High});
+      EXPECT_EQ(a.mask, b.mask) << "width " << width << ", " << chords << " chords";
+    }
+  }
+}
+
 MaskSink stroke(const std::vector<Point>& points, bool closed, double width, CapsStyle caps,
                 RenderQuality quality = RenderQuality::High) {
   return ours(points, closed, {width, caps, quality});
