@@ -413,9 +413,7 @@ Status LayerPainter::ensure(const Rect& strip) {
   }
   if ((_direct == nullptr && !tryResize(_layer, pixels * 4, 0.0F)) ||
       !tryResize(_runCover, pixels, 0.0F) || !tryResize(_runColor, pixels * 3, 0.0F) ||
-      !tryResize(_triangleCells, (pixels + strip.height) * 4, 0U) ||
-      !tryResize(_triangleMin, static_cast<size_t>(strip.height), INT_MAX) ||
-      !tryResize(_triangleMax, static_cast<size_t>(strip.height), -1) ||
+      !tryResize(_triangleCells, pixels * 4, 0U) ||
       !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
       !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
       !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
@@ -425,9 +423,8 @@ Status LayerPainter::ensure(const Rect& strip) {
                      std::to_string(strip.height) + " pixels");
   }
   for (int y = 0; y < strip.height; ++y) {
-    _layerMin[y] = _runMin[y] = _triangleMin[y] = INT_MAX;
+    _layerMin[y] = _runMin[y] = INT_MAX;
     _layerMax[y] = _runMax[y] = 0;
-    _triangleMax[y] = -1;
   }
   return Ok{};
 }
@@ -505,20 +502,56 @@ void LayerPainter::triangleRun(const VectorScene::Fill& f) {
   _converter.line(b, c);
   _converter.line(c, a);
   const uint32_t red = (f.color >> 16) & 0xFF, green = (f.color >> 8) & 0xFF, blue = f.color & 0xFF;
-  const size_t stride = static_cast<size_t>(_strip.width) + 1;
+  // Inside the triangle (its coverage whole up to the rounding of its edges) its colour goes
+  // straight on; only the pixels its edges cross are summed, and resolved when the run ends.
+  constexpr int32_t NOISE = 16;
+  constexpr int32_t WHOLE = ScanConverter::ONE - NOISE;
+  constexpr double SCALE = 1.0 / ScanConverter::ONE / 255;
+  const uint32_t packed = 0xFF000000U | f.color;
+  const float inside[3] = {
+      static_cast<float>(static_cast<int32_t>(red << ScanConverter::ONE_BITS) * SCALE),
+      static_cast<float>(static_cast<int32_t>(green << ScanConverter::ONE_BITS) * SCALE),
+      static_cast<float>(static_cast<int32_t>(blue << ScanConverter::ONE_BITS) * SCALE)};
+  const int width = _strip.width;
   _converter.drain([&](int row, int first, int last, const int32_t* cells) {
-    uint32_t* t = &_triangleCells[(static_cast<size_t>(row) * stride) * 4];
-    for (int x = first; x <= last; ++x) {
-      const auto v = static_cast<uint32_t>(cells[x]);
-      if (v == 0) continue;
-      uint32_t* p = t + 4 * x;
+    uint32_t* sums = &_triangleCells[static_cast<size_t>(row) * width * 4];
+    uint32_t* d = _direct != nullptr ? directRow(row) : nullptr;
+    float* l = _direct != nullptr ? nullptr : pixel(0, row);
+    int32_t running = 0;
+    const auto put = [&](int x) {
+      if (running > WHOLE) {
+        if (d != nullptr) {
+          d[x] = packed;
+        } else {
+          float* q = l + 4 * static_cast<size_t>(x);
+          q[0] = inside[0];
+          q[1] = inside[1];
+          q[2] = inside[2];
+          q[3] = 1;
+        }
+        return;
+      }
+      if (running < NOISE) return;
+      uint32_t* p = sums + 4 * static_cast<size_t>(x);
+      if (p[3] == 0)
+        _edgePixels.push_back(uint64_t{static_cast<uint32_t>(row)} << 32 |
+                              static_cast<uint32_t>(x));
+      const auto v = static_cast<uint32_t>(running);
       p[0] += v * red;  // modulo 2^32: the sums that count fit, so they come out exact
       p[1] += v * green;
       p[2] += v * blue;
       p[3] += v;
+    };
+    const int end = std::min(last, width - 1);
+    for (int x = first; x <= end; ++x) {
+      running += cells[x];
+      put(x);
     }
-    _triangleMin[row] = std::min(_triangleMin[row], first);
-    _triangleMax[row] = std::max(_triangleMax[row], last);
+    // The triangle goes on past the window's right side.
+    if (running >= NOISE) {
+      for (int x = end + 1; x < width; ++x) put(x);
+    }
+    if (d == nullptr) touchLayer(row, first, running >= NOISE ? width : end + 1);
   });
 }
 
@@ -526,63 +559,45 @@ void LayerPainter::endTriangleRun() {
   _trianglesOpen = false;
   constexpr double SCALE = 1.0 / ScanConverter::ONE;
   constexpr int32_t NOISE = 16;
-  const size_t stride = static_cast<size_t>(_strip.width) + 1;
-  for (int y = 0; y < _strip.height; ++y) {
-    const int x0 = _triangleMin[y];
-    const int x1 = _triangleMax[y];
-    if (x0 > x1) continue;
-    uint32_t* t = &_triangleCells[(static_cast<size_t>(y) * stride) * 4];
-    uint32_t sum[4] = {0, 0, 0, 0};
-    int x = x0;
-    int end = std::min(x1 + 1, _strip.width);
+  const int width = _strip.width;
+  for (const uint64_t at : _edgePixels) {
+    const auto y = static_cast<int>(at >> 32);
+    const auto x = static_cast<int>(at & 0xFFFFFFFFU);
+    uint32_t* sum = &_triangleCells[(static_cast<size_t>(y) * width + x) * 4];
+    const auto area = static_cast<int32_t>(sum[3]);
+    const uint32_t s0 = sum[0], s1 = sum[1], s2 = sum[2];
+    sum[0] = sum[1] = sum[2] = sum[3] = 0;
+    if (area < NOISE) continue;
     uint32_t* d = _direct != nullptr ? directRow(y) : nullptr;
-    for (; x < _strip.width; ++x) {
-      if (x <= x1) {
-        uint32_t* p = t + 4 * x;
-        for (int k = 0; k < 4; ++k) {
-          sum[k] += p[k];
-          p[k] = 0;
-        }
-      } else if (std::abs(static_cast<int32_t>(sum[3])) < NOISE) {
-        break;
-      }
-      const auto area = static_cast<int32_t>(sum[3]);
-      if (area < NOISE) continue;
-      if (area == ScanConverter::ONE && d != nullptr &&
-          ((sum[0] | sum[1] | sum[2]) & (ScanConverter::ONE - 1)) == 0) {
-        // Inside one triangle: its colour as it is.
-        constexpr int BITS = ScanConverter::ONE_BITS;
-        d[x] = 0xFF000000U | (sum[0] >> BITS) << 16 | (sum[1] >> BITS) << 8 | sum[2] >> BITS;
-        continue;
-      }
-      double covered = area * SCALE;
-      double scale = SCALE / 255;
-      if (covered > 1) {
-        scale /= covered;
-        covered = 1;
-      }
-      const auto keep = static_cast<float>(1 - covered);
-      const float c[3] = {static_cast<float>(static_cast<int32_t>(sum[0]) * scale),
-                          static_cast<float>(static_cast<int32_t>(sum[1]) * scale),
-                          static_cast<float>(static_cast<int32_t>(sum[2]) * scale)};
-      if (d != nullptr) {
-        const uint32_t old = d[x];
-        d[x] = 0xFF000000U | level(c[0] + keep * unit(old, 16)) << 16 |
-               level(c[1] + keep * unit(old, 8)) << 8 | level(c[2] + keep * unit(old, 0));
-      } else {
-        float* l = pixel(x, y);
-        for (int k = 0; k < 3; ++k) l[k] = c[k] + keep * l[k];
-        l[3] = static_cast<float>(covered) + keep * l[3];
-      }
+    if (area == ScanConverter::ONE && d != nullptr &&
+        ((s0 | s1 | s2) & (ScanConverter::ONE - 1)) == 0) {
+      // Tiled by triangles of one colour: that colour as it is.
+      constexpr int BITS = ScanConverter::ONE_BITS;
+      d[x] = 0xFF000000U | (s0 >> BITS) << 16 | (s1 >> BITS) << 8 | s2 >> BITS;
+      continue;
     }
-    end = std::max(end, x);
-    // The scratch cell past the window holds what only pixels beyond it would see.
-    uint32_t* scratch = t + 4 * static_cast<size_t>(_strip.width);
-    scratch[0] = scratch[1] = scratch[2] = scratch[3] = 0;
-    if (d == nullptr) touchLayer(y, x0, end);
-    _triangleMin[y] = INT_MAX;
-    _triangleMax[y] = -1;
+    double covered = area * SCALE;
+    double scale = SCALE / 255;
+    if (covered > 1) {
+      scale /= covered;
+      covered = 1;
+    }
+    const auto keep = static_cast<float>(1 - covered);
+    const float c[3] = {static_cast<float>(static_cast<int32_t>(s0) * scale),
+                        static_cast<float>(static_cast<int32_t>(s1) * scale),
+                        static_cast<float>(static_cast<int32_t>(s2) * scale)};
+    if (d != nullptr) {
+      const uint32_t old = d[x];
+      d[x] = 0xFF000000U | level(c[0] + keep * unit(old, 16)) << 16 |
+             level(c[1] + keep * unit(old, 8)) << 8 | level(c[2] + keep * unit(old, 0));
+    } else {
+      float* l = pixel(x, y);
+      for (int k = 0; k < 3; ++k) l[k] = c[k] + keep * l[k];
+      l[3] = static_cast<float>(covered) + keep * l[3];
+      touchLayer(y, x, x + 1);
+    }
   }
+  _edgePixels.clear();
 }
 
 void LayerPainter::fillRun(const VectorScene::Fill& f) {

@@ -88,10 +88,10 @@ class LayerPainter {
   uint32_t _openRun = 0;
   std::vector<float> _runCover;  // Σ coverage of the current run; < 0: painted already
   std::vector<float> _runColor;  // Σ coverage × colour
-  // A run of triangles sums its edges' cells weighted by colour (red, green, blue in 0–255, and
-  // 1), exact integers; one prefix sum along each row at the end gives Σ coverage × colour.
+  // A run of triangles paints their insides at once and sums, in the pixels their edges cross,
+  // coverage × colour (red, green, blue in 0–255, and 1) as exact integers.
   std::vector<uint32_t> _triangleCells;
-  std::vector<int> _triangleMin, _triangleMax;
+  std::vector<uint64_t> _edgePixels;  // row << 32 | column of the pixels holding sums, some twice
   bool _trianglesOpen = false;
   std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
   bool _runOpen = false;
