@@ -334,6 +334,8 @@ bool StrokeCoverage::separate(double radius) {
   _segments.clear();
   for (uint32_t r = 0; r < _runs.size(); ++r) {
     const Run& run = _runs[r];
+    // A run of one point has no segment to outline: the general path draws it.
+    if (run.count < 2) return false;
     const Point* p = &_runPoints[run.first];
     const uint32_t count = run.closed ? run.count : run.count - 1;
     const size_t base = _segments.size();
