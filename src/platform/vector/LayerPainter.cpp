@@ -444,6 +444,27 @@ void LayerPainter::clearTouched() {
   }
 }
 
+void LayerPainter::flattenContour(const VectorScene::Contour& c,
+                                  const std::vector<VectorScene::Segment>& segments) {
+  _points.clear();
+  if (c.radius > 0) {
+    flatten::circle(_m, c.start, c.radius, _points);
+    return;
+  }
+  Point pen = flatten::device(_m, c.start);
+  _points.push_back(pen);
+  for (uint32_t k = 0; k < c.count; ++k) {
+    const VectorScene::Segment& seg = segments[c.first + k];
+    const Point to = flatten::device(_m, {seg.x, seg.y});
+    if (seg.curve) {
+      flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
+    } else {
+      _points.push_back(to);
+    }
+    pen = to;
+  }
+}
+
 void LayerPainter::polygonEdges(const std::vector<Point>& pts) {
   if (pts.size() < 2) return;
   for (size_t i = 1; i < pts.size(); ++i) _converter.line(pts[i - 1], pts[i]);
@@ -467,23 +488,7 @@ void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
   }
   for (uint32_t k = 0; k < f.contourCount; ++k) {
     const VectorScene::Contour& c = _scene->contours[f.firstContour + k];
-    _points.clear();
-    if (c.radius > 0) {
-      flatten::circle(_m, c.start, c.radius, _points);
-    } else {
-      Point pen = flatten::device(_m, c.start);
-      _points.push_back(pen);
-      for (uint32_t s = 0; s < c.count; ++s) {
-        const VectorScene::Segment& seg = _scene->fillSegments[c.first + s];
-        const Point to = flatten::device(_m, {seg.x, seg.y});
-        if (seg.curve) {
-          flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
-        } else {
-          _points.push_back(to);
-        }
-        pen = to;
-      }
-    }
+    flattenContour(c, _scene->fillSegments);
     polygonEdges(_points);
   }
   _converter.sweep(FillRule::EvenOdd, sink);
@@ -678,25 +683,10 @@ void LayerPainter::stroke(const VectorScene::Stroke& st, const Box& box) {
   if (ls.gradient ? (ls.gradientFill.alpha0 <= 0 && ls.gradientFill.alpha1 <= 0) : ls.alpha <= 0) {
     return;
   }
-  _points.clear();
-  bool closed = false;
   const VectorScene::Contour& c = st.path;
-  if (c.radius > 0) {
-    flatten::circle(_m, c.start, c.radius, _points);
-    closed = true;
-  } else {
-    Point pen = flatten::device(_m, c.start);
-    _points.push_back(pen);
-    for (uint32_t k = 0; k < c.count; ++k) {
-      const VectorScene::Segment& seg = _scene->strokeSegments[c.first + k];
-      const Point to = flatten::device(_m, {seg.x, seg.y});
-      if (seg.curve) {
-        flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
-      } else {
-        _points.push_back(to);
-      }
-      pen = to;
-    }
+  flattenContour(c, _scene->strokeSegments);
+  bool closed = true;  // a circle
+  if (c.radius <= 0) {
     if (st.closing == VectorScene::Closing::Line) {
       _points.push_back(flatten::device(_m, st.closeTo));
     }

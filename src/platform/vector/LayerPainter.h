@@ -64,6 +64,9 @@ class LayerPainter {
   void endRun();
   void stroke(const VectorScene::Stroke& st, const Box& box);
   void polygonEdges(const std::vector<Point>& pts);
+  // The contour in target pixels into _points: a circle closed, its first point not repeated.
+  void flattenContour(const VectorScene::Contour& c,
+                      const std::vector<VectorScene::Segment>& segments);
   Box fillBox(const VectorScene::Fill& f) const;
   Box strokeBox(const VectorScene::Stroke& st) const;
   void touchLayer(int y, int x0, int x1);
