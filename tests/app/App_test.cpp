@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,15 +165,32 @@ TEST_F(AppEndToEnd, AnIdleAppPresentsNoFrames) {
   EXPECT_NEAR(seen.b, want.b, 12);
 }
 
+// Xvfb servers started at the same moment can settle on one display (-displayfd): every test's
+// server chooses its display under one lock, the next waiting until the last has its socket.
+struct XServer {
+  std::unique_ptr<testing::BackgroundProcess> process;
+  std::string number;
+};
+
+XServer startXvfb() {
+  const int lock = ::open("/tmp/vexelon-tests-xvfb.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+  XServer server;
+  server.process = std::make_unique<testing::BackgroundProcess>(std::vector<std::string>{
+      "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  server.number = server.process->readLine(20);
+  if (lock >= 0) ::close(lock);
+  return server;
+}
+
 // A real X server (Xvfb) and a real mouse (xdotool): a pen stroke on the picture adds sites (the
 // share button lights up at three), and the wheel zooms the canvas over the black margins.
 TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   VEXELON_REQUIRE_FILE(PHOTO);
   VEXELON_REQUIRE_FILE("/usr/bin/Xvfb");
   VEXELON_REQUIRE_FILE("/usr/bin/xdotool");
-  testing::BackgroundProcess server(
-      {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-  const std::string number = server.readLine(20);
+  const XServer server = startXvfb();
+  const std::string& number = server.number;
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   Env display("DISPLAY", (":" + number).c_str());
   Env driver("SDL_VIDEODRIVER", nullptr);
@@ -189,7 +210,7 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
     return testing::runProcess(args).status;
   };
   bool shown = false;
-  for (int i = 0; i < 100 && !shown; ++i) {
+  for (int i = 0; i < 300 && !shown; ++i) {
     shown = xdotool({"search", "--name", "Vexelon"}) == 0;
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -273,9 +294,8 @@ TEST_F(AppEndToEnd, TheWindowCarriesTheMenuEntrysClassAndIcon) {
   VEXELON_REQUIRE_FILE("/usr/bin/Xvfb");
   VEXELON_REQUIRE_FILE("/usr/bin/xdotool");
   VEXELON_REQUIRE_FILE("/usr/bin/xprop");
-  testing::BackgroundProcess server(
-      {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-  const std::string number = server.readLine(20);
+  const XServer server = startXvfb();
+  const std::string& number = server.number;
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   Env display("DISPLAY", (":" + number).c_str());
   Env driver("SDL_VIDEODRIVER", nullptr);
@@ -289,7 +309,7 @@ TEST_F(AppEndToEnd, TheWindowCarriesTheMenuEntrysClassAndIcon) {
   // gone when its properties are read: look again until one answers with its icon.
   std::string id;
   ProcessResult props;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 300; ++i) {
     const ProcessResult found =
         testing::runProcess({"/usr/bin/xdotool", "search", "--class", "^app\\.vexelon\\.Vexelon$"});
     if (found.status == 0) {
