@@ -153,11 +153,11 @@ Status Window::Impl::createRenderer() {
         return Ok{};
       }
       passedOver = ", in place of " + what;
-      // Only a fresh start of the video lets the software OpenGL go with its threads and
-      // memory; the window was never shown.
-      stopVideo();
-      if (!startVideo()) return openError(SDL_GetError());
-      if (!makeWindow()) return openError(SDL_GetError());
+      // The same window takes the software renderer. Starting the video afresh would also let
+      // the software OpenGL's idle threads and memory go, but X11's second start can fall to
+      // another driver, and the window would be lost.
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
     }
   }
   // On X11 the software renderer presents straight to the window; by default SDL would carry
