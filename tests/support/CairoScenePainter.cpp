@@ -462,17 +462,24 @@ class CoverageComposer : public PathBuilder {
   bool _runOfTriangles = false;
 };
 
+// The drawing's scene and its transform to the target's pixels; false when nothing is drawn.
+bool sceneToDraw(const Graphics& graphics, const RasterOptions& options, VectorScene& scene,
+                 Matrix& m) {
+  m = options.transform;
+  m.translate(-options.originX, -options.originY);
+  Matrix inverse = m;
+  if (graphics.empty() || options.alpha <= 0 || !inverse.invert()) return false;
+  scene.build(graphics.ops());
+  return !scene.empty();
+}
+
 }  // namespace
 
 Status cairoRasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options) {
   if (target.empty()) return makeError("empty target");
-  Matrix m = options.transform;
-  m.translate(-options.originX, -options.originY);
-  Matrix inverse = m;
-  if (graphics.empty() || options.alpha <= 0 || !inverse.invert()) return Ok{};
   VectorScene scene;
-  scene.build(graphics.ops());
-  if (scene.empty()) return Ok{};
+  Matrix m;
+  if (!sceneToDraw(graphics, options, scene, m)) return Ok{};
   const int w = target.width();
   const int h = target.height();
   std::vector<uint32_t> layer(static_cast<size_t>(w) * h, 0);
@@ -503,13 +510,9 @@ Status cairoRasterize(const Graphics& graphics, BitmapData& target, const Raster
 Status coverageReference(const Graphics& graphics, BitmapData& target,
                          const RasterOptions& options) {
   if (target.empty()) return makeError("empty target");
-  Matrix m = options.transform;
-  m.translate(-options.originX, -options.originY);
-  Matrix inverse = m;
-  if (graphics.empty() || options.alpha <= 0 || !inverse.invert()) return Ok{};
   VectorScene scene;
-  scene.build(graphics.ops());
-  if (scene.empty()) return Ok{};
+  Matrix m;
+  if (!sceneToDraw(graphics, options, scene, m)) return Ok{};
   const int w = target.width();
   const int h = target.height();
   const int k = options.quality == RenderQuality::Low ? 1 : 8;
