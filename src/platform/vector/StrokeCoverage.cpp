@@ -138,6 +138,12 @@ void clipHalfPlane(const std::vector<Point>& in, Point o, Point n, double limit,
   }
 }
 
+// A stand-in for a direction's angle that grows with it, in [0, 4): cheaper than atan2.
+double pseudoAngle(Point d) {
+  if (d.y >= 0) return d.x >= 0 ? d.y / (d.x + d.y) : 1 - d.x / (d.y - d.x);
+  return d.x < 0 ? 2 - d.y / (-d.x - d.y) : 3 + d.x / (d.x - d.y);
+}
+
 double signedArea(std::span<const Point> polygon) {
   double area = 0;
   Point p = polygon.back();
@@ -184,6 +190,8 @@ void StrokeCoverage::cover(std::span<const Point> points, bool closed, const Str
     const Point up{0, radius};
     addFan(c, add(c, up), sub(c, up), true, 1);
     addFan(c, sub(c, up), add(c, up), true, 1);
+  } else if (closed && pen.quality != RenderQuality::Low && convexOutline(radius)) {
+    exact = true;
   } else {
     split(closed, round, radius + MARGIN, clip);
     exact = pen.quality != RenderQuality::Low && separate(radius);
@@ -238,6 +246,124 @@ bool StrokeCoverage::closesSmoothly() const {
   const Point u = sub(_points[n - 1], _points[n - 2]);
   const Point w = sub(_points[1], _points[0]);
   return dot(u, w) >= STRAIGHT * length(u) * length(w);
+}
+
+// A closed convex polyline's stroke is the polygon grown by the pen less the polygon shrunk by
+// it, both convex, however short its segments or wide the pen: a rounded corner tighter than
+// the pen needs no slabs. The whole polyline is used, not its part near the clip, so what a
+// pixel gets does not depend on the clip.
+bool StrokeCoverage::convexOutline(double radius) {
+  const size_t n = _points.size();
+  if (n < 3) return false;
+  _directions.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const Point d = sub(_points[(k + 1) % n], _points[k]);
+    const double len = length(d);
+    if (len < 1e-6) return false;
+    _directions[k] = mul(d, 1 / len);
+  }
+  // Every turn the same way, and the direction once round: convex and simple.
+  double side = 0;
+  int wraps = 0;
+  Point u = _directions[n - 1];
+  double before = pseudoAngle(u);
+  for (size_t k = 0; k < n; ++k) {
+    const Point w = _directions[k];
+    const double turn = cross(u, w);
+    if (turn == 0) {
+      if (dot(u, w) < 0) return false;
+    } else if (side == 0) {
+      side = turn > 0 ? 1 : -1;
+    } else if ((turn > 0) != (side > 0)) {
+      return false;
+    }
+    const double angle = pseudoAngle(w);
+    if (turn != 0 && (turn > 0 ? angle < before : angle > before)) ++wraps;
+    before = angle;
+    u = w;
+  }
+  if (side == 0 || wraps != 1) return false;
+  // The outer side: offset lines joined by the pen's arcs, as a separate run's outline.
+  std::vector<Point>& outer = _loop;
+  outer.clear();
+  u = _directions[n - 1];
+  for (size_t v = 0; v < n; ++v) {
+    corner(_points[v], u, _directions[v], -side, radius, outer);
+    u = _directions[v];
+  }
+  bool empty = false;
+  if (!erode(side, radius, empty)) return false;
+  // Laid down in the order a closed run's two sides are, left first.
+  if (side < 0) addRaw(outer, 1);
+  if (!empty) addRaw(_scratch, static_cast<float>(side));
+  if (side > 0) addRaw(outer, -1);
+  return !_pieces.empty();
+}
+
+// The polygon shrunk by the pen, into _scratch: the inner offset lines' meetings, less the lines
+// whose offset segment the shrinking has turned round (they bound nothing any more). False
+// when the result cannot be trusted; empty when nothing is left.
+bool StrokeCoverage::erode(double side, double radius, bool& empty) {
+  const size_t n = _points.size();
+  std::vector<Point>& start = _scratch;  // per line: its meeting with the line before
+  start.clear();
+  Point u = _directions[n - 1];
+  for (size_t k = 0; k < n; ++k) {
+    corner(_points[k], u, _directions[k], side, radius, start);
+    u = _directions[k];
+  }
+  if (start.size() != n) return false;
+  _links.resize(2 * n);
+  for (size_t k = 0; k < n; ++k) {
+    _links[2 * k] = static_cast<uint32_t>((k + n - 1) % n);
+    _links[2 * k + 1] = static_cast<uint32_t>((k + 1) % n);
+  }
+  const auto turnedRound = [&](uint32_t k) {
+    return dot(sub(start[_links[2 * k + 1]], start[k]), _directions[k]) <= 0;
+  };
+  _removed.assign(n, 0);
+  _order.clear();
+  for (uint32_t k = 0; k < n; ++k) {
+    if (turnedRound(k)) _order.push_back(k);
+  }
+  size_t left = n;
+  empty = false;
+  while (!_order.empty()) {
+    const uint32_t k = _order.back();
+    _order.pop_back();
+    if (_removed[k] || !turnedRound(k)) continue;
+    if (left <= 3) {
+      empty = true;
+      return true;
+    }
+    const uint32_t a = _links[2 * k];
+    const uint32_t b = _links[2 * k + 1];
+    _links[2 * a + 1] = b;
+    _links[2 * b] = a;
+    _removed[k] = 1;
+    --left;
+    const Point da = _directions[a];
+    const Point db = _directions[b];
+    // Neighbours half a circle or more apart with a line turned round between: nothing inside.
+    if (cross(da, db) * side <= 0) {
+      empty = true;
+      return true;
+    }
+    const Point qa = add(_points[a], mul(normal(da), side * radius));
+    const Point qb = add(_points[b], mul(normal(db), side * radius));
+    start[b] = add(qa, mul(da, cross(sub(qb, qa), db) / cross(da, db)));
+    _order.push_back(a);
+    _order.push_back(b);
+  }
+  size_t kept = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (!_removed[k]) start[kept++] = start[k];
+  }
+  start.resize(kept);
+  // Shrunk, it keeps its turning and lies inside.
+  const double area = signedArea(start);
+  const double whole = signedArea(_points);
+  return area * whole > 0 && std::abs(area) < std::abs(whole);
 }
 
 // Cuts the polyline to the area whose pixels it can reach. A cut end gets no cap: it lies so far

@@ -63,6 +63,8 @@ class StrokeCoverage {
 
   void clean(std::span<const Point> points, bool closed);
   bool closesSmoothly() const;
+  bool convexOutline(double radius);
+  bool erode(double side, double radius, bool& empty);
   void split(bool closed, bool caps, double margin, const Rect& clip);
   bool separate(double radius);
   void build(double radius, bool exact);
@@ -97,6 +99,9 @@ class StrokeCoverage {
   std::vector<Point> _scratch;
   std::vector<Point> _scratch2;
   std::vector<Point> _loop;
+  std::vector<Point> _directions;  // per segment of a convex outline: its unit direction
+  std::vector<uint32_t> _links;    // the erosion's remaining lines, before and after each
+  std::vector<uint8_t> _removed;
   std::vector<uint32_t> _order;
   std::vector<uint32_t> _active;
   std::vector<Segment> _segments;

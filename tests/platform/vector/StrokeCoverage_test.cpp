@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -269,6 +270,65 @@ TEST(StrokeCoverage, MatchesCairoOnCurvesOfChordsShorterThanThePen) {
       EXPECT_LE(d.mean(), 0.5) << what;
       EXPECT_GE(d.within(), 0.995) << what;
     }
+  }
+}
+
+// A triangle whose corners are quadratic curves from a fraction `cut` of each side, through the
+// corner, flattened into short chords: the tighter the corner, the more the pen overhangs it.
+std::vector<Point> roundedTriangle(Point a, Point b, Point c, double cut, int chords) {
+  const std::array<Point, 3> t = {a, b, c};
+  std::vector<Point> p;
+  for (size_t i = 0; i < 3; ++i) {
+    const Point prev = t[(i + 2) % 3];
+    const Point at = t[i];
+    const Point next = t[(i + 1) % 3];
+    const Point from{at.x + cut * (prev.x - at.x), at.y + cut * (prev.y - at.y)};
+    const Point to{at.x + cut * (next.x - at.x), at.y + cut * (next.y - at.y)};
+    for (int k = 0; k <= chords; ++k) {
+      const double s = static_cast<double>(k) / chords;
+      const double u = 1 - s;
+      p.push_back({u * u * from.x + 2 * u * s * at.x + s * s * to.x,
+                   u * u * from.y + 2 * u * s * at.y + s * s * to.y});
+    }
+  }
+  return p;
+}
+
+// Closed convex outlines of every tightness, either way round: rounded corners tighter than the
+// pen, slivers thinner than it, shapes it covers whole.
+TEST(StrokeCoverage, MatchesCairoOnConvexOutlinesOfAnyTightness) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  const auto anywhere = [&]() -> Point {
+    return {16 + u(rng) * (SIDE - 32), 16 + u(rng) * (SIDE - 32)};
+  };
+  for (double width : {0.5, 1.0, 2.0, 5.0, 14.0}) {
+    Difference d;
+    for (int trial = 0; trial < 6; ++trial) {
+      const Point a = anywhere();
+      const Point b = anywhere();
+      const Point c = anywhere();
+      const Point near{a.x + 0.2 + u(rng) * 0.6, a.y + 0.3};
+      const Point mid{(a.x + b.x) / 2 + 0.4, (a.y + b.y) / 2 - 0.3};
+      std::vector<std::vector<Point>> shapes = {
+          roundedTriangle(a, b, c, 0.02 + 0.2 * u(rng), 6),
+          roundedTriangle(a, b, c, 0.3, 12),
+          {a, b, mid},                        // a sliver
+          {a, near, {a.x + 0.4, a.y + 1.1}},  // smaller than the pen
+          ellipse(c, 1.5 + u(rng) * 3, 1 + u(rng) * 2, 24),
+      };
+      for (std::vector<Point>& points : shapes) {
+        for (int turn = 0; turn < 2; ++turn) {
+          const StrokePen pen{width, CapsStyle::Round, RenderQuality::High};
+          d.add(ours(points, true, pen), cairoMask(points, true, pen));
+          std::reverse(points.begin(), points.end());
+        }
+      }
+    }
+    const std::string what =
+        "width " + std::to_string(width) + ", worst " + std::to_string(d.worst);
+    EXPECT_LE(d.mean(), 0.5) << what;
+    EXPECT_GE(d.within(), 0.995) << what;
   }
 }
 
