@@ -47,6 +47,24 @@ ThreadPool& poolOf(int threads) {
   return *pool;
 }
 
+// The app's preview: BM_PreviewRender cut into bands on a pool. Arguments: the style's index,
+// the threads (0: all).
+void BM_PreviewRenderBands(benchmark::State& state) {
+  Dizor& d = scene().dizor;
+  const RenderQuality quality = applyStyle(d, static_cast<int>(state.range(0)));
+  const BandLayout layout{.pool = &poolOf(static_cast<int>(state.range(1)))};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        previewRender(d, d.bitmapData, d.originalScreenSizeBmd, quality, layout).ok());
+    benchmark::DoNotOptimize(d.bitmapData.pixels().data());
+  }
+  state.counters["threads"] = layout.pool->threads();
+}
+BENCHMARK(BM_PreviewRenderBands)
+    ->ArgsProduct({{0, 4, 13, 19, 22}, {1, 2, 4, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Arguments: the style's index, the threads (0: all).
 void BM_FinalRender(benchmark::State& state) {
   Scene& s = scene();

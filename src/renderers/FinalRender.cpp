@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -24,6 +25,9 @@ constexpr int64_t ONE_BAND_PIXELS = 2'000'000;
 // Each band goes through the whole recording again, so a picture drawn whole is cut into only
 // a few bands for each thread, enough to even out bands that hold more than others.
 constexpr int BANDS_PER_THREAD = 2;
+// A preview this big is cut into bands when the pool has threads to spare: a frame's picture
+// drawn on several cores lands sooner.
+constexpr int64_t PREVIEW_ONE_BAND_PIXELS = 200'000;
 // A streamed picture's bands stay about this small: a band and the rasteriser's layer for it
 // are a few MB on each thread, whatever the picture's size.
 constexpr int64_t STREAMED_BAND_PIXELS = int64_t{1} << 18;
@@ -48,14 +52,15 @@ struct Bands {
   int rowsOf(int band) const { return std::min(rows, height - top(band)); }
 };
 
-Bands plan(const BitmapData& original0, const BandLayout& layout, ThreadPool& pool, bool streamed) {
+Bands plan(const BitmapData& original0, const BandLayout& layout, ThreadPool& pool, bool streamed,
+           int64_t oneBand = ONE_BAND_PIXELS) {
   Bands b;
   b.width = original0.width();
   b.height = original0.height();
   const int64_t pixels = int64_t{b.width} * b.height;
   if (layout.bandRows > 0) {
     b.rows = std::min(layout.bandRows, b.height);
-  } else if (pixels <= ONE_BAND_PIXELS) {
+  } else if (pixels <= oneBand) {
     b.rows = b.height;
   } else {
     const int64_t bands = int64_t{pool.threads()} * BANDS_PER_THREAD;
@@ -71,13 +76,13 @@ Bands plan(const BitmapData& original0, const BandLayout& layout, ThreadPool& po
 // One band's rows drawn into `band`, which is made the band's size. `before` gives a band whose
 // background leaves pixels as they were their earlier content.
 Status drawBand(const Dizor& dizor, const BitmapData& original0, double scale, const Bands& b,
-                int index, BitmapData& band,
-                const std::function<void(BitmapData&, int y0)>& before) {
+                int index, BitmapData& band, const std::function<void(BitmapData&, int y0)>& before,
+                RenderQuality quality = RenderQuality::High) {
   try {
     const int y0 = b.top(index);
     if (Status made = band.recycle(b.width, b.rowsOf(index), false); !made) return made;
     if (!dizor.paintsBackground()) before(band, y0);
-    return dizor.renderBand(band, y0, original0, RenderQuality::High, scale);
+    return dizor.renderBand(band, y0, original0, quality, scale);
   } catch (const std::bad_alloc&) {
     return makeError("not enough memory to render the picture");
   }
@@ -86,7 +91,8 @@ Status drawBand(const Dizor& dizor, const BitmapData& original0, double scale, c
 // Bands drawn on the pool in any order, each handed to `done` by the thread that drew it.
 Status drawUnordered(const Dizor& dizor, const BitmapData& original0, double scale, const Bands& b,
                      ThreadPool& pool, const std::function<void(BitmapData&, int y0)>& before,
-                     const std::function<void(const BitmapData&, int y0)>& done) {
+                     const std::function<void(const BitmapData&, int y0)>& done,
+                     RenderQuality quality) {
   std::vector<BitmapData> slots(static_cast<size_t>(b.workers));
   std::mutex mutex;
   std::optional<Error> failure;
@@ -94,7 +100,7 @@ Status drawUnordered(const Dizor& dizor, const BitmapData& original0, double sca
   pool.run(b.count, b.workers, [&](int worker, int index) {
     if (failed.load(std::memory_order_relaxed)) return;
     BitmapData& band = slots[static_cast<size_t>(worker)];
-    const Status s = drawBand(dizor, original0, scale, b, index, band, before);
+    const Status s = drawBand(dizor, original0, scale, b, index, band, before, quality);
     if (s) {
       done(band, b.top(index));
       return;
@@ -195,20 +201,21 @@ void copyRows(const BitmapData& band, BitmapData& picture, int y0) {
 
 // Draws every band into `picture`, which has the photo's size.
 Status renderWhole(Dizor& dizor, const BitmapData& original0, double scale, BitmapData& picture,
-                   const BandLayout& layout) {
+                   const BandLayout& layout, RenderQuality quality = RenderQuality::High,
+                   int64_t oneBand = ONE_BAND_PIXELS) {
   ThreadPool& pool = poolOf(layout);
-  const Bands b = plan(original0, layout, pool, false);
+  const Bands b = plan(original0, layout, pool, false, oneBand);
   dizor.beginRender(scale);
   Status drawn = Ok{};
   if (b.count == 1) {
-    drawn = dizor.renderBand(picture, 0, original0, RenderQuality::High, scale);
+    drawn = dizor.renderBand(picture, 0, original0, quality, scale);
   } else {
     drawn = drawUnordered(
         dizor, original0, scale, b, pool,
         [&picture](BitmapData& band, int y0) {
           band.copyPixels(picture, {0, y0, band.width(), band.height()}, 0, 0);
         },
-        [&picture](const BitmapData& band, int y0) { copyRows(band, picture, y0); });
+        [&picture](const BitmapData& band, int y0) { copyRows(band, picture, y0); }, quality);
   }
   dizor.endRender();
   return drawn;
@@ -245,6 +252,17 @@ Status finalRenderBands(Dizor& dizor, const BitmapData& original0, double scaleT
   Status done = bands.run(pool);
   dizor.endRender();
   return done;
+}
+
+Status previewRender(Dizor& dizor, BitmapData& dst, const BitmapData& original,
+                     RenderQuality quality, const BandLayout& layout) {
+  if (original.empty() || dst.width() != original.width() || dst.height() != original.height()) {
+    return dizor.render(dst, original, quality, 1);
+  }
+  // On one thread bands would only repeat the recording's set-up.
+  const int64_t oneBand =
+      poolOf(layout).threads() > 1 ? PREVIEW_ONE_BAND_PIXELS : std::numeric_limits<int64_t>::max();
+  return renderWhole(dizor, original, 1, dst, layout, quality, oneBand);
 }
 
 void finalRenderEffects(Dizor& dizor, double scaleToOriginal) {

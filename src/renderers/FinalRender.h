@@ -4,6 +4,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
+#include "platform/vector/Rasterizer.h"
 
 namespace vexelon {
 
@@ -37,6 +38,11 @@ Status finalRenderInto(Dizor& dizor, const BitmapData& original0, double scaleTo
 Status finalRenderBands(Dizor& dizor, const BitmapData& original0, double scaleToOriginal,
                         const std::function<Status(const BitmapData& band, int y0)>& sink,
                         const BandLayout& layout = {});
+
+// The preview: what dizor.render(dst, original, quality, 1) draws, byte for byte, cut into bands
+// on the pool when dst is big enough for threads to pay.
+Status previewRender(Dizor& dizor, BitmapData& dst, const BitmapData& original,
+                     RenderQuality quality, const BandLayout& layout = {});
 
 // What the full-size render leaves in the triangles (outline widths, effect colours, incircles)
 // for the vector exports, without drawing any pixel.

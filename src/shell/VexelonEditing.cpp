@@ -4,6 +4,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
 #include "platform/tween/TweenEngine.h"
+#include "renderers/FinalRender.h"
 #include "shell/CanvasEditor.h"
 #include "shell/Vexelon.h"
 #include "ui/ActivityIndicator.h"
@@ -73,7 +74,7 @@ void Vexelon::triangulizeAndRender() {
   const double shareAlpha = _dizor->numSites() >= SHAREABLE_MIN_SITES ? 1 : 0.5;
   _engine.to(*bShare, SHARE_FADE_SECONDS, {{TweenProperty::Alpha, shareAlpha}});
   // A preview that cannot be drawn keeps its background; the next change draws it again.
-  (void)_dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
+  (void)previewRender(*_dizor, _dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality);
   _canvas->invalidate();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
+#include "renderers/FinalRender.h"
 #include "renderers/RenderStyleCatalogue.h"
 #include "shell/Vexelon.h"
 #include "ui/ActivityIndicator.h"
@@ -21,7 +22,7 @@ void Vexelon::render() {
   _previewQuality = out.previewQuality;
 
   // A preview that cannot be drawn keeps its background; the next change draws it again.
-  (void)_dizor->render(_dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality, 1);
+  (void)previewRender(*_dizor, _dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality);
   _canvas->invalidate();
 
   if (!out.label.empty()) _toolTipModule->show(out.label, out.bannerFrame, LABEL_SECONDS);

@@ -145,6 +145,36 @@ TEST_F(FinalRenderBands, EveryStyleOnAnyThreadsGivesTheBytesOfOneBand) {
   }
 }
 
+// The preview drawn in bands on any pool: what one render draws, at the style's own quality,
+// over a target whose earlier content shows where the background leaves it.
+TEST_F(FinalRenderBands, ThePreviewInBandsIsTheOneRendersPicture) {
+  std::vector<std::unique_ptr<ThreadPool>> pools;
+  for (const int threads : {1, 2, 3, 16}) pools.push_back(std::make_unique<ThreadPool>(threads));
+  const BitmapData before = photo(_dizor.bitmapData.width(), _dizor.bitmapData.height());
+  for (int style = 0; style < RenderStyleCatalogue::NUM_STYLES; ++style) {
+    RenderStyleState state;
+    state.renderStyle = style;
+    int dirty = 0;
+    const RenderQuality quality = RenderStyleCatalogue::apply(state, _dizor, dirty).previewQuality;
+    if (style == 5) _dizor.renderOriginal = Background::Keep;
+    SCOPED_TRACE("style " + std::to_string(style));
+    BitmapData reference = before.clone();
+    Random::seed(SEED);
+    ASSERT_TRUE(_dizor.render(reference, _dizor.originalScreenSizeBmd, quality, 1).ok());
+    for (const auto& pool : pools) {
+      for (const int rows : {0, 9}) {
+        BitmapData picture = before.clone();
+        Random::seed(SEED);
+        const Status s = previewRender(_dizor, picture, _dizor.originalScreenSizeBmd, quality,
+                                       {.pool = pool.get(), .bandRows = rows});
+        ASSERT_TRUE(s.ok()) << s.error().message;
+        EXPECT_TRUE(samePixels(picture, reference))
+            << pool->threads() << " threads, " << rows << " rows a band";
+      }
+    }
+  }
+}
+
 TEST_F(FinalRenderBands, MarkersAndTheBareBackgroundCrossBandsWhole) {
   ThreadPool pool(3);
   for (const int sites : {0, 1, 2}) {
