@@ -87,49 +87,36 @@ uint32_t level(float v) {
 
 // One premultiplied layer pixel s (already scaled by the layer's opacity) onto the target's
 // premultiplied d, by the blend mode; separable, as in the PDF blend modes.
-void blend(BlendMode mode, const float* s, float* d) {
-  switch (mode) {
-    case BlendMode::Add:
-      for (int k = 0; k < 4; ++k) d[k] = std::min(1.0F, s[k] + d[k]);
-      return;
-    case BlendMode::Multiply:
-      for (int k = 0; k < 3; ++k) d[k] = s[k] * (1 - d[3]) + d[k] * (1 - s[3]) + s[k] * d[k];
-      d[3] = s[3] + d[3] - s[3] * d[3];
-      return;
-    case BlendMode::Normal:
-      break;
+template <BlendMode MODE>
+void blend(const float* s, float* d) {
+  if constexpr (MODE == BlendMode::Add) {
+    for (int k = 0; k < 4; ++k) d[k] = std::min(1.0F, s[k] + d[k]);
+  } else if constexpr (MODE == BlendMode::Multiply) {
+    for (int k = 0; k < 3; ++k) d[k] = s[k] * (1 - d[3]) + d[k] * (1 - s[3]) + s[k] * d[k];
+    d[3] = s[3] + d[3] - s[3] * d[3];
+  } else {
+    for (int k = 0; k < 4; ++k) d[k] = s[k] + (1 - s[3]) * d[k];
   }
-  for (int k = 0; k < 4; ++k) d[k] = s[k] + (1 - s[3]) * d[k];
 }
 
-// Lays the strip's layer onto the target rows it covers, whose pixel (0, 0) is the picture's
-// (ox, oy), and clears the layer.
-void composite(LayerPainter& p, const Rect& strip, BitmapData& target, int ox, int oy,
-               const RasterOptions& options) {
-  const bool transparent = target.transparent();
-  const float alpha = layerOpacity(options.alpha);
-  uint32_t* pixels = target.pixels().data();
-  for (int y = 0; y < strip.height; ++y) {
-    const int x0 = p.first(y);
-    const int x1 = p.end(y);
-    if (x0 >= x1) continue;
-    uint32_t* row =
-        pixels + static_cast<size_t>(strip.y + y - oy) * target.width() + (strip.x - ox);
-    for (int x = x0; x < x1; ++x) {
-      const float* l = p.pixel(x, y);
-      if (l[0] == 0 && l[1] == 0 && l[2] == 0 && l[3] == 0) continue;
-      const float s[4] = {l[0] * alpha, l[1] * alpha, l[2] * alpha, l[3] * alpha};
-      const uint32_t old = row[x];
-      float d[4] = {unit(old, 16), unit(old, 8), unit(old, 0), 1};
-      if (transparent) {
-        d[3] = unit(old, 24);
-        for (int k = 0; k < 3; ++k) d[k] *= d[3];
-      }
-      blend(options.blend, s, d);
-      if (!transparent) {
-        row[x] = 0xFF000000U | level(d[0]) << 16 | level(d[1]) << 8 | level(d[2]);
-        continue;
-      }
+// One strip row's layer pixels [x0, x1) laid onto the target's row; the mode and whether the
+// target has alpha are fixed for the whole layer, so they are chosen once, outside the loop.
+template <BlendMode MODE, bool TRANSPARENT>
+void compositeRow(const float* layer, uint32_t* row, int x0, int x1, float alpha) {
+  for (int x = x0; x < x1; ++x) {
+    const float* l = layer + static_cast<size_t>(x) * 4;
+    if (l[0] == 0 && l[1] == 0 && l[2] == 0 && l[3] == 0) continue;
+    const float s[4] = {l[0] * alpha, l[1] * alpha, l[2] * alpha, l[3] * alpha};
+    const uint32_t old = row[x];
+    float d[4] = {unit(old, 16), unit(old, 8), unit(old, 0), 1};
+    if constexpr (TRANSPARENT) {
+      d[3] = unit(old, 24);
+      for (int k = 0; k < 3; ++k) d[k] *= d[3];
+    }
+    blend<MODE>(s, d);
+    if constexpr (!TRANSPARENT) {
+      row[x] = 0xFF000000U | level(d[0]) << 16 | level(d[1]) << 8 | level(d[2]);
+    } else {
       const uint32_t a = level(d[3]);
       if (a == 0) {
         row[x] = 0;
@@ -138,6 +125,39 @@ void composite(LayerPainter& p, const Rect& strip, BitmapData& target, int ox, i
       const float k = 1 / d[3];
       row[x] = a << 24 | level(d[0] * k) << 16 | level(d[1] * k) << 8 | level(d[2] * k);
     }
+  }
+}
+
+using CompositeRow = void (*)(const float*, uint32_t*, int, int, float);
+
+template <bool TRANSPARENT>
+CompositeRow compositeRowFor(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Add:
+      return compositeRow<BlendMode::Add, TRANSPARENT>;
+    case BlendMode::Multiply:
+      return compositeRow<BlendMode::Multiply, TRANSPARENT>;
+    case BlendMode::Normal:
+      break;
+  }
+  return compositeRow<BlendMode::Normal, TRANSPARENT>;
+}
+
+// Lays the strip's layer onto the target rows it covers, whose pixel (0, 0) is the picture's
+// (ox, oy), and clears the layer.
+void composite(LayerPainter& p, const Rect& strip, BitmapData& target, int ox, int oy,
+               const RasterOptions& options) {
+  const float alpha = layerOpacity(options.alpha);
+  const CompositeRow lay = target.transparent() ? compositeRowFor<true>(options.blend)
+                                                : compositeRowFor<false>(options.blend);
+  uint32_t* pixels = target.pixels().data();
+  for (int y = 0; y < strip.height; ++y) {
+    const int x0 = p.first(y);
+    const int x1 = p.end(y);
+    if (x0 >= x1) continue;
+    uint32_t* row =
+        pixels + static_cast<size_t>(strip.y + y - oy) * target.width() + (strip.x - ox);
+    lay(p.pixel(0, y), row, x0, x1, alpha);
   }
   p.clearTouched();
 }
