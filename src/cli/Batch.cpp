@@ -1,7 +1,6 @@
 #include "cli/Batch.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX sigaction and kill
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -16,7 +15,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <thread>
 
 #include "cli/Commands.h"
 #include "platform/base/File.h"
@@ -89,13 +87,6 @@ int batchParallelism(std::optional<int> requested, int cores) {
   cores = std::max(cores, 1);
   if (!requested) return cores;
   return std::clamp(*requested, 1, 2 * cores);
-}
-
-int availableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-  return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
 bool followBatchParent(long parent) {

@@ -29,8 +29,6 @@ BatchOutcome runBatch(const std::vector<BatchJob>& jobs, int parallel, const std
 
 // How many workers run at once: the cores by default, never more than twice as many.
 int batchParallelism(std::optional<int> requested, int cores);
-// The cores this process may run on.
-int availableCores();
 
 // Called by a worker: it ends when the batch that started it does, even when that one is
 // killed outright. False when that batch is already gone.

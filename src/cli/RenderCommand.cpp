@@ -11,6 +11,7 @@
 #include "cli/StandardStreams.h"
 #include "platform/base/File.h"
 #include "platform/base/Random.h"
+#include "platform/base/ThreadPool.h"
 #include "platform/raster/ImageEncoder.h"
 #include "platform/raster/ImageRowWriter.h"
 #include "renderers/FinalRender.h"
@@ -281,7 +282,7 @@ int runRender(const RenderOptions& options) {
         {options.photos[i], outputs[i], workerArgs(options, options.photos[i], outputs[i])});
   }
   const BatchOutcome outcome =
-      runBatch(jobs, batchParallelism(options.jobs, availableCores()), options.outDir);
+      runBatch(jobs, batchParallelism(options.jobs, ThreadPool::usableCores()), options.outDir);
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (outcome.written[i]) std::cout << jobs[i].output << '\n';
   }

@@ -262,7 +262,6 @@ TEST(BatchParallelism, DefaultsToTheCoresAndIsCappedAtTwiceThat) {
     EXPECT_EQ(cli::batchParallelism(c.requested, c.cores), c.expected)
         << c.requested.value_or(-1) << " on " << c.cores;
   }
-  EXPECT_GE(cli::availableCores(), 1);
   const ProcessResult help = runVexelon({"render", "--help"});
   EXPECT_NE(help.out.find("number of cores"), std::string::npos) << help.out;
 }

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <exception>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace vexelon {
 
 namespace {
@@ -82,10 +86,21 @@ int ThreadPool::threadsFromSetting(const char* value) {
   return n;
 }
 
+int ThreadPool::usableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    if (const int n = CPU_COUNT(&set); n > 0) return n;
+  }
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 ThreadPool& ThreadPool::shared() {
   static ThreadPool pool([] {
     if (const int n = threadsFromSetting(std::getenv("VEXELON_THREADS")); n > 0) return n;
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return usableCores();
   }());
   return pool;
 }

@@ -26,8 +26,11 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   // The process's pool, made on first use: VEXELON_THREADS threads when that holds a whole
-  // number from 1 to MAX_THREADS, else one for each core.
+  // number from 1 to MAX_THREADS, else one for each core it may run on.
   static ThreadPool& shared();
+  // The cores this process may run on: fewer than the machine has under `taskset` or a
+  // container's CPU set, where more threads would only take turns.
+  static int usableCores();
   // The thread count a VEXELON_THREADS value asks for; 0 when it asks for nothing usable.
   static int threadsFromSetting(const char* value);
 

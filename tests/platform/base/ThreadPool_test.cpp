@@ -1,6 +1,7 @@
 #include "platform/base/ThreadPool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -23,8 +24,26 @@ TEST(ThreadPool, TheSettingAsksForAWholeNumberOfThreadsOrNothing) {
     EXPECT_EQ(ThreadPool::threadsFromSetting(value), threads) << (value ? value : "(unset)");
   }
   const int asked = ThreadPool::threadsFromSetting(std::getenv("VEXELON_THREADS"));
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  EXPECT_EQ(ThreadPool::shared().threads(), asked > 0 ? asked : cores);
+  EXPECT_EQ(ThreadPool::shared().threads(), asked > 0 ? asked : ThreadPool::usableCores());
+}
+
+// Pinned to fewer cores (taskset, a container's CPU set), the pool is made for those only.
+TEST(ThreadPool, CountsTheCoresItMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+  EXPECT_EQ(ThreadPool::usableCores(), CPU_COUNT(&all));
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) allowed.push_back(cpu);
+  }
+  for (size_t count = 1; count <= allowed.size(); ++count) {
+    cpu_set_t few;
+    CPU_ZERO(&few);
+    for (size_t i = 0; i < count; ++i) CPU_SET(allowed[i], &few);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(few), &few), 0);
+    EXPECT_EQ(ThreadPool::usableCores(), static_cast<int>(count));
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof(all), &all), 0);
 }
 
 // Every item once, on at most the threads asked for, each named by a worker index of its own;
