@@ -251,6 +251,8 @@ class Dizor {
 
   // The triangle layer, recorded once for every band of a render.
   Graphics _triShp;
+  // _triShp resolved once per render, shared by the bands drawn on every thread.
+  VectorScene _triScene;
 };
 
 }  // namespace vexelon

@@ -165,6 +165,13 @@ void composite(LayerPainter& p, const Rect& strip, BitmapData& target, int ox, i
 }  // namespace
 
 Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options) {
+  if (graphics.empty()) return rasterize(VectorScene{}, target, options);
+  Buffers& b = buffers();
+  b.scene.build(graphics.ops());
+  return rasterize(b.scene, target, options);
+}
+
+Status rasterize(const VectorScene& scene, BitmapData& target, const RasterOptions& options) {
   if (target.empty()) return makeError("cannot draw into an empty picture");
   if (!finiteMatrix(options.transform)) return makeError("the drawing transform is not finite");
   if (std::isnan(options.alpha)) return makeError("the layer opacity is not a number");
@@ -172,7 +179,7 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
   opt.alpha = std::clamp(opt.alpha, 0.0, 1.0);
   Matrix inverse = opt.transform;
   // A singular transform flattens everything to a line: nothing covers a pixel.
-  if (graphics.empty() || opt.alpha == 0 || !inverse.invert()) return Ok{};
+  if (scene.empty() || opt.alpha == 0 || !inverse.invert()) return Ok{};
   // The window must lie in the int range so that every picture column has a number.
   if (static_cast<int64_t>(options.originX) + target.width() > INT32_MAX ||
       static_cast<int64_t>(options.originY) + target.height() > INT32_MAX) {
@@ -180,14 +187,12 @@ Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptio
   }
 
   Buffers& b = buffers();
-  b.scene.build(graphics.ops());
-  if (b.scene.empty()) return Ok{};
   const Rect window{options.originX, options.originY, target.width(), target.height()};
-  const Extent e = extent(b.scene, opt.transform);
+  const Extent e = extent(scene, opt.transform);
   const Rect r = bounds(e, window);
   if (r.width == 0) return Ok{};
 
-  b.painter.prepare(b.scene, opt.transform, opt.quality);
+  b.painter.prepare(scene, opt.transform, opt.quality);
   // The strips' height follows from the drawing's width, not the window's (see divide).
   const double span = e.x1 - e.x0;
   const double width =
