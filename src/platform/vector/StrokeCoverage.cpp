@@ -252,6 +252,17 @@ void StrokeCoverage::split(bool closed, bool caps, double margin, const Rect& cl
   const auto segment = [&](size_t i, double& t0, double& t1) {
     return clipSegment(_points[i], _points[(i + 1) % n], bx0, by0, bx1, by1, t0, t1);
   };
+  // All of it inside: every segment would be kept whole, so none needs clipping.
+  bool inside = true;
+  for (const Point& p : _points) {
+    inside = inside && p.x >= bx0 && p.x <= bx1 && p.y >= by0 && p.y <= by1;
+  }
+  if (inside) {
+    _runs.push_back({0, static_cast<uint32_t>(n), closed, !closed && caps, !closed && caps});
+    _runPoints.assign(_points.begin(), _points.end());
+    if (!closed && !caps && n >= 4 && same(_points.front(), _points.back())) _runs[0].loops = true;
+    return;
+  }
   size_t start = 0;
   bool whole = closed;
   if (closed) {
@@ -347,30 +358,42 @@ bool StrokeCoverage::separate(double radius) {
     }
     // Each join's turn, and how far along each segment the offset lines on the inner side of
     // the turns at its ends meet: where those meetings overrun a segment the outline folds.
+    // Worked out only when asked for: a run whose segments all touch one another by index
+    // (a triangle) needs them only where a segment is shorter than the pen.
     const uint32_t joins = run.closed ? run.count : run.count - 2;
-    _turns.assign(count, 0.0);
-    _inner.assign(2 * static_cast<size_t>(count), 0.0);  // per segment: left, right
-    for (uint32_t j = 0; j < joins; ++j) {
-      const uint32_t v = run.closed ? j : j + 1;  // the vertex between two segments
-      const Point u = sub(p[v], p[(v + run.count - 1) % run.count]);
-      const Point w = sub(p[(v + 1) % run.count], p[v]);
-      const double turn = std::atan2(cross(u, w), dot(u, w));
-      _turns[v % count] = turn;
-      const double reach = radius * std::tan(std::abs(turn) / 2);
-      const size_t side = turn > 0 ? 1 : 0;
-      _inner[2 * ((v + count - 1) % count) + side] += reach;
-      _inner[2 * (v % count) + side] += reach;
-    }
+    bool turnsKnown = false;
+    const auto knowTurns = [&] {
+      if (turnsKnown) return;
+      turnsKnown = true;
+      _turns.assign(count, 0.0);
+      _inner.assign(2 * static_cast<size_t>(count), 0.0);  // per segment: left, right
+      for (uint32_t j = 0; j < joins; ++j) {
+        const uint32_t v = run.closed ? j : j + 1;  // the vertex between two segments
+        const Point u = sub(p[v], p[(v + run.count - 1) % run.count]);
+        const Point w = sub(p[(v + 1) % run.count], p[v]);
+        const double turn = std::atan2(cross(u, w), dot(u, w));
+        _turns[v % count] = turn;
+        const double reach = radius * std::tan(std::abs(turn) / 2);
+        const size_t side = turn > 0 ? 1 : 0;
+        _inner[2 * ((v + count - 1) % count) + side] += reach;
+        _inner[2 * (v % count) + side] += reach;
+      }
+    };
     const auto folds = [&](uint32_t k) {
       const double len = length(sub(_segments[base + k].b, _segments[base + k].a));
       return std::max(_inner[2 * k], _inner[2 * k + 1]) > len;
     };
-    double turned = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-      if (k > 0) turned += std::abs(_turns[k]);
-      _segments[base + k].turned = turned;
+    // The turning along the run tells apart segments that are not next to one another, which
+    // a closed run of three or an open run of two has not.
+    if (count > (run.closed ? 3U : 2U)) {
+      knowTurns();
+      double turned = 0;
+      for (uint32_t k = 0; k < count; ++k) {
+        if (k > 0) turned += std::abs(_turns[k]);
+        _segments[base + k].turned = turned;
+      }
+      _runs[r].turning = turned + (run.closed ? std::abs(_turns[0]) : 0);
     }
-    _runs[r].turning = turned + (run.closed ? std::abs(_turns[0]) : 0);
     // Consecutive segments: each one's rectangle must stay clear of the pen about the other's
     // far end, where that end's cap or join lies; or the join turns gently and neither
     // segment's inner side folds.
@@ -380,6 +403,7 @@ bool StrokeCoverage::separate(double radius) {
       const Point b = p[v];
       const Point c = p[(v + 1) % run.count];
       if (pointSegment2(a, b, c) > width2 && pointSegment2(c, a, b) > width2) continue;
+      knowTurns();
       const uint32_t in = (v + count - 1) % count;
       const uint32_t out = v % count;
       if (std::abs(_turns[out]) > SMOOTH_JOIN || folds(in) || folds(out)) return false;
