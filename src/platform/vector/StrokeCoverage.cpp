@@ -940,7 +940,9 @@ void StrokeCoverage::line(double xa, double ya, double xb, double yb, float dir,
   }
 }
 
-// The edge row by row, from (xa, ya) down to (xb, yb), both inside the band's columns.
+// The edge row by row, from (xa, ya) down to (xb, yb), both inside the band's columns. Rows
+// but the first and last are whole: there the edge's share of a row and its steepness are known
+// once for the edge.
 void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slope, float dir,
                           int rows) {
   const double top = std::max(ya, 0.0);
@@ -950,23 +952,47 @@ void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slo
   // The edge crosses 1 / |slope| of a row per pixel.
   const double inverse = slope != 0 ? 1 / std::abs(slope) : 0;
   int row = static_cast<int>(top);
+  const auto stride = static_cast<size_t>(_stride);
+  float* a = &_deltas[static_cast<size_t>(row) * stride];
+  int* lo = &_rowMin[static_cast<size_t>(row)];
+  int* hi = &_rowMax[static_cast<size_t>(row)];
   double y = top;
   double x = top == ya ? xa : std::clamp(xa + (top - ya) * slope, 0.0, width);
-  while (y < bottom) {
+  // The first row, whole or not.
+  {
     const double next = std::min(row + 1.0, bottom);
     const double xn = next == yb ? xb : std::clamp(xa + (next - ya) * slope, 0.0, width);
     const double dy = next - y;
-    cell(row, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
+    cell(a, lo, hi, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
     x = xn;
     y = next;
     ++row;
   }
+  // Whole rows: those whose bottom lies above the edge's.
+  const double d = dir;
+  for (; row + 1.0 < bottom; ++row) {
+    a += stride;
+    ++lo;
+    ++hi;
+    const double xn = std::clamp(xa + (row + 1.0 - ya) * slope, 0.0, width);
+    cell(a, lo, hi, x, xn, static_cast<float>(d), inverse);
+    x = xn;
+    y = row + 1.0;
+  }
+  // The last row, whole or not.
+  if (y < bottom) {
+    a += stride;
+    ++lo;
+    ++hi;
+    const double xn = bottom == yb ? xb : std::clamp(xa + (bottom - ya) * slope, 0.0, width);
+    const double dy = bottom - y;
+    cell(a, lo, hi, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
+  }
 }
 
-// Adds the coverage differences of one row's piece of an edge from x = xa to xb, d high.
-// s is 1 / |xb − xa|, known to the caller.
-void StrokeCoverage::cell(int row, double xa, double xb, float d, double s) {
-  float* a = &_deltas[static_cast<size_t>(row) * static_cast<size_t>(_stride)];
+// Adds the coverage differences of one row's piece of an edge from x = xa to xb, d high, into
+// the row's cells a and widens the row's range [lo, hi]. s is 1 / |xb − xa|, known to the caller.
+void StrokeCoverage::cell(float* a, int* lo, int* hi, double xa, double xb, float d, double s) {
   const double xl = std::min(xa, xb);
   const double xr = std::max(xa, xb);
   const int i0 = static_cast<int>(xl);
@@ -997,8 +1023,8 @@ void StrokeCoverage::cell(int row, double xa, double xb, float d, double s) {
     a[i1 + 1] += static_cast<float>(d * (1 - end));
     last = i1 + 1;
   }
-  _rowMin[static_cast<size_t>(row)] = std::min(_rowMin[static_cast<size_t>(row)], i0);
-  _rowMax[static_cast<size_t>(row)] = std::max(_rowMax[static_cast<size_t>(row)], last);
+  *lo = std::min(*lo, i0);
+  *hi = std::max(*hi, last);
 }
 
 void StrokeCoverage::emit(int y, int row, int x0, int width, CoverageSink& sink) {
