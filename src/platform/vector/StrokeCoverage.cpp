@@ -138,6 +138,24 @@ void clipHalfPlane(const std::vector<Point>& in, Point o, Point n, double limit,
   }
 }
 
+// More than `radius` from each side at the triangle's incentre, so that no point is within
+// `radius` of all three (their distances weighed by the sides' lengths add up to twice the area).
+bool roomy(Point a, Point b, Point c, double radius) {
+  const double perimeter = length(sub(b, a)) + length(sub(c, b)) + length(sub(a, c));
+  return std::abs(cross(sub(b, a), sub(c, a))) > radius * (1 + 1e-6) * perimeter;
+}
+
+// atan2 to within 0.005 radians.
+double roughAngle(Point p) {
+  const double ax = std::abs(p.x);
+  const double ay = std::abs(p.y);
+  const double q = std::min(ax, ay) / std::max(ax, ay);
+  double a = q * (std::numbers::pi / 4 + 0.273 * (1 - q));
+  if (ay > ax) a = std::numbers::pi / 2 - a;
+  if (p.x < 0) a = std::numbers::pi - a;
+  return p.y < 0 ? -a : a;
+}
+
 double signedArea(std::span<const Point> polygon) {
   double area = 0;
   Point p = polygon.back();
@@ -408,8 +426,10 @@ bool StrokeCoverage::separate(double radius) {
       const uint32_t out = v % count;
       if (std::abs(_turns[out]) > SMOOTH_JOIN || folds(in) || folds(out)) return false;
     }
-    // A closed run of three: the three rectangles must not share a point.
-    if (run.closed && run.count == 3 && overlap(p[0], p[1], p[1], p[2], radius)) {
+    // A closed run of three: the three rectangles must not share a point. They cannot when the
+    // triangle's incircle is wider than the pen: no point is that near all three sides.
+    if (run.closed && run.count == 3 && !roomy(p[0], p[1], p[2], radius) &&
+        overlap(p[0], p[1], p[1], p[2], radius)) {
       clipToRect(p[2], p[0], radius);
       if (_scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-9) return false;
     }
@@ -533,31 +553,44 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
 
 // Appends the pen's vertices strictly between from and to, two of its points on the circle
 // about centre, going round the way asked. False when that way turns more than half a circle:
-// a join so nearly straight that rounding swapped its sides.
+// a join so nearly straight that rounding swapped its sides. Angles are compared through cross
+// and dot products: a pen vertex closer to an end than EPS is left out, as ever, so no rounding
+// of an angle can change which vertices are taken.
 bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
                          std::vector<Point>& out) const {
-  const int n = static_cast<int>(_pen.size());
-  const double step = 2 * std::numbers::pi / n;
-  const double a0 = std::atan2(from.y - centre.y, from.x - centre.x);
-  const double a1 = std::atan2(to.y - centre.y, to.x - centre.x);
-  double span = increasing ? a1 - a0 : a0 - a1;
-  while (span <= 0) span += 2 * std::numbers::pi;
-  while (span > 2 * std::numbers::pi) span -= 2 * std::numbers::pi;
-  if (span > std::numbers::pi + 1e-6) return false;
   constexpr double EPS = 1e-9;
+  // Half a circle and this much more is still half a circle.
+  constexpr double OVER = 1e-6;
+  const int n = static_cast<int>(_pen.size());
+  const Point f = sub(from, centre);
+  const Point t = sub(to, centre);
+  const double turn = increasing ? cross(f, t) : cross(t, f);
+  const double along = dot(f, t);
+  if (turn <= 0 && along >= 0) return false;
+  if (turn < 0 && turn * turn > OVER * OVER * dot(f, f) * dot(t, t)) return false;
+  const auto at = [&](int j) { return _pen[static_cast<size_t>(((j % n) + n) % n)]; };
+  // The pen's sector holding f: vertex k at or before it, k + 1 after it. A rough angle finds
+  // it within a vertex or two, the cross products exactly.
+  int k = static_cast<int>(std::floor(roughAngle(f) * n / (2 * std::numbers::pi)));
+  for (int g = 0; g < n && cross(at(k), f) < 0; ++g) --k;
+  for (int g = 0; g < n && cross(at(k + 1), f) >= 0; ++g) ++k;
+  // sin EPS times the radius squared: how far from an end, as a cross product, a vertex must be.
+  const double near = EPS * _penRadius * _penRadius;
   if (increasing) {
-    for (int j = static_cast<int>(std::floor(a0 / step)) + 1;; ++j) {
-      const double rel = j * step - a0;
-      if (rel <= EPS) continue;
-      if (rel >= span - EPS) break;
-      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+    int j = k + 1;
+    if (cross(f, at(j)) <= near) ++j;
+    for (int g = 0; g < n; ++g, ++j) {
+      const Point v = at(j);
+      if (!(dot(v, t) < 0 || cross(v, t) > near)) break;
+      out.push_back(add(centre, v));
     }
   } else {
-    for (int j = static_cast<int>(std::ceil(a0 / step)) - 1;; --j) {
-      const double rel = a0 - j * step;
-      if (rel <= EPS) continue;
-      if (rel >= span - EPS) break;
-      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+    int j = k;
+    if (cross(at(j), f) <= near) --j;
+    for (int g = 0; g < n; ++g, --j) {
+      const Point v = at(j);
+      if (!(dot(v, t) < 0 || cross(t, v) > near)) break;
+      out.push_back(add(centre, v));
     }
   }
   return true;
