@@ -568,26 +568,30 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
   const double along = dot(f, t);
   if (turn <= 0 && along >= 0) return false;
   if (turn < 0 && turn * turn > OVER * OVER * dot(f, f) * dot(t, t)) return false;
-  const auto at = [&](int j) { return _pen[static_cast<size_t>(((j % n) + n) % n)]; };
-  // The pen's sector holding f: vertex k at or before it, k + 1 after it. A rough angle finds
+  // Vertex indices go round the pen; stepping one at a time keeps them in [0, n).
+  const auto at = [&](int j) { return _pen[static_cast<size_t>(j)]; };
+  const auto after = [&](int j) { return j + 1 == n ? 0 : j + 1; };
+  const auto before = [&](int j) { return j == 0 ? n - 1 : j - 1; };
+  // The pen's sector holding f: vertex k at or before it, the next after it. A rough angle finds
   // it within a vertex or two, the cross products exactly.
   int k = static_cast<int>(std::floor(roughAngle(f) * n / (2 * std::numbers::pi)));
-  for (int g = 0; g < n && cross(at(k), f) < 0; ++g) --k;
-  for (int g = 0; g < n && cross(at(k + 1), f) >= 0; ++g) ++k;
+  k = ((k % n) + n) % n;
+  for (int g = 0; g < n && cross(at(k), f) < 0; ++g) k = before(k);
+  for (int g = 0; g < n && cross(at(after(k)), f) >= 0; ++g) k = after(k);
   // sin EPS times the radius squared: how far from an end, as a cross product, a vertex must be.
   const double near = EPS * _penRadius * _penRadius;
   if (increasing) {
-    int j = k + 1;
-    if (cross(f, at(j)) <= near) ++j;
-    for (int g = 0; g < n; ++g, ++j) {
+    int j = after(k);
+    if (cross(f, at(j)) <= near) j = after(j);
+    for (int g = 0; g < n; ++g, j = after(j)) {
       const Point v = at(j);
       if (!(dot(v, t) < 0 || cross(v, t) > near)) break;
       out.push_back(add(centre, v));
     }
   } else {
     int j = k;
-    if (cross(at(j), f) <= near) --j;
-    for (int g = 0; g < n; ++g, --j) {
+    if (cross(at(j), f) <= near) j = before(j);
+    for (int g = 0; g < n; ++g, j = before(j)) {
       const Point v = at(j);
       if (!(dot(v, t) < 0 || cross(t, v) > near)) break;
       out.push_back(add(centre, v));
