@@ -449,7 +449,9 @@ bool StrokeCoverage::separate(double radius) {
       }
     }
   }
-  // Segments not next to one another must stay more than a pen's width apart.
+  // Segments not next to one another must stay more than a pen's width apart. A lone closed
+  // run of three segments or fewer, or an open one of two, has no such pair.
+  if (_runs.size() == 1 && _segments.size() <= (_runs[0].closed ? 3U : 2U)) return true;
   const size_t n = _segments.size();
   _order.resize(n);
   for (uint32_t i = 0; i < n; ++i) _order[i] = i;
