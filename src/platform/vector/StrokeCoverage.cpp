@@ -556,8 +556,8 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
 // Appends the pen's vertices strictly between from and to, two of its points on the circle
 // about centre, going round the way asked. False when that way turns more than half a circle:
 // a join so nearly straight that rounding swapped its sides. Angles are compared through cross
-// and dot products: a pen vertex closer to an end than EPS is left out, as ever, so no rounding
-// of an angle can change which vertices are taken.
+// and dot products, without atan2: a pen vertex closer to an end than EPS is left out, a margin
+// far wider than their rounding, so either way of measuring takes the same vertices.
 bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
                          std::vector<Point>& out) const {
   constexpr double EPS = 1e-9;
