@@ -1,6 +1,7 @@
 #include "platform/vector/LayerPainter.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -208,10 +209,26 @@ class LayerPainter::OverSink final : public CoverageSink {
     float c[4] = {_paint.solid[0], _paint.solid[1], _paint.solid[2], _paint.solid[3]};
     if (_p._direct != nullptr) {
       uint32_t* d = _p.directRow(yy) + xx;
+      if (!_paint.gradient) {
+        // Every pixel is mixed and an uncovered one kept by a mask: with no branch, no unsigned
+        // conversion and no conditional float operation (which may trap) in the way, the loop
+        // runs several pixels at a time.
+        for (int i = 0; i < count; ++i) {
+          const float a = coverage[i];
+          const float k = 1 - a * c[3];
+          const uint32_t old = d[i];
+          const uint32_t mixed = 0xFF000000U | toLevel(a * c[0] + k * toUnit(old >> 16)) << 16 |
+                                 toLevel(a * c[1] + k * toUnit(old >> 8)) << 8 |
+                                 toLevel(a * c[2] + k * toUnit(old));
+          const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+          d[i] = (mixed & on) | (old & ~on);
+        }
+        return;
+      }
       for (int i = 0; i < count; ++i) {
         const float a = coverage[i];
         if (a <= 0) continue;
-        if (_paint.gradient) _paint.at(x + i, y, c);
+        _paint.at(x + i, y, c);
         const float k = 1 - a * c[3];
         const uint32_t old = d[i];
         d[i] = 0xFF000000U | level(a * c[0] + k * unit(old, 16)) << 16 |
@@ -220,10 +237,23 @@ class LayerPainter::OverSink final : public CoverageSink {
       return;
     }
     float* l = _p.pixel(xx, yy);
+    if (!_paint.gradient) {
+      for (int i = 0; i < count; ++i, l += 4) {
+        const float a = coverage[i];
+        const float k = 1 - a * c[3];
+        const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+        for (int j = 0; j < 4; ++j) {
+          const auto mixed = std::bit_cast<uint32_t>(a * c[j] + k * l[j]);
+          l[j] = std::bit_cast<float>((mixed & on) | (std::bit_cast<uint32_t>(l[j]) & ~on));
+        }
+      }
+      _p.touchLayer(yy, xx, xx + count);
+      return;
+    }
     for (int i = 0; i < count; ++i, l += 4) {
       const float a = coverage[i];
       if (a <= 0) continue;
-      if (_paint.gradient) _paint.at(x + i, y, c);
+      _paint.at(x + i, y, c);
       const float k = 1 - a * c[3];
       l[0] = a * c[0] + k * l[0];
       l[1] = a * c[1] + k * l[1];
@@ -231,6 +261,17 @@ class LayerPainter::OverSink final : public CoverageSink {
       l[3] = a * c[3] + k * l[3];
     }
     _p.touchLayer(yy, xx, xx + count);
+  }
+
+ private:
+  // unit() and level() through signed conversions, which vector units have, level's clamp
+  // taken on the integer (the same result for every v, NaN aside, and none comes here).
+  static float toUnit(uint32_t v) {
+    return static_cast<float>(static_cast<int>(v & 0xFF)) * (1.0F / 255);
+  }
+  static uint32_t toLevel(float v) {
+    const int l = static_cast<int>(v * 255 + 0.5F);
+    return static_cast<uint32_t>(l < 0 ? 0 : (l > 255 ? 255 : l));
   }
 
  private:

@@ -144,6 +144,24 @@ double pseudoAngle(Point d) {
   return d.x < 0 ? 2 - d.y / (-d.x - d.y) : 3 + d.x / (d.x - d.y);
 }
 
+// More than `radius` from each side at the triangle's incentre, so that no point is within
+// `radius` of all three (their distances weighed by the sides' lengths add up to twice the area).
+bool roomy(Point a, Point b, Point c, double radius) {
+  const double perimeter = length(sub(b, a)) + length(sub(c, b)) + length(sub(a, c));
+  return std::abs(cross(sub(b, a), sub(c, a))) > radius * (1 + 1e-6) * perimeter;
+}
+
+// atan2 to within 0.005 radians.
+double roughAngle(Point p) {
+  const double ax = std::abs(p.x);
+  const double ay = std::abs(p.y);
+  const double q = std::min(ax, ay) / std::max(ax, ay);
+  double a = q * (std::numbers::pi / 4 + 0.273 * (1 - q));
+  if (ay > ax) a = std::numbers::pi / 2 - a;
+  if (p.x < 0) a = std::numbers::pi - a;
+  return p.y < 0 ? -a : a;
+}
+
 double signedArea(std::span<const Point> polygon) {
   double area = 0;
   Point p = polygon.back();
@@ -378,6 +396,17 @@ void StrokeCoverage::split(bool closed, bool caps, double margin, const Rect& cl
   const auto segment = [&](size_t i, double& t0, double& t1) {
     return clipSegment(_points[i], _points[(i + 1) % n], bx0, by0, bx1, by1, t0, t1);
   };
+  // All of it inside: every segment would be kept whole, so none needs clipping.
+  bool inside = true;
+  for (const Point& p : _points) {
+    inside = inside && p.x >= bx0 && p.x <= bx1 && p.y >= by0 && p.y <= by1;
+  }
+  if (inside) {
+    _runs.push_back({0, static_cast<uint32_t>(n), closed, !closed && caps, !closed && caps});
+    _runPoints.assign(_points.begin(), _points.end());
+    if (!closed && !caps && n >= 4 && same(_points.front(), _points.back())) _runs[0].loops = true;
+    return;
+  }
   size_t start = 0;
   bool whole = closed;
   if (closed) {
@@ -473,30 +502,42 @@ bool StrokeCoverage::separate(double radius) {
     }
     // Each join's turn, and how far along each segment the offset lines on the inner side of
     // the turns at its ends meet: where those meetings overrun a segment the outline folds.
+    // Worked out only when asked for: a run whose segments all touch one another by index
+    // (a triangle) needs them only where a segment is shorter than the pen.
     const uint32_t joins = run.closed ? run.count : run.count - 2;
-    _turns.assign(count, 0.0);
-    _inner.assign(2 * static_cast<size_t>(count), 0.0);  // per segment: left, right
-    for (uint32_t j = 0; j < joins; ++j) {
-      const uint32_t v = run.closed ? j : j + 1;  // the vertex between two segments
-      const Point u = sub(p[v], p[(v + run.count - 1) % run.count]);
-      const Point w = sub(p[(v + 1) % run.count], p[v]);
-      const double turn = std::atan2(cross(u, w), dot(u, w));
-      _turns[v % count] = turn;
-      const double reach = radius * std::tan(std::abs(turn) / 2);
-      const size_t side = turn > 0 ? 1 : 0;
-      _inner[2 * ((v + count - 1) % count) + side] += reach;
-      _inner[2 * (v % count) + side] += reach;
-    }
+    bool turnsKnown = false;
+    const auto knowTurns = [&] {
+      if (turnsKnown) return;
+      turnsKnown = true;
+      _turns.assign(count, 0.0);
+      _inner.assign(2 * static_cast<size_t>(count), 0.0);  // per segment: left, right
+      for (uint32_t j = 0; j < joins; ++j) {
+        const uint32_t v = run.closed ? j : j + 1;  // the vertex between two segments
+        const Point u = sub(p[v], p[(v + run.count - 1) % run.count]);
+        const Point w = sub(p[(v + 1) % run.count], p[v]);
+        const double turn = std::atan2(cross(u, w), dot(u, w));
+        _turns[v % count] = turn;
+        const double reach = radius * std::tan(std::abs(turn) / 2);
+        const size_t side = turn > 0 ? 1 : 0;
+        _inner[2 * ((v + count - 1) % count) + side] += reach;
+        _inner[2 * (v % count) + side] += reach;
+      }
+    };
     const auto folds = [&](uint32_t k) {
       const double len = length(sub(_segments[base + k].b, _segments[base + k].a));
       return std::max(_inner[2 * k], _inner[2 * k + 1]) > len;
     };
-    double turned = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-      if (k > 0) turned += std::abs(_turns[k]);
-      _segments[base + k].turned = turned;
+    // The turning along the run tells apart segments that are not next to one another, which
+    // a closed run of three or an open run of two has not.
+    if (count > (run.closed ? 3U : 2U)) {
+      knowTurns();
+      double turned = 0;
+      for (uint32_t k = 0; k < count; ++k) {
+        if (k > 0) turned += std::abs(_turns[k]);
+        _segments[base + k].turned = turned;
+      }
+      _runs[r].turning = turned + (run.closed ? std::abs(_turns[0]) : 0);
     }
-    _runs[r].turning = turned + (run.closed ? std::abs(_turns[0]) : 0);
     // Consecutive segments: each one's rectangle must stay clear of the pen about the other's
     // far end, where that end's cap or join lies; or the join turns gently and neither
     // segment's inner side folds.
@@ -506,12 +547,15 @@ bool StrokeCoverage::separate(double radius) {
       const Point b = p[v];
       const Point c = p[(v + 1) % run.count];
       if (pointSegment2(a, b, c) > width2 && pointSegment2(c, a, b) > width2) continue;
+      knowTurns();
       const uint32_t in = (v + count - 1) % count;
       const uint32_t out = v % count;
       if (std::abs(_turns[out]) > SMOOTH_JOIN || folds(in) || folds(out)) return false;
     }
-    // A closed run of three: the three rectangles must not share a point.
-    if (run.closed && run.count == 3 && overlap(p[0], p[1], p[1], p[2], radius)) {
+    // A closed run of three: the three rectangles must not share a point. They cannot when the
+    // triangle's incircle is wider than the pen: no point is that near all three sides.
+    if (run.closed && run.count == 3 && !roomy(p[0], p[1], p[2], radius) &&
+        overlap(p[0], p[1], p[1], p[2], radius)) {
       clipToRect(p[2], p[0], radius);
       if (_scratch.size() >= 3 && std::abs(signedArea(_scratch)) > 1e-9) return false;
     }
@@ -531,7 +575,9 @@ bool StrokeCoverage::separate(double radius) {
       }
     }
   }
-  // Segments not next to one another must stay more than a pen's width apart.
+  // Segments not next to one another must stay more than a pen's width apart. A lone closed
+  // run of three segments or fewer, or an open one of two, has no such pair.
+  if (_runs.size() == 1 && _segments.size() <= (_runs[0].closed ? 3U : 2U)) return true;
   const size_t n = _segments.size();
   _order.resize(n);
   for (uint32_t i = 0; i < n; ++i) _order[i] = i;
@@ -635,31 +681,48 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
 
 // Appends the pen's vertices strictly between from and to, two of its points on the circle
 // about centre, going round the way asked. False when that way turns more than half a circle:
-// a join so nearly straight that rounding swapped its sides.
+// a join so nearly straight that rounding swapped its sides. Angles are compared through cross
+// and dot products, without atan2: a pen vertex closer to an end than EPS is left out, a margin
+// far wider than their rounding, so either way of measuring takes the same vertices.
 bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
                          std::vector<Point>& out) const {
-  const int n = static_cast<int>(_pen.size());
-  const double step = 2 * std::numbers::pi / n;
-  const double a0 = std::atan2(from.y - centre.y, from.x - centre.x);
-  const double a1 = std::atan2(to.y - centre.y, to.x - centre.x);
-  double span = increasing ? a1 - a0 : a0 - a1;
-  while (span <= 0) span += 2 * std::numbers::pi;
-  while (span > 2 * std::numbers::pi) span -= 2 * std::numbers::pi;
-  if (span > std::numbers::pi + 1e-6) return false;
   constexpr double EPS = 1e-9;
+  // Half a circle and this much more is still half a circle.
+  constexpr double OVER = 1e-6;
+  const int n = static_cast<int>(_pen.size());
+  const Point f = sub(from, centre);
+  const Point t = sub(to, centre);
+  const double turn = increasing ? cross(f, t) : cross(t, f);
+  const double along = dot(f, t);
+  if (turn <= 0 && along >= 0) return false;
+  if (turn < 0 && turn * turn > OVER * OVER * dot(f, f) * dot(t, t)) return false;
+  // Vertex indices go round the pen; stepping one at a time keeps them in [0, n).
+  const auto at = [&](int j) { return _pen[static_cast<size_t>(j)]; };
+  const auto after = [&](int j) { return j + 1 == n ? 0 : j + 1; };
+  const auto before = [&](int j) { return j == 0 ? n - 1 : j - 1; };
+  // The pen's sector holding f: vertex k at or before it, the next after it. A rough angle finds
+  // it within a vertex or two, the cross products exactly.
+  int k = static_cast<int>(std::floor(roughAngle(f) * n / (2 * std::numbers::pi)));
+  k = ((k % n) + n) % n;
+  for (int g = 0; g < n && cross(at(k), f) < 0; ++g) k = before(k);
+  for (int g = 0; g < n && cross(at(after(k)), f) >= 0; ++g) k = after(k);
+  // sin EPS times the radius squared: how far from an end, as a cross product, a vertex must be.
+  const double near = EPS * _penRadius * _penRadius;
   if (increasing) {
-    for (int j = static_cast<int>(std::floor(a0 / step)) + 1;; ++j) {
-      const double rel = j * step - a0;
-      if (rel <= EPS) continue;
-      if (rel >= span - EPS) break;
-      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+    int j = after(k);
+    if (cross(f, at(j)) <= near) j = after(j);
+    for (int g = 0; g < n; ++g, j = after(j)) {
+      const Point v = at(j);
+      if (!(dot(v, t) < 0 || cross(v, t) > near)) break;
+      out.push_back(add(centre, v));
     }
   } else {
-    for (int j = static_cast<int>(std::ceil(a0 / step)) - 1;; --j) {
-      const double rel = a0 - j * step;
-      if (rel <= EPS) continue;
-      if (rel >= span - EPS) break;
-      out.push_back(add(centre, _pen[static_cast<size_t>(((j % n) + n) % n)]));
+    int j = k;
+    if (cross(at(j), f) <= near) j = before(j);
+    for (int g = 0; g < n; ++g, j = before(j)) {
+      const Point v = at(j);
+      if (!(dot(v, t) < 0 || cross(t, v) > near)) break;
+      out.push_back(add(centre, v));
     }
   }
   return true;
@@ -1042,7 +1105,9 @@ void StrokeCoverage::line(double xa, double ya, double xb, double yb, float dir,
   }
 }
 
-// The edge row by row, from (xa, ya) down to (xb, yb), both inside the band's columns.
+// The edge row by row, from (xa, ya) down to (xb, yb), both inside the band's columns. Rows
+// but the first and last are whole: there the edge's share of a row and its steepness are known
+// once for the edge.
 void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slope, float dir,
                           int rows) {
   const double top = std::max(ya, 0.0);
@@ -1052,23 +1117,47 @@ void StrokeCoverage::walk(double xa, double ya, double xb, double yb, double slo
   // The edge crosses 1 / |slope| of a row per pixel.
   const double inverse = slope != 0 ? 1 / std::abs(slope) : 0;
   int row = static_cast<int>(top);
+  const auto stride = static_cast<size_t>(_stride);
+  float* a = &_deltas[static_cast<size_t>(row) * stride];
+  int* lo = &_rowMin[static_cast<size_t>(row)];
+  int* hi = &_rowMax[static_cast<size_t>(row)];
   double y = top;
   double x = top == ya ? xa : std::clamp(xa + (top - ya) * slope, 0.0, width);
-  while (y < bottom) {
+  // The first row, whole or not.
+  {
     const double next = std::min(row + 1.0, bottom);
     const double xn = next == yb ? xb : std::clamp(xa + (next - ya) * slope, 0.0, width);
     const double dy = next - y;
-    cell(row, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
+    cell(a, lo, hi, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
     x = xn;
     y = next;
     ++row;
   }
+  // Whole rows: those whose bottom lies above the edge's.
+  const double d = dir;
+  for (; row + 1.0 < bottom; ++row) {
+    a += stride;
+    ++lo;
+    ++hi;
+    const double xn = std::clamp(xa + (row + 1.0 - ya) * slope, 0.0, width);
+    cell(a, lo, hi, x, xn, static_cast<float>(d), inverse);
+    x = xn;
+    y = row + 1.0;
+  }
+  // The last row, whole or not.
+  if (y < bottom) {
+    a += stride;
+    ++lo;
+    ++hi;
+    const double xn = bottom == yb ? xb : std::clamp(xa + (bottom - ya) * slope, 0.0, width);
+    const double dy = bottom - y;
+    cell(a, lo, hi, x, xn, static_cast<float>(dir * dy), dy == 1 ? inverse : inverse / dy);
+  }
 }
 
-// Adds the coverage differences of one row's piece of an edge from x = xa to xb, d high.
-// s is 1 / |xb − xa|, known to the caller.
-void StrokeCoverage::cell(int row, double xa, double xb, float d, double s) {
-  float* a = &_deltas[static_cast<size_t>(row) * static_cast<size_t>(_stride)];
+// Adds the coverage differences of one row's piece of an edge from x = xa to xb, d high, into
+// the row's cells a and widens the row's range [lo, hi]. s is 1 / |xb − xa|, known to the caller.
+void StrokeCoverage::cell(float* a, int* lo, int* hi, double xa, double xb, float d, double s) {
   const double xl = std::min(xa, xb);
   const double xr = std::max(xa, xb);
   const int i0 = static_cast<int>(xl);
@@ -1099,8 +1188,8 @@ void StrokeCoverage::cell(int row, double xa, double xb, float d, double s) {
     a[i1 + 1] += static_cast<float>(d * (1 - end));
     last = i1 + 1;
   }
-  _rowMin[static_cast<size_t>(row)] = std::min(_rowMin[static_cast<size_t>(row)], i0);
-  _rowMax[static_cast<size_t>(row)] = std::max(_rowMax[static_cast<size_t>(row)], last);
+  *lo = std::min(*lo, i0);
+  *hi = std::max(*hi, last);
 }
 
 void StrokeCoverage::emit(int y, int row, int x0, int width, CoverageSink& sink) {

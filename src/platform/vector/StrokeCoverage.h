@@ -88,7 +88,7 @@ class StrokeCoverage {
   int nextRow(int y) const;
   void line(double xa, double ya, double xb, double yb, float dir, int rows);
   void walk(double xa, double ya, double xb, double yb, double slope, float dir, int rows);
-  void cell(int row, double xa, double xb, float d, double s);
+  static void cell(float* a, int* lo, int* hi, double xa, double xb, float d, double s);
   void emit(int y, int row, int x0, int width, CoverageSink& sink);
 
   std::vector<Point> _points;  // the polyline, cleaned

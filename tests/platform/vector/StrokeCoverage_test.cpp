@@ -505,6 +505,133 @@ TEST(StrokeCoverage, LowQualityCoversPixelCentres) {
   }
 }
 
+// The area of a polygon (simple, not necessarily convex) inside pixel (x, y).
+double areaInPixel(std::vector<Point> polygon, int x, int y) {
+  // Sutherland–Hodgman against the pixel's four sides, each as dot(p, n) <= limit.
+  const std::array<std::pair<Point, double>, 4> sides = {
+      {{{-1, 0}, -1.0 * x}, {{1, 0}, x + 1.0}, {{0, -1}, -1.0 * y}, {{0, 1}, y + 1.0}}};
+  for (const auto& [n, limit] : sides) {
+    std::vector<Point> kept;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const Point p = polygon[i];
+      const Point q = polygon[(i + 1) % polygon.size()];
+      const double dp = p.x * n.x + p.y * n.y - limit;
+      const double dq = q.x * n.x + q.y * n.y - limit;
+      if (dp <= 0) kept.push_back(p);
+      if ((dp < 0) != (dq < 0) && dp != 0 && dq != 0) {
+        const double t = dp / (dp - dq);
+        kept.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+      }
+    }
+    polygon = kept;
+  }
+  double area = 0;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const Point p = polygon[i];
+    const Point q = polygon[(i + 1) % polygon.size()];
+    area += (p.x * q.y - q.x * p.y) / 2;
+  }
+  return std::abs(area);
+}
+
+// A round join's outer wedge holds the pen polygon's vertices whose angles lie strictly between
+// the two segments' normals (none within 1e-9 radians of either): the stroke's area is that of
+// the outline built here from the pen's angles, for pens of 4 to 126 vertices and turns that
+// start or end on a vertex (axis-aligned and diagonal segments) or fall between.
+TEST(StrokeCoverage, RoundJoinsTakeThePensVerticesBetweenTheirNormals) {
+  constexpr int BIG = 200;
+  const Point b{100.3, 99.6};
+  // Directions of the two segments, in degrees.
+  const std::vector<std::pair<double, double>> joins = {
+      {0, 90},    {90, 0},     {45, -45},     {-45, 45},  {0, 45},     {180, 90},
+      {10, 40},   {200, 77.5}, {0, 135},      {300, 165}, {33, 33.01}, {0, 1e-7},
+      {270, 180}, {135, 225},  {17.3, 121.9}, {250, 110},
+  };
+  for (double width : {0.15, 0.5, 1.0, 3.0, 7.5, 20.0}) {
+    const double r = width / 2;
+    // The pen as the stroke takes it: cairo's vertex count for a tolerance of 0.1, even.
+    int n = 4;
+    if (r > 0.1) {
+      n = static_cast<int>(std::ceil(2 * std::numbers::pi / std::acos(1 - 0.1 / r)));
+      n = std::max(n + n % 2, 4);
+    }
+    for (const auto& [din, dout] : joins) {
+      const auto along = [](double degrees, double k) {
+        const double a = degrees * std::numbers::pi / 180;
+        return Point{k * std::cos(a), k * std::sin(a)};
+      };
+      const Point u = along(din, 1);
+      const Point w = along(dout, 1);
+      const Point a{b.x - 60 * u.x, b.y - 60 * u.y};
+      const Point c{b.x + 60 * w.x, b.y + 60 * w.y};
+      const double turn = u.x * w.y - u.y * w.x;
+      // The outer side's normals, and the way round from one to the other.
+      const double side = turn > 0 ? -1 : 1;
+      const Point no{-u.y * side * r, u.x * side * r};
+      const Point nw{-w.y * side * r, w.x * side * r};
+      const bool increasing = side < 0;
+      const double a0 = std::atan2(no.y, no.x);
+      double span = std::atan2(nw.y, nw.x) - a0;
+      if (!increasing) span = -span;
+      span = std::fmod(span + 4 * std::numbers::pi, 2 * std::numbers::pi);
+      std::vector<std::pair<double, Point>> fan;
+      for (int j = 0; j < n; ++j) {
+        const double angle = 2 * std::numbers::pi * j / n;
+        double rel = std::fmod((increasing ? angle - a0 : a0 - angle) + 4 * std::numbers::pi,
+                               2 * std::numbers::pi);
+        if (rel > 1e-9 && rel < span - 1e-9) {
+          fan.push_back({rel, {b.x + r * std::cos(angle), b.y + r * std::sin(angle)}});
+        }
+      }
+      std::sort(fan.begin(), fan.end(),
+                [](const auto& p, const auto& q) { return p.first < q.first; });
+      // The outline: along the outer side, round the wedge, back along the inner side.
+      std::vector<Point> outline = {{a.x + no.x, a.y + no.y}, {b.x + no.x, b.y + no.y}};
+      for (const auto& v : fan) outline.push_back(v.second);
+      const double k = 1 / (1 + u.x * w.x + u.y * w.y);
+      outline.insert(outline.end(), {{b.x + nw.x, b.y + nw.y},
+                                     {c.x + nw.x, c.y + nw.y},
+                                     {c.x - nw.x, c.y - nw.y},
+                                     {b.x - (no.x + nw.x) * k, b.y - (no.y + nw.y) * k},
+                                     {a.x - no.x, a.y - no.y}});
+      const MaskSink drawn =
+          ours({a, b, c}, false, {width, CapsStyle::None, RenderQuality::High}, BIG);
+      // Each pixel about the join against the outline's exact area in it; coverage under a
+      // tenth of a level is dropped.
+      const int reach = static_cast<int>(std::ceil(2 * r)) + 2;
+      double worst = 0;
+      for (int y = static_cast<int>(b.y) - reach; y <= static_cast<int>(b.y) + reach; ++y) {
+        for (int x = static_cast<int>(b.x) - reach; x <= static_cast<int>(b.x) + reach; ++x) {
+          const double exact = areaInPixel(outline, x, y);
+          worst = std::max(worst, std::abs(drawn.at(x, y) - exact));
+        }
+      }
+      EXPECT_LE(worst, 1.0 / 4096 + 1e-5)
+          << "width " << width << ", " << n << " pen vertices, " << fan.size() << " in the wedge, "
+          << din << "° to " << dout << "°";
+    }
+  }
+}
+
+// A closed triangle goes the outline's way only when no point lies within the pen of all three
+// sides. Equilateral triangles whose corners all stand clear of the other sides' pens, their
+// incircles a third of their heights, either side of that (a little narrower and a little wider
+// than the pen) look as cairo draws them.
+TEST(StrokeCoverage, MatchesCairoOnTrianglesAboutThePensWidth) {
+  const StrokePen pen{8, CapsStyle::None, RenderQuality::High};
+  for (double height : {9.0, 11.5, 12.2, 16.0}) {
+    const double half = height / std::sqrt(3.0);
+    const std::vector<Point> points = {
+        {48.2 - half, 60.4}, {48.2 + half, 60.4}, {48.2, 60.4 - height}};
+    Difference d;
+    d.add(ours(points, true, pen), cairoMask(points, true, pen));
+    const std::string what = "height " + std::to_string(height) + ", worst " +
+                             std::to_string(d.worst) + ", mean " + std::to_string(d.mean());
+    EXPECT_LE(d.mean(), 0.5) << what;
+    EXPECT_GE(d.within(), 0.995) << what;
+  }
+}
+
 // Random strokes of every kind, near and far, thin and wide: coverage stays a number in [0, 1]
 // (the sink checks it with the rows' order and bounds) and never exceeds the pixels' count.
 TEST(StrokeCoverage, StaysWithinBoundsOnRandomStrokes) {
