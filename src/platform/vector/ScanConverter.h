@@ -55,7 +55,6 @@ class ScanConverter {
   const Rect& window() const { return _window; }
 
  private:
-  void areaPiece(int row, double xa, double xb, double dy, int32_t sign);
   void track(int row, int first, int last) {
     _rowMin[row] = std::min(_rowMin[row], first);
     _rowMax[row] = std::max(_rowMax[row], last);
