@@ -409,11 +409,12 @@ Status LayerPainter::ensure(const Rect& strip) {
     _layer.clear();
     _runCover.clear();
     _runColor.clear();
-    _triangleCells.clear();
+    _slotOf.clear();
   }
   if ((_direct == nullptr && !tryResize(_layer, pixels * 4, 0.0F)) ||
       !tryResize(_runCover, pixels, 0.0F) || !tryResize(_runColor, pixels * 3, 0.0F) ||
-      !tryResize(_triangleCells, pixels * 4, 0U) ||
+      !tryResize(_slotOf, pixels, 0U) || !tryResize(_slots, pixels, Sums{}) ||
+      !tryResize(_slotPixels, pixels, uint64_t{0}) ||
       !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
       !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
       !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
@@ -519,7 +520,7 @@ void LayerPainter::triangleRun(const VectorScene::Fill& f) {
       static_cast<float>(static_cast<int32_t>(blue << ScanConverter::ONE_BITS) * SCALE)};
   const int width = _strip.width;
   _converter.drain([&](int row, int first, int last, const int32_t* cells) {
-    uint32_t* sums = &_triangleCells[static_cast<size_t>(row) * width * 4];
+    uint32_t* slots = &_slotOf[static_cast<size_t>(row) * width];
     uint32_t* d = _direct != nullptr ? directRow(row) : nullptr;
     float* l = _direct != nullptr ? nullptr : pixel(0, row);
     int32_t running = 0;
@@ -537,15 +538,19 @@ void LayerPainter::triangleRun(const VectorScene::Fill& f) {
         return;
       }
       if (running < NOISE) return;
-      uint32_t* p = sums + 4 * static_cast<size_t>(x);
-      if (p[3] == 0)
-        _edgePixels.push_back(uint64_t{static_cast<uint32_t>(row)} << 32 |
-                              static_cast<uint32_t>(x));
+      uint32_t& slot = slots[x];
+      if (slot == 0) {
+        _slots[_slotCount] = {};
+        _slotPixels[_slotCount] =
+            uint64_t{static_cast<uint32_t>(row)} << 32 | static_cast<uint32_t>(x);
+        slot = static_cast<uint32_t>(++_slotCount);
+      }
+      Sums& p = _slots[slot - 1];
       const auto v = static_cast<uint32_t>(running);
-      p[0] += v * red;  // modulo 2^32: the sums that count fit, so they come out exact
-      p[1] += v * green;
-      p[2] += v * blue;
-      p[3] += v;
+      p.red += v * red;  // modulo 2^32: the sums that count fit, so they come out exact
+      p.green += v * green;
+      p.blue += v * blue;
+      p.area += v;
     };
     const int end = std::min(last, width - 1);
     for (int x = first; x <= end; ++x) {
@@ -565,13 +570,14 @@ void LayerPainter::endTriangleRun() {
   constexpr double SCALE = 1.0 / ScanConverter::ONE;
   constexpr int32_t NOISE = 16;
   const int width = _strip.width;
-  for (const uint64_t at : _edgePixels) {
+  for (size_t i = 0; i < _slotCount; ++i) {
+    const uint64_t at = _slotPixels[i];
     const auto y = static_cast<int>(at >> 32);
     const auto x = static_cast<int>(at & 0xFFFFFFFFU);
-    uint32_t* sum = &_triangleCells[(static_cast<size_t>(y) * width + x) * 4];
-    const auto area = static_cast<int32_t>(sum[3]);
-    const uint32_t s0 = sum[0], s1 = sum[1], s2 = sum[2];
-    sum[0] = sum[1] = sum[2] = sum[3] = 0;
+    _slotOf[static_cast<size_t>(y) * width + x] = 0;
+    const Sums& sum = _slots[i];
+    const auto area = static_cast<int32_t>(sum.area);
+    const uint32_t s0 = sum.red, s1 = sum.green, s2 = sum.blue;
     if (area < NOISE) continue;
     uint32_t* d = _direct != nullptr ? directRow(y) : nullptr;
     if (area == ScanConverter::ONE && d != nullptr &&
@@ -602,7 +608,7 @@ void LayerPainter::endTriangleRun() {
       touchLayer(y, x, x + 1);
     }
   }
-  _edgePixels.clear();
+  _slotCount = 0;
 }
 
 void LayerPainter::fillRun(const VectorScene::Fill& f) {

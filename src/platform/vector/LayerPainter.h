@@ -92,9 +92,16 @@ class LayerPainter {
   std::vector<float> _runCover;  // Σ coverage of the current run; < 0: painted already
   std::vector<float> _runColor;  // Σ coverage × colour
   // A run of triangles paints their insides at once and sums, in the pixels their edges cross,
-  // coverage × colour (red, green, blue in 0–255, and 1) as exact integers.
-  std::vector<uint32_t> _triangleCells;
-  std::vector<uint64_t> _edgePixels;  // row << 32 | column of the pixels holding sums, some twice
+  // coverage × colour (red, green, blue in 0–255, and 1) as exact integers. Such a pixel gets
+  // the next slot of sums when first crossed (_slotOf: its slot + 1, or 0), so that the sums of
+  // a strip lie close together.
+  struct Sums {
+    uint32_t red, green, blue, area;
+  };
+  std::vector<uint32_t> _slotOf;
+  std::vector<Sums> _slots;
+  std::vector<uint64_t> _slotPixels;  // row << 32 | column of each slot
+  size_t _slotCount = 0;
   bool _trianglesOpen = false;
   std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
   bool _runOpen = false;
