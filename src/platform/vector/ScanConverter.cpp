@@ -28,6 +28,13 @@ struct Cells {
   int first, last;
 };
 
+// std::floor for coordinates (clamped far inside the int range), but for the sign of a zero,
+// which nothing here tells apart; baseline x86-64 has no rounding instruction.
+double floorOf(double v) {
+  const auto t = static_cast<double>(static_cast<int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+
 // The part of an edge inside one row, from xa at its top to xb at its bottom, dy high. Pixel p
 // gains d·G(p + 1), G(t) being the mean over the piece of clamp(t − x, 0, 1); cell p holds the
 // rounded total at p minus the one at p − 1, so the prefix sums are the rounded totals. Cell
@@ -38,8 +45,8 @@ Cells areaPiece(int32_t* acc, double left, double right, double xa, double xb, d
   const auto full = static_cast<int32_t>(d + 0.5);
   const double xl = std::min(xa, xb);
   const double xr = std::max(xa, xb);
-  const double lo = std::floor(xl);
-  const double hi = std::floor(xr);
+  const double lo = floorOf(xl);
+  const double hi = floorOf(xr);
   if (hi < left) {
     acc[0] += sign * full;  // everything left of the window carries into its first pixel
     return {0, 0};
