@@ -498,7 +498,7 @@ void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
 void LayerPainter::triangleRun(const VectorScene::Fill& f) {
   _runOpen = true;
   _trianglesOpen = true;
-  if (!_converter.reset(_strip, _quality)) return;
+  // The converter has the strip's window already (see paint) and is left clear by drain.
   const Point a = flatten::device(_m, f.corners[0]);
   const Point b = flatten::device(_m, f.corners[1]);
   const Point c = flatten::device(_m, f.corners[2]);
@@ -519,7 +519,7 @@ void LayerPainter::triangleRun(const VectorScene::Fill& f) {
       static_cast<float>(static_cast<int32_t>(green << ScanConverter::ONE_BITS) * SCALE),
       static_cast<float>(static_cast<int32_t>(blue << ScanConverter::ONE_BITS) * SCALE)};
   const int width = _strip.width;
-  _converter.drain([&](int row, int first, int last, const int32_t* cells) {
+  _converter.drain([&](int row, int first, int last, int32_t* cells) {
     uint32_t* slots = &_slotOf[static_cast<size_t>(row) * width];
     uint32_t* d = _direct != nullptr ? directRow(row) : nullptr;
     float* l = _direct != nullptr ? nullptr : pixel(0, row);
@@ -555,8 +555,10 @@ void LayerPainter::triangleRun(const VectorScene::Fill& f) {
     const int end = std::min(last, width - 1);
     for (int x = first; x <= end; ++x) {
       running += cells[x];
+      cells[x] = 0;
       put(x);
     }
+    cells[last] = 0;  // the scratch cell past the window, if it is that
     // The triangle goes on past the window's right side.
     if (running >= NOISE) {
       for (int x = end + 1; x < width; ++x) put(x);
