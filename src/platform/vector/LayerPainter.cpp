@@ -247,7 +247,15 @@ void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
   _inverse = transform;
   _inverse.invert();
   _fillBoxes.resize(scene.fills.size());
-  for (size_t i = 0; i < scene.fills.size(); ++i) _fillBoxes[i] = fillBox(scene.fills[i]);
+  _corners.resize(scene.fills.size());
+  for (size_t i = 0; i < scene.fills.size(); ++i) {
+    const VectorScene::Fill& f = scene.fills[i];
+    _fillBoxes[i] = fillBox(f);
+    // Once, not in every strip the triangle reaches.
+    if (f.triangle) {
+      for (size_t k = 0; k < 3; ++k) _corners[i][k] = flatten::device(_m, f.corners[k]);
+    }
+  }
   _strokeBoxes.resize(scene.strokes.size());
   for (size_t i = 0; i < scene.strokes.size(); ++i) _strokeBoxes[i] = strokeBox(scene.strokes[i]);
 
@@ -495,13 +503,13 @@ void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
   _converter.sweep(FillRule::EvenOdd, sink);
 }
 
-void LayerPainter::triangleRun(const VectorScene::Fill& f) {
+void LayerPainter::triangleRun(const VectorScene::Fill& f, const std::array<Point, 3>& corners) {
   _runOpen = true;
   _trianglesOpen = true;
   // The converter has the strip's window already (see paint) and is left clear by drain.
-  const Point a = flatten::device(_m, f.corners[0]);
-  const Point b = flatten::device(_m, f.corners[1]);
-  const Point c = flatten::device(_m, f.corners[2]);
+  const Point a = corners[0];
+  const Point b = corners[1];
+  const Point c = corners[2];
   const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   _converter.setSign(cross > 0 ? -1 : 1);
   _converter.line(a, b);
@@ -613,9 +621,10 @@ void LayerPainter::endTriangleRun() {
   _slotCount = 0;
 }
 
-void LayerPainter::fillRun(const VectorScene::Fill& f) {
+void LayerPainter::fillRun(uint32_t index) {
+  const VectorScene::Fill& f = _scene->fills[index];
   if (f.triangle) {
-    triangleRun(f);
+    triangleRun(f, _corners[index]);
     return;
   }
   _runOpen = true;
@@ -753,7 +762,7 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
       // the picture must not depend on where it is cut.
       if (_runOpen && _runIds[_stripItems[n]] != _openRun) endRun();
       _openRun = _runIds[_stripItems[n]];
-      if (visible(_fillBoxes[item.index])) fillRun(f);
+      if (visible(_fillBoxes[item.index])) fillRun(item.index);
     } else {
       endRun();
       if ((f.gradient || f.alpha > 0) && visible(_fillBoxes[item.index])) fillOver(f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -58,8 +59,8 @@ class LayerPainter {
   bool visible(const Box& b) const;
   void coverFill(const VectorScene::Fill& f, CoverageSink& sink);
   void fillOver(const VectorScene::Fill& f);
-  void fillRun(const VectorScene::Fill& f);
-  void triangleRun(const VectorScene::Fill& f);
+  void fillRun(uint32_t index);
+  void triangleRun(const VectorScene::Fill& f, const std::array<Point, 3>& corners);
   void endTriangleRun();
   void endRun();
   void stroke(const VectorScene::Stroke& st, const Box& box);
@@ -77,6 +78,7 @@ class LayerPainter {
   double _penScale = 1;
   Matrix _inverse;
   std::vector<Box> _fillBoxes;
+  std::vector<std::array<Point, 3>> _corners;  // of each triangle fill, in target pixels
   std::vector<Box> _strokeBoxes;
 
   Rect _strip;
