@@ -288,7 +288,15 @@ void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
   _inverse = transform;
   _inverse.invert();
   _fillBoxes.resize(scene.fills.size());
-  for (size_t i = 0; i < scene.fills.size(); ++i) _fillBoxes[i] = fillBox(scene.fills[i]);
+  _corners.resize(scene.fills.size());
+  for (size_t i = 0; i < scene.fills.size(); ++i) {
+    const VectorScene::Fill& f = scene.fills[i];
+    _fillBoxes[i] = fillBox(f);
+    // Once, not in every strip the triangle reaches.
+    if (f.triangle) {
+      for (size_t k = 0; k < 3; ++k) _corners[i][k] = flatten::device(_m, f.corners[k]);
+    }
+  }
   _strokeBoxes.resize(scene.strokes.size());
   for (size_t i = 0; i < scene.strokes.size(); ++i) _strokeBoxes[i] = strokeBox(scene.strokes[i]);
 
@@ -450,11 +458,12 @@ Status LayerPainter::ensure(const Rect& strip) {
     _layer.clear();
     _runCover.clear();
     _runColor.clear();
-    _triangleCells.clear();
+    _slotOf.clear();
   }
   if ((_direct == nullptr && !tryResize(_layer, pixels * 4, 0.0F)) ||
       !tryResize(_runCover, pixels, 0.0F) || !tryResize(_runColor, pixels * 3, 0.0F) ||
-      !tryResize(_triangleCells, pixels * 4, 0U) ||
+      !tryResize(_slotOf, pixels, 0U) || !tryResize(_slots, pixels, Sums{}) ||
+      !tryResize(_slotPixels, pixels, uint64_t{0}) ||
       !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
       !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
       !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
@@ -535,13 +544,13 @@ void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
   _converter.sweep(FillRule::EvenOdd, sink);
 }
 
-void LayerPainter::triangleRun(const VectorScene::Fill& f) {
+void LayerPainter::triangleRun(const VectorScene::Fill& f, const std::array<Point, 3>& corners) {
   _runOpen = true;
   _trianglesOpen = true;
-  if (!_converter.reset(_strip, _quality)) return;
-  const Point a = flatten::device(_m, f.corners[0]);
-  const Point b = flatten::device(_m, f.corners[1]);
-  const Point c = flatten::device(_m, f.corners[2]);
+  // The converter has the strip's window already (see paint) and is left clear by drain.
+  const Point a = corners[0];
+  const Point b = corners[1];
+  const Point c = corners[2];
   const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   _converter.setSign(cross > 0 ? -1 : 1);
   _converter.line(a, b);
@@ -559,8 +568,8 @@ void LayerPainter::triangleRun(const VectorScene::Fill& f) {
       static_cast<float>(static_cast<int32_t>(green << ScanConverter::ONE_BITS) * SCALE),
       static_cast<float>(static_cast<int32_t>(blue << ScanConverter::ONE_BITS) * SCALE)};
   const int width = _strip.width;
-  _converter.drain([&](int row, int first, int last, const int32_t* cells) {
-    uint32_t* sums = &_triangleCells[static_cast<size_t>(row) * width * 4];
+  _converter.drain([&](int row, int first, int last, int32_t* cells) {
+    uint32_t* slots = &_slotOf[static_cast<size_t>(row) * width];
     uint32_t* d = _direct != nullptr ? directRow(row) : nullptr;
     float* l = _direct != nullptr ? nullptr : pixel(0, row);
     int32_t running = 0;
@@ -578,21 +587,27 @@ void LayerPainter::triangleRun(const VectorScene::Fill& f) {
         return;
       }
       if (running < NOISE) return;
-      uint32_t* p = sums + 4 * static_cast<size_t>(x);
-      if (p[3] == 0)
-        _edgePixels.push_back(uint64_t{static_cast<uint32_t>(row)} << 32 |
-                              static_cast<uint32_t>(x));
+      uint32_t& slot = slots[x];
+      if (slot == 0) {
+        _slots[_slotCount] = {};
+        _slotPixels[_slotCount] =
+            uint64_t{static_cast<uint32_t>(row)} << 32 | static_cast<uint32_t>(x);
+        slot = static_cast<uint32_t>(++_slotCount);
+      }
+      Sums& p = _slots[slot - 1];
       const auto v = static_cast<uint32_t>(running);
-      p[0] += v * red;  // modulo 2^32: the sums that count fit, so they come out exact
-      p[1] += v * green;
-      p[2] += v * blue;
-      p[3] += v;
+      p.red += v * red;  // modulo 2^32: the sums that count fit, so they come out exact
+      p.green += v * green;
+      p.blue += v * blue;
+      p.area += v;
     };
     const int end = std::min(last, width - 1);
     for (int x = first; x <= end; ++x) {
       running += cells[x];
+      cells[x] = 0;
       put(x);
     }
+    cells[last] = 0;  // the scratch cell past the window, if it is that
     // The triangle goes on past the window's right side.
     if (running >= NOISE) {
       for (int x = end + 1; x < width; ++x) put(x);
@@ -606,13 +621,14 @@ void LayerPainter::endTriangleRun() {
   constexpr double SCALE = 1.0 / ScanConverter::ONE;
   constexpr int32_t NOISE = 16;
   const int width = _strip.width;
-  for (const uint64_t at : _edgePixels) {
+  for (size_t i = 0; i < _slotCount; ++i) {
+    const uint64_t at = _slotPixels[i];
     const auto y = static_cast<int>(at >> 32);
     const auto x = static_cast<int>(at & 0xFFFFFFFFU);
-    uint32_t* sum = &_triangleCells[(static_cast<size_t>(y) * width + x) * 4];
-    const auto area = static_cast<int32_t>(sum[3]);
-    const uint32_t s0 = sum[0], s1 = sum[1], s2 = sum[2];
-    sum[0] = sum[1] = sum[2] = sum[3] = 0;
+    _slotOf[static_cast<size_t>(y) * width + x] = 0;
+    const Sums& sum = _slots[i];
+    const auto area = static_cast<int32_t>(sum.area);
+    const uint32_t s0 = sum.red, s1 = sum.green, s2 = sum.blue;
     if (area < NOISE) continue;
     uint32_t* d = _direct != nullptr ? directRow(y) : nullptr;
     if (area == ScanConverter::ONE && d != nullptr &&
@@ -643,12 +659,13 @@ void LayerPainter::endTriangleRun() {
       touchLayer(y, x, x + 1);
     }
   }
-  _edgePixels.clear();
+  _slotCount = 0;
 }
 
-void LayerPainter::fillRun(const VectorScene::Fill& f) {
+void LayerPainter::fillRun(uint32_t index) {
+  const VectorScene::Fill& f = _scene->fills[index];
   if (f.triangle) {
-    triangleRun(f);
+    triangleRun(f, _corners[index]);
     return;
   }
   _runOpen = true;
@@ -786,7 +803,7 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
       // the picture must not depend on where it is cut.
       if (_runOpen && _runIds[_stripItems[n]] != _openRun) endRun();
       _openRun = _runIds[_stripItems[n]];
-      if (visible(_fillBoxes[item.index])) fillRun(f);
+      if (visible(_fillBoxes[item.index])) fillRun(item.index);
     } else {
       endRun();
       if ((f.gradient || f.alpha > 0) && visible(_fillBoxes[item.index])) fillOver(f);

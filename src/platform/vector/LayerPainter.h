@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -58,8 +59,8 @@ class LayerPainter {
   bool visible(const Box& b) const;
   void coverFill(const VectorScene::Fill& f, CoverageSink& sink);
   void fillOver(const VectorScene::Fill& f);
-  void fillRun(const VectorScene::Fill& f);
-  void triangleRun(const VectorScene::Fill& f);
+  void fillRun(uint32_t index);
+  void triangleRun(const VectorScene::Fill& f, const std::array<Point, 3>& corners);
   void endTriangleRun();
   void endRun();
   void stroke(const VectorScene::Stroke& st, const Box& box);
@@ -77,6 +78,7 @@ class LayerPainter {
   double _penScale = 1;
   Matrix _inverse;
   std::vector<Box> _fillBoxes;
+  std::vector<std::array<Point, 3>> _corners;  // of each triangle fill, in target pixels
   std::vector<Box> _strokeBoxes;
 
   Rect _strip;
@@ -92,9 +94,16 @@ class LayerPainter {
   std::vector<float> _runCover;  // Σ coverage of the current run; < 0: painted already
   std::vector<float> _runColor;  // Σ coverage × colour
   // A run of triangles paints their insides at once and sums, in the pixels their edges cross,
-  // coverage × colour (red, green, blue in 0–255, and 1) as exact integers.
-  std::vector<uint32_t> _triangleCells;
-  std::vector<uint64_t> _edgePixels;  // row << 32 | column of the pixels holding sums, some twice
+  // coverage × colour (red, green, blue in 0–255, and 1) as exact integers. Such a pixel gets
+  // the next slot of sums when first crossed (_slotOf: its slot + 1, or 0), so that the sums of
+  // a strip lie close together.
+  struct Sums {
+    uint32_t red, green, blue, area;
+  };
+  std::vector<uint32_t> _slotOf;
+  std::vector<Sums> _slots;
+  std::vector<uint64_t> _slotPixels;  // row << 32 | column of each slot
+  size_t _slotCount = 0;
   bool _trianglesOpen = false;
   std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
   bool _runOpen = false;

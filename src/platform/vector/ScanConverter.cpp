@@ -24,6 +24,62 @@ int toCell(double v) {
   return static_cast<int>(v);
 }
 
+struct Cells {
+  int first, last;
+};
+
+// std::floor for coordinates (clamped far inside the int range), but for the sign of a zero,
+// which nothing here tells apart; baseline x86-64 has no rounding instruction.
+double floorOf(double v) {
+  const auto t = static_cast<double>(static_cast<int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+
+// The part of an edge inside one row, from xa at its top to xb at its bottom, dy high. Pixel p
+// gains d·G(p + 1), G(t) being the mean over the piece of clamp(t − x, 0, 1); cell p holds the
+// rounded total at p minus the one at p − 1, so the prefix sums are the rounded totals. Cell
+// `width` is scratch past the window. Returns the cells it touched, none when first > last.
+Cells areaPiece(int32_t* acc, double left, double right, double xa, double xb, double dy,
+                int32_t sign) {
+  const double d = dy * ScanConverter::ONE;
+  const auto full = static_cast<int32_t>(d + 0.5);
+  const double xl = std::min(xa, xb);
+  const double xr = std::max(xa, xb);
+  const double lo = floorOf(xl);
+  const double hi = floorOf(xr);
+  if (hi < left) {
+    acc[0] += sign * full;  // everything left of the window carries into its first pixel
+    return {0, 0};
+  }
+  if (lo >= right) return {0, -1};
+  if (lo == hi) {
+    const auto part = static_cast<int32_t>(d * (lo + 1 - 0.5 * (xa + xb)) + 0.5);
+    const int cell = toCell(lo - left);
+    acc[cell] += sign * part;
+    acc[cell + 1] += sign * (full - part);
+    return {cell, cell + 1};
+  }
+  const double inverseSpan = 1 / (xr - xl);
+  const double firstP = std::max(lo, left);
+  const int first = toCell(firstP - left);
+  const int last = toCell(std::min(hi, right - 1) - left);
+  int32_t prev = 0;
+  double t = firstP + 1;
+  // Before the last cell the piece lies wholly right of t, where the second integral is 0.
+  for (int c = first; c < last; ++c, t += 1) {
+    const double g = integralOfClamp(t - xl) * inverseSpan;
+    const auto total = static_cast<int32_t>(d * g + 0.5);
+    acc[c] += sign * (total - prev);
+    prev = total;
+  }
+  const double g = (integralOfClamp(t - xl) - integralOfClamp(t - xr)) * inverseSpan;
+  const auto total = static_cast<int32_t>(d * g + 0.5);
+  acc[last] += sign * (total - prev);
+  // The cell after the piece completes its height exactly.
+  acc[last + 1] += sign * (full - total);
+  return {first, last + 1};
+}
+
 }  // namespace
 
 Status ScanConverter::reset(const Rect& window, RenderQuality quality) {
@@ -84,58 +140,27 @@ void ScanConverter::line(Point a, Point b) {
   }
   const int first = toCell(std::floor(top));
   const int end = toCell(std::ceil(bottom));
-  for (int r = first; r < end; ++r) {
-    const double ya = std::max(a.y, static_cast<double>(r));
-    const double yb = std::min(b.y, static_cast<double>(r + 1));
-    const double xa = ya == a.y ? a.x : a.x + (ya - a.y) * slope;
-    const double xb = yb == b.y ? b.x : a.x + (yb - a.y) * slope;
-    areaPiece(r - _window.y, xa, xb, yb - ya, sign);
-  }
-}
-
-// The part of an edge inside one row, from xa at its top to xb at its bottom, dy high. Pixel p
-// gains d·G(p + 1), G(t) being the mean over the piece of clamp(t − x, 0, 1); cell p holds the
-// rounded total at p minus the one at p − 1, so the prefix sums are the rounded totals. Cell
-// `width` is scratch past the window.
-void ScanConverter::areaPiece(int row, double xa, double xb, double dy, int32_t sign) {
-  const double d = dy * ONE;
-  const auto full = static_cast<int32_t>(d + 0.5);
-  const double xl = std::min(xa, xb);
-  const double xr = std::max(xa, xb);
-  const double lo = std::floor(xl);
-  const double hi = std::floor(xr);
   const double left = _window.x;
   const double right = left + _window.width;
-  int32_t* acc = &_acc[static_cast<size_t>(row) * _stride];
-  if (hi < left) {
-    acc[0] += sign * full;  // everything left of the window carries into its first pixel
-    track(row, 0, 0);
-    return;
+  int32_t* acc = &_acc[static_cast<size_t>(first - _window.y) * _stride];
+  const double y0 = std::max(a.y, static_cast<double>(first));
+  // Each row starts where the one above ended.
+  double xa = y0 == a.y ? a.x : a.x + (y0 - a.y) * slope;
+  double ya = y0;
+  for (int r = first; r < end; ++r, acc += _stride) {
+    const double yb = std::min(b.y, static_cast<double>(r + 1));
+    const double xb = yb == b.y ? b.x : a.x + (yb - a.y) * slope;
+    const Cells c = areaPiece(acc, left, right, xa, xb, yb - ya, sign);
+    if (c.first <= c.last) {
+      const int row = r - _window.y;
+      _rowMin[row] = std::min(_rowMin[row], c.first);
+      _rowMax[row] = std::max(_rowMax[row], c.last);
+    }
+    xa = xb;
+    ya = yb;
   }
-  if (lo >= right) return;
-  if (lo == hi) {
-    const auto part = static_cast<int32_t>(d * (lo + 1 - 0.5 * (xa + xb)) + 0.5);
-    const int cell = toCell(lo - left);
-    acc[cell] += sign * part;
-    acc[cell + 1] += sign * (full - part);
-    track(row, cell, cell + 1);
-    return;
-  }
-  const double inverseSpan = 1 / (xr - xl);
-  const double firstP = std::max(lo, left);
-  const int first = toCell(firstP - left);
-  const int last = toCell(std::min(hi, right - 1) - left);
-  int32_t prev = 0;
-  double t = firstP + 1;
-  for (int c = first; c <= last; ++c, t += 1) {
-    const double g = (integralOfClamp(t - xl) - integralOfClamp(t - xr)) * inverseSpan;
-    const auto total = static_cast<int32_t>(d * g + 0.5);
-    acc[c] += sign * (total - prev);
-    prev = total;
-  }
-  // The cell after the piece completes its height exactly.
-  acc[last + 1] += sign * (full - prev);
-  track(row, first, last + 1);
+  _rowLo = std::min(_rowLo, first - _window.y);
+  _rowHi = std::max(_rowHi, end - 1 - _window.y);
 }
 
 void ScanConverter::sweep(FillRule rule, CoverageSink& sink) {

@@ -36,16 +36,14 @@ class ScanConverter {
   void sweep(FillRule rule, CoverageSink& sink);
   // Hands each touched row's cells (before the prefix sum) to fn(row, first, last, cells), rows
   // counted from the window's top and cells from its left, `last` possibly the scratch cell
-  // `width`; clears them for the next shape.
+  // `width`; fn leaves cells [first, last] 0 for the next shape, as it reads them.
   template <typename F>
   void drain(F&& fn) {
     for (int r = _rowLo; r <= _rowHi; ++r) {
       const int c0 = _rowMin[r];
       const int c1 = _rowMax[r];
       if (c0 > c1) continue;
-      int32_t* cells = &_acc[static_cast<size_t>(r) * _stride];
-      fn(r, c0, c1, cells);
-      std::fill(cells + c0, cells + c1 + 1, 0);
+      fn(r, c0, c1, &_acc[static_cast<size_t>(r) * _stride]);
       _rowMin[r] = INT_MAX;
       _rowMax[r] = -1;
     }
@@ -55,7 +53,6 @@ class ScanConverter {
   const Rect& window() const { return _window; }
 
  private:
-  void areaPiece(int row, double xa, double xb, double dy, int32_t sign);
   void track(int row, int first, int last) {
     _rowMin[row] = std::min(_rowMin[row], first);
     _rowMax[row] = std::max(_rowMax[row], last);

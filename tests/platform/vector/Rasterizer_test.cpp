@@ -725,6 +725,72 @@ TEST(Rasterizer, AMosaicOfRandomTrianglesLeavesNoSeamAtAnyQuality) {
   }
 }
 
+// Two mosaics of random triangles drawn one over the other, with nothing but an invisible stroke
+// between them in one drawing (it ends the first run only in the strips it reaches), come out
+// as the two mosaics drawn one after the other: no run keeps sums of the last.
+TEST(Rasterizer, RunsOfTrianglesOneOverAnotherKeepNothingOfEachOther) {
+  const auto mosaic = [](std::mt19937& rng, double x0, double y0, double step, int n,
+                         std::vector<GraphicsTrianglePath>& tris,
+                         std::vector<GraphicsSolidFill>& fills) {
+    std::uniform_real_distribution<double> jitter(-0.35 * step, 0.35 * step);
+    std::vector<Point> p;
+    for (int j = 0; j <= n; ++j) {
+      for (int i = 0; i <= n; ++i)
+        p.push_back({x0 + i * step + jitter(rng), y0 + j * step + jitter(rng)});
+    }
+    const auto at = [&](int i, int j) { return p[static_cast<size_t>(j) * (n + 1) + i]; };
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        const Point a = at(i, j), b = at(i + 1, j), c = at(i, j + 1), d = at(i + 1, j + 1);
+        tris.push_back({{a.x, a.y, b.x, b.y, d.x, d.y}});
+        tris.push_back({{a.x, a.y, d.x, d.y, c.x, c.y}});
+      }
+    }
+    fills.resize(tris.size());
+    for (GraphicsSolidFill& f : fills) f = {static_cast<uint32_t>(rng() & 0xFFFFFF), 1};
+  };
+  const auto record = [](Graphics& g, const std::vector<GraphicsTrianglePath>& tris,
+                         const std::vector<GraphicsSolidFill>& fills) {
+    GraphicsData data;
+    for (size_t k = 0; k < tris.size(); ++k) {
+      data.emplace_back(&fills[k]);
+      data.emplace_back(&tris[k]);
+    }
+    g.drawGraphicsData(data);
+    g.endFill();
+  };
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<GraphicsTrianglePath> ta, tb;
+    std::vector<GraphicsSolidFill> fa, fb;
+    mosaic(rng, -6, -5, 9.5, 14, ta, fa);
+    mosaic(rng, 11.3, 7.7, 4.25 + seed, 12, tb, fb);
+    Graphics a, b, both;
+    record(a, ta, fa);
+    record(b, tb, fb);
+    record(both, ta, fa);
+    both.lineStyle(3, 0x000000, 0);
+    both.moveTo(20 + 9 * seed, 30);
+    both.lineTo(30 + 9 * seed, 36);
+    both.noLineStyle();
+    record(both, tb, fb);
+    for (const RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " q" << static_cast<int>(q));
+      const RasterOptions o = at(q, 1.5);
+      BitmapData once = gradientPicture(160, 150);
+      BitmapData twice = gradientPicture(160, 150);
+      draw(both, once, o);
+      draw(a, twice, o);
+      draw(b, twice, o);
+      for (int y = 0; y < once.height(); ++y) {
+        for (int x = 0; x < once.width(); ++x) {
+          ASSERT_EQ(once.getPixel32(x, y), twice.getPixel32(x, y)) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(Rasterizer, DrawsIntoAPictureFortyThousandPixelsWide) {
   Graphics g;
   g.beginFill(0x3366CC, 1);
