@@ -12,6 +12,7 @@
 #include "platform/raster/BitmapData.h"
 #include "platform/vector/Graphics.h"
 #include "platform/vector/GraphicsCommand.h"
+#include "platform/vector/PreparedLayer.h"
 #include "platform/vector/Rasterizer.h"
 #include "triangulation/Edge.h"
 #include "triangulation/HEdge.h"
@@ -251,8 +252,8 @@ class Dizor {
 
   // The triangle layer, recorded once for every band of a render.
   Graphics _triShp;
-  // _triShp resolved once per render, shared by the bands drawn on every thread.
-  VectorScene _triScene;
+  // _triShp resolved and placed once per render, shared by the bands drawn on every thread.
+  PreparedLayer _triLayer;
 };
 
 }  // namespace vexelon

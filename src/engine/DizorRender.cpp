@@ -58,7 +58,7 @@ bool Dizor::paintsBackground() const {
 void Dizor::beginRender(double scale) {
   Renderer::resetAllTriangleRenderEffects(_triangles);
   _triShp.clear();
-  _triScene.build({});
+  _triLayer.clear();
   // A scale that maps nothing to a picture is a caller's mistake: the background alone.
   if (!(scale > 0) || !std::isfinite(scale) || _sites.size() < 3) return;
   const double t = BASE_LINE_WIDTH * scale;
@@ -73,12 +73,12 @@ void Dizor::beginRender(double scale) {
   if (renderIncircles != 0) Renderer::drawTriangleIncircles(_triShp, _triangles, 1);
   _triShp.endFill();
   renderOutlinePass(t);
-  _triScene.build(_triShp.ops());
+  _triLayer.make(_triShp, layerOptions(RenderQuality::High, scale).transform);
 }
 
 void Dizor::endRender() {
   _triShp.clear();
-  _triScene.build({});
+  _triLayer.clear();
 }
 
 Status Dizor::renderBand(BitmapData& band, int y0, const BitmapData& original,
@@ -139,7 +139,7 @@ Status Dizor::renderTriangleLayer(BitmapData& band, int y0, RenderQuality qualit
   const Matrix& mtx = options.transform;
   // A layer that cannot be rasterised leaves the background as it is; the dots still go on top.
   // One of opacity 0 shows nothing, wherever the rasteriser could or could not draw it.
-  Status drawn = renderGraphicsOpacity == 0 ? Status(Ok{}) : rasterize(_triScene, band, options);
+  Status drawn = renderGraphicsOpacity == 0 ? Status(Ok{}) : rasterize(_triLayer, band, options);
 
   if (renderShowDots != 0) {
     if (scale == 1) {

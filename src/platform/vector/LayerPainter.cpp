@@ -279,56 +279,66 @@ class LayerPainter::OverSink final : public CoverageSink {
   const Paint& _paint;
 };
 
-void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
-                           RenderQuality quality) {
-  _scene = &scene;
-  _m = transform;
-  _quality = quality;
-  _penScale = std::sqrt(std::abs(transform.a * transform.d - transform.b * transform.c));
-  _inverse = transform;
-  _inverse.invert();
-  _fillBoxes.resize(scene.fills.size());
-  _corners.resize(scene.fills.size());
-  for (size_t i = 0; i < scene.fills.size(); ++i) {
-    const VectorScene::Fill& f = scene.fills[i];
-    _fillBoxes[i] = fillBox(f);
+void LayerPlan::make(const VectorScene& drawing, const Matrix& transform) {
+  m = transform;
+  penScale = std::sqrt(std::abs(transform.a * transform.d - transform.b * transform.c));
+  inverse = transform;
+  inverse.invert();
+  fillBoxes.resize(drawing.fills.size());
+  corners.resize(drawing.fills.size());
+  for (size_t i = 0; i < drawing.fills.size(); ++i) {
+    const VectorScene::Fill& f = drawing.fills[i];
+    fillBoxes[i] = fillBox(drawing, f);
     // Once, not in every strip the triangle reaches.
     if (f.triangle) {
-      for (size_t k = 0; k < 3; ++k) _corners[i][k] = flatten::device(_m, f.corners[k]);
+      for (size_t k = 0; k < 3; ++k) corners[i][k] = flatten::device(m, f.corners[k]);
     }
   }
-  _strokeBoxes.resize(scene.strokes.size());
-  for (size_t i = 0; i < scene.strokes.size(); ++i) _strokeBoxes[i] = strokeBox(scene.strokes[i]);
+  strokeBoxes.resize(drawing.strokes.size());
+  for (size_t i = 0; i < drawing.strokes.size(); ++i)
+    strokeBoxes[i] = strokeBox(drawing, drawing.strokes[i]);
 
   // Each item's rows, and the run of opaque fills it belongs to: anything else ends a run.
-  const auto& order = scene.order;
-  _runIds.resize(order.size());
-  _itemRows.resize(order.size());
+  const auto& order = drawing.order;
+  runIds.resize(order.size());
+  itemRows.resize(order.size());
   uint32_t run = 0;
   bool previousTriangle = false;
   for (size_t i = 0; i < order.size(); ++i) {
     const VectorScene::Item& item = order[i];
     Box box{};
     if (!item.fill) {
-      box = _strokeBoxes[item.index];
+      box = strokeBoxes[item.index];
       ++run;
     } else {
-      const VectorScene::Fill& f = scene.fills[item.index];
-      box = _fillBoxes[item.index];
+      const VectorScene::Fill& f = drawing.fills[item.index];
+      box = fillBoxes[item.index];
       // Triangles and other fills sum in runs of their own: what follows a run of triangles
       // (their incircles, say) lies over it.
       if (!f.opaque() || (i > 0 && f.triangle != previousTriangle)) ++run;
       previousTriangle = f.triangle;
-      _runIds[i] = run;
+      runIds[i] = run;
       for (uint32_t k = 0; k < f.strokeCount; ++k) {
-        const Box& sb = _strokeBoxes[f.firstStroke + k];
+        const Box& sb = strokeBoxes[f.firstStroke + k];
         box.y0 = std::min(box.y0, sb.y0);
         box.y1 = std::max(box.y1, sb.y1);
       }
       if (f.strokeCount != 0 || !f.opaque()) ++run;
     }
-    _itemRows[i] = {box.y0, box.y1};
+    itemRows[i] = {box.y0, box.y1};
   }
+}
+
+void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
+                           RenderQuality quality) {
+  _ownPlan.make(scene, transform);
+  prepare(scene, _ownPlan, quality);
+}
+
+void LayerPainter::prepare(const VectorScene& scene, const LayerPlan& plan, RenderQuality quality) {
+  _scene = &scene;
+  _plan = &plan;
+  _quality = quality;
 }
 
 void LayerPainter::divide(int firstRow, int rows, int rowsPerStrip) {
@@ -349,16 +359,17 @@ void LayerPainter::divide(int firstRow, int rows, int rowsPerStrip) {
            r.first <= static_cast<float>(firstRow + rows);
   };
   // Counted first, then placed, in recording order within each strip.
-  for (const auto& r : _itemRows) {
+  for (const auto& r : _plan->itemRows) {
     if (!reaches(r)) continue;
     for (size_t s = stripOf(r.first); s <= stripOf(r.second); ++s) ++_stripStarts[s + 1];
   }
   for (size_t s = 0; s < strips; ++s) _stripStarts[s + 1] += _stripStarts[s];
   _stripItems.resize(_stripStarts[strips]);
   _stripFill.assign(_stripStarts.begin(), _stripStarts.end() - 1);
-  for (size_t i = 0; i < _itemRows.size(); ++i) {
-    if (!reaches(_itemRows[i])) continue;
-    for (size_t s = stripOf(_itemRows[i].first); s <= stripOf(_itemRows[i].second); ++s) {
+  for (size_t i = 0; i < _plan->itemRows.size(); ++i) {
+    if (!reaches(_plan->itemRows[i])) continue;
+    for (size_t s = stripOf(_plan->itemRows[i].first); s <= stripOf(_plan->itemRows[i].second);
+         ++s) {
       _stripItems[_stripFill[s]++] = static_cast<uint32_t>(i);
     }
   }
@@ -385,29 +396,29 @@ struct BoxBuilder {
 
 }  // namespace
 
-LayerPainter::Box LayerPainter::fillBox(const VectorScene::Fill& f) const {
+LayerPlan::Box LayerPlan::fillBox(const VectorScene& scene, const VectorScene::Fill& f) const {
   BoxBuilder b;
   const auto addContour = [&](const VectorScene::Contour& c, const auto& segments) {
     if (c.radius > 0) {
       for (const double sx : {-1.0, 1.0}) {
         for (const double sy : {-1.0, 1.0}) {
-          b.add(flatten::device(_m, {c.start.x + sx * c.radius, c.start.y + sy * c.radius}));
+          b.add(flatten::device(m, {c.start.x + sx * c.radius, c.start.y + sy * c.radius}));
         }
       }
       return;
     }
-    b.add(flatten::device(_m, c.start));
+    b.add(flatten::device(m, c.start));
     for (uint32_t k = 0; k < c.count; ++k) {
       const VectorScene::Segment& s = segments[c.first + k];
-      if (s.curve) b.add(flatten::device(_m, {s.cx, s.cy}));
-      b.add(flatten::device(_m, {s.x, s.y}));
+      if (s.curve) b.add(flatten::device(m, {s.cx, s.cy}));
+      b.add(flatten::device(m, {s.x, s.y}));
     }
   };
   if (f.triangle) {
-    for (const Point p : f.corners) b.add(flatten::device(_m, p));
+    for (const Point p : f.corners) b.add(flatten::device(m, p));
   } else {
     for (uint32_t c = 0; c < f.contourCount; ++c) {
-      addContour(_scene->contours[f.firstContour + c], _scene->fillSegments);
+      addContour(scene.contours[f.firstContour + c], scene.fillSegments);
     }
   }
   constexpr double MARGIN = 1;
@@ -415,28 +426,28 @@ LayerPainter::Box LayerPainter::fillBox(const VectorScene::Fill& f) const {
           static_cast<float>(b.x1 + MARGIN), static_cast<float>(b.y1 + MARGIN)};
 }
 
-LayerPainter::Box LayerPainter::strokeBox(const VectorScene::Stroke& st) const {
+LayerPlan::Box LayerPlan::strokeBox(const VectorScene& scene, const VectorScene::Stroke& st) const {
   BoxBuilder b;
   const VectorScene::Contour& c = st.path;
   if (c.radius > 0) {
     for (const double sx : {-1.0, 1.0}) {
       for (const double sy : {-1.0, 1.0}) {
-        b.add(flatten::device(_m, {c.start.x + sx * c.radius, c.start.y + sy * c.radius}));
+        b.add(flatten::device(m, {c.start.x + sx * c.radius, c.start.y + sy * c.radius}));
       }
     }
   } else {
-    b.add(flatten::device(_m, c.start));
+    b.add(flatten::device(m, c.start));
     for (uint32_t k = 0; k < c.count; ++k) {
-      const VectorScene::Segment& s = _scene->strokeSegments[c.first + k];
-      if (s.curve) b.add(flatten::device(_m, {s.cx, s.cy}));
-      b.add(flatten::device(_m, {s.x, s.y}));
+      const VectorScene::Segment& s = scene.strokeSegments[c.first + k];
+      if (s.curve) b.add(flatten::device(m, {s.cx, s.cy}));
+      b.add(flatten::device(m, {s.x, s.y}));
     }
-    if (st.closing == VectorScene::Closing::Line) b.add(flatten::device(_m, st.closeTo));
+    if (st.closing == VectorScene::Closing::Line) b.add(flatten::device(m, st.closeTo));
   }
-  const LineStyle& ls = _scene->styles[st.style];
+  const LineStyle& ls = scene.styles[st.style];
   const double width = ls.thickness == 0                     ? 1
                        : ls.scaleMode == LineScaleMode::None ? ls.thickness
-                                                             : ls.thickness * _penScale;
+                                                             : ls.thickness * penScale;
   const double margin = width / 2 + 2;
   return {static_cast<float>(b.x0 - margin), static_cast<float>(b.y0 - margin),
           static_cast<float>(b.x1 + margin), static_cast<float>(b.y1 + margin)};
@@ -498,16 +509,16 @@ void LayerPainter::flattenContour(const VectorScene::Contour& c,
                                   const std::vector<VectorScene::Segment>& segments) {
   _points.clear();
   if (c.radius > 0) {
-    flatten::circle(_m, c.start, c.radius, _points);
+    flatten::circle(_plan->m, c.start, c.radius, _points);
     return;
   }
-  Point pen = flatten::device(_m, c.start);
+  Point pen = flatten::device(_plan->m, c.start);
   _points.push_back(pen);
   for (uint32_t k = 0; k < c.count; ++k) {
     const VectorScene::Segment& seg = segments[c.first + k];
-    const Point to = flatten::device(_m, {seg.x, seg.y});
+    const Point to = flatten::device(_plan->m, {seg.x, seg.y});
     if (seg.curve) {
-      flatten::quadratic(pen, flatten::device(_m, {seg.cx, seg.cy}), to, _points);
+      flatten::quadratic(pen, flatten::device(_plan->m, {seg.cx, seg.cy}), to, _points);
     } else {
       _points.push_back(to);
     }
@@ -524,9 +535,9 @@ void LayerPainter::polygonEdges(const std::vector<Point>& pts) {
 void LayerPainter::coverFill(const VectorScene::Fill& f, CoverageSink& sink) {
   if (!_converter.reset(_strip, _quality)) return;
   if (f.triangle) {
-    const Point a = flatten::device(_m, f.corners[0]);
-    const Point b = flatten::device(_m, f.corners[1]);
-    const Point c = flatten::device(_m, f.corners[2]);
+    const Point a = flatten::device(_plan->m, f.corners[0]);
+    const Point b = flatten::device(_plan->m, f.corners[1]);
+    const Point c = flatten::device(_plan->m, f.corners[2]);
     // Turned so that its coverage counts positive, whichever way round it was given.
     const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     _converter.setSign(cross > 0 ? -1 : 1);
@@ -665,7 +676,7 @@ void LayerPainter::endTriangleRun() {
 void LayerPainter::fillRun(uint32_t index) {
   const VectorScene::Fill& f = _scene->fills[index];
   if (f.triangle) {
-    triangleRun(f, _corners[index]);
+    triangleRun(f, _plan->corners[index]);
     return;
   }
   _runOpen = true;
@@ -674,7 +685,7 @@ void LayerPainter::fillRun(uint32_t index) {
 }
 
 void LayerPainter::fillOver(const VectorScene::Fill& f) {
-  const Paint paint = f.gradient ? Paint::gradientFill(f.gradientFill, _inverse)
+  const Paint paint = f.gradient ? Paint::gradientFill(f.gradientFill, _plan->inverse)
                                  : Paint::solidColor(f.color, f.alpha);
   OverSink sink(*this, paint);
   coverFill(f, sink);
@@ -746,18 +757,18 @@ void LayerPainter::stroke(const VectorScene::Stroke& st, const Box& box) {
   bool closed = true;  // a circle
   if (c.radius <= 0) {
     if (st.closing == VectorScene::Closing::Line) {
-      _points.push_back(flatten::device(_m, st.closeTo));
+      _points.push_back(flatten::device(_plan->m, st.closeTo));
     }
     closed = st.closing == VectorScene::Closing::Join;
   }
   StrokePen pen;
   pen.width = ls.thickness == 0                     ? 1
               : ls.scaleMode == LineScaleMode::None ? ls.thickness
-                                                    : ls.thickness * _penScale;
+                                                    : ls.thickness * _plan->penScale;
   if (!(pen.width > 0)) return;
   pen.caps = ls.caps;
   pen.quality = _quality;
-  const Paint paint = ls.gradient ? Paint::gradientFill(ls.gradientFill, _inverse)
+  const Paint paint = ls.gradient ? Paint::gradientFill(ls.gradientFill, _plan->inverse)
                                   : Paint::solidColor(ls.color, ls.alpha);
   OverSink over(*this, paint);
   // What a stroke covers depends on the rectangle it is clipped to: it is drawn through tiles
@@ -793,7 +804,7 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
     const VectorScene::Item& item = sc.order[_stripItems[n]];
     if (!item.fill) {
       endRun();
-      const Box& box = _strokeBoxes[item.index];
+      const Box& box = _plan->strokeBoxes[item.index];
       if (visible(box)) stroke(sc.strokes[item.index], box);
       continue;
     }
@@ -801,17 +812,17 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
     if (f.opaque()) {
       // Fills of one run may lie in this strip with what ended the run elsewhere in between:
       // the picture must not depend on where it is cut.
-      if (_runOpen && _runIds[_stripItems[n]] != _openRun) endRun();
-      _openRun = _runIds[_stripItems[n]];
-      if (visible(_fillBoxes[item.index])) fillRun(item.index);
+      if (_runOpen && _plan->runIds[_stripItems[n]] != _openRun) endRun();
+      _openRun = _plan->runIds[_stripItems[n]];
+      if (visible(_plan->fillBoxes[item.index])) fillRun(item.index);
     } else {
       endRun();
-      if ((f.gradient || f.alpha > 0) && visible(_fillBoxes[item.index])) fillOver(f);
+      if ((f.gradient || f.alpha > 0) && visible(_plan->fillBoxes[item.index])) fillOver(f);
     }
     if (f.strokeCount == 0) continue;
     endRun();
     for (uint32_t k = 0; k < f.strokeCount; ++k) {
-      const Box& box = _strokeBoxes[f.firstStroke + k];
+      const Box& box = _plan->strokeBoxes[f.firstStroke + k];
       if (visible(box)) stroke(sc.strokes[f.firstStroke + k], box);
     }
   }

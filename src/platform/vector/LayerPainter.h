@@ -14,6 +14,29 @@
 
 namespace vexelon {
 
+// What a scene drawn through one transform needs before any strip is painted: the transform's
+// inverse and scale, each item's box in picture pixels, its rows and its run. Made once, it is
+// read by the painters of every thread that draws a band of the picture.
+struct LayerPlan {
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  Matrix m;
+  Matrix inverse;
+  double penScale = 1;
+  std::vector<Box> fillBoxes;
+  std::vector<std::array<Point, 3>> corners;  // of each triangle fill, in target pixels
+  std::vector<Box> strokeBoxes;
+  std::vector<std::pair<float, float>> itemRows;
+  std::vector<uint32_t> runIds;  // the run of opaque fills each item belongs to
+
+  void make(const VectorScene& drawing, const Matrix& transform);
+
+ private:
+  Box fillBox(const VectorScene& scene, const VectorScene::Fill& f) const;
+  Box strokeBox(const VectorScene& scene, const VectorScene::Stroke& st) const;
+};
+
 // Paints a scene into a strip of rows of a transparent layer: premultiplied red, green, blue and
 // alpha floats per pixel. Fills and strokes lie over one another in recording order, except that
 // a run of opaque solid fills with nothing stroked in between is laid down by coverage: a pixel
@@ -26,6 +49,8 @@ class LayerPainter {
  public:
   // Prepares the scene drawn through `transform` (drawing units to picture pixels).
   void prepare(const VectorScene& scene, const Matrix& transform, RenderQuality quality);
+  // The same from a plan made elsewhere for the scene; both must outlive the painting.
+  void prepare(const VectorScene& scene, const LayerPlan& plan, RenderQuality quality);
   // The rows [firstRow, firstRow + rows) are painted in strips that run from one multiple of
   // rowsPerStrip (in picture rows) to the next, cut to those rows. Strokes are drawn through
   // these strips of the whole picture, so rowsPerStrip must not depend on the window.
@@ -47,9 +72,7 @@ class LayerPainter {
   void clearTouched();
 
  private:
-  struct Box {
-    float x0, y0, x1, y1;
-  };
+  using Box = LayerPlan::Box;
   class RunSink;
   class OverSink;
   class CropSink;
@@ -68,24 +91,16 @@ class LayerPainter {
   // The contour in target pixels into _points: a circle closed, its first point not repeated.
   void flattenContour(const VectorScene::Contour& c,
                       const std::vector<VectorScene::Segment>& segments);
-  Box fillBox(const VectorScene::Fill& f) const;
-  Box strokeBox(const VectorScene::Stroke& st) const;
   void touchLayer(int y, int x0, int x1);
 
   const VectorScene* _scene = nullptr;
-  Matrix _m;
+  LayerPlan _ownPlan;
+  const LayerPlan* _plan = &_ownPlan;
   RenderQuality _quality = RenderQuality::High;
-  double _penScale = 1;
-  Matrix _inverse;
-  std::vector<Box> _fillBoxes;
-  std::vector<std::array<Point, 3>> _corners;  // of each triangle fill, in target pixels
-  std::vector<Box> _strokeBoxes;
 
   Rect _strip;
   std::vector<float> _layer;
   // The items reaching each strip, in recording order: _stripItems[_stripStarts[s] ...].
-  std::vector<std::pair<float, float>> _itemRows;
-  std::vector<uint32_t> _runIds;
   std::vector<size_t> _stripStarts, _stripFill;
   std::vector<uint32_t> _stripItems;
   int _firstRow = 0, _lastRow = 0, _rowsPerStrip = 1;

@@ -6,6 +6,7 @@
 
 #include "platform/raster/PixelOps.h"
 #include "platform/vector/LayerPainter.h"
+#include "platform/vector/PreparedLayer.h"
 #include "platform/vector/VectorScene.h"
 
 namespace vexelon {
@@ -162,16 +163,10 @@ void composite(LayerPainter& p, const Rect& strip, BitmapData& target, int ox, i
   p.clearTouched();
 }
 
-}  // namespace
-
-Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options) {
-  if (graphics.empty()) return rasterize(VectorScene{}, target, options);
-  Buffers& b = buffers();
-  b.scene.build(graphics.ops());
-  return rasterize(b.scene, target, options);
-}
-
-Status rasterize(const VectorScene& scene, BitmapData& target, const RasterOptions& options) {
+// The scene drawn into the target, placed by `plan` when one is given (made for the options'
+// transform), else afresh.
+Status draw(const VectorScene& scene, const LayerPlan* plan, BitmapData& target,
+            const RasterOptions& options) {
   if (target.empty()) return makeError("cannot draw into an empty picture");
   if (!finiteMatrix(options.transform)) return makeError("the drawing transform is not finite");
   if (std::isnan(options.alpha)) return makeError("the layer opacity is not a number");
@@ -192,7 +187,11 @@ Status rasterize(const VectorScene& scene, BitmapData& target, const RasterOptio
   const Rect r = bounds(e, window);
   if (r.width == 0) return Ok{};
 
-  b.painter.prepare(scene, opt.transform, opt.quality);
+  if (plan != nullptr) {
+    b.painter.prepare(scene, *plan, opt.quality);
+  } else {
+    b.painter.prepare(scene, opt.transform, opt.quality);
+  }
   // The strips' height follows from the drawing's width, not the window's (see divide).
   const double span = e.x1 - e.x0;
   const double width =
@@ -216,6 +215,32 @@ Status rasterize(const VectorScene& scene, BitmapData& target, const RasterOptio
     if (!direct) composite(b.painter, strip, target, window.x, window.y, opt);
   }
   return Ok{};
+}
+
+}  // namespace
+
+void PreparedLayer::make(const Graphics& graphics, const Matrix& transform) {
+  _scene.build(graphics.ops());
+  _plan.make(_scene, transform);
+}
+
+void PreparedLayer::clear() {
+  _scene.build({});
+  _plan.make(_scene, Matrix{});
+}
+
+Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options) {
+  Buffers& b = buffers();
+  b.scene.build(graphics.ops());
+  return draw(b.scene, nullptr, target, options);
+}
+
+Status rasterize(const PreparedLayer& layer, BitmapData& target, const RasterOptions& options) {
+  const Matrix& m = layer.transform();
+  const Matrix& t = options.transform;
+  const bool same =
+      m.a == t.a && m.b == t.b && m.c == t.c && m.d == t.d && m.tx == t.tx && m.ty == t.ty;
+  return draw(layer.scene(), same ? &layer.plan() : nullptr, target, options);
 }
 
 }  // namespace vexelon

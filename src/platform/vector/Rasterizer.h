@@ -4,7 +4,6 @@
 #include "platform/raster/BitmapData.h"
 #include "platform/raster/Geometry.h"
 #include "platform/vector/Graphics.h"
-#include "platform/vector/VectorScene.h"
 
 namespace vexelon {
 
@@ -32,8 +31,5 @@ struct RasterOptions {
 // the target unchanged, for an empty target, a window past the int range, a transform that is
 // not finite, an opacity that is not a number, or when memory runs out.
 Status rasterize(const Graphics& graphics, BitmapData& target, const RasterOptions& options);
-// The same from a recording resolved once (VectorScene::build), for a picture drawn band by band
-// on several threads: each band then spends nothing on resolving it again.
-Status rasterize(const VectorScene& scene, BitmapData& target, const RasterOptions& options);
 
 }  // namespace vexelon
