@@ -274,7 +274,6 @@ class LayerPainter::OverSink final : public CoverageSink {
     return static_cast<uint32_t>(l < 0 ? 0 : (l > 255 ? 255 : l));
   }
 
- private:
   LayerPainter& _p;
   const Paint& _paint;
 };
