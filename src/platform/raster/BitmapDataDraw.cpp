@@ -348,6 +348,27 @@ void drawNearest(BitmapData& dst, const BitmapData& src, const Matrix& inv, cons
   const int width = dst.width();
   const int64_t x0 = originX;
   const int64_t x1 = x0 + width;
+  // A shift by whole pixels (the backgrounds laid under every render) takes each source row
+  // straight across: the same pixels as below, with no coordinate worked out per pixel.
+  const bool whole = inv.a == 1 && inv.b == 0 && inv.c == 0 && inv.d == 1 &&
+                     std::abs(inv.tx) < 1e9 && std::abs(inv.ty) < 1e9 &&
+                     inv.tx == std::floor(inv.tx) && inv.ty == std::floor(inv.ty);
+  if (whole) {
+    const auto dx = static_cast<int64_t>(inv.tx);
+    const auto dy = static_cast<int64_t>(inv.ty);
+    const int64_t lo = std::max<int64_t>(x0, -dx);
+    const int64_t hi = std::min<int64_t>(x1, sw - dx);
+    parallelFor(dst.height(), rowWorkers, [&](int, int row) {
+      const int64_t v = int64_t{originY} + row + dy;
+      if (v < 0 || v >= sh) return;
+      const uint32_t* from = in.data() + static_cast<size_t>(v) * sw;
+      uint32_t* out = pixels.data() + static_cast<size_t>(row) * width;
+      for (int64_t x = lo; x < hi; ++x) {
+        composite(out[x - x0], from[x + dx], lut, force);
+      }
+    });
+    return;
+  }
   parallelFor(dst.height(), rowWorkers, [&](int, int row) {
     const double y = static_cast<double>(int64_t{originY} + row);
     const double u0 = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx;

@@ -355,6 +355,42 @@ TEST(BitmapData, DrawAppliesTheColorTransformToTheSource) {
   EXPECT_EQ(p, 0xFF000000u | (32u << 16) | (128u << 8) | 32u) << std::hex << p;
 }
 
+// Shifted by whole pixels through a colour transform (the backgrounds under every render), into
+// windows of a larger picture: each pixel takes the transformed source pixel straight across, and
+// pixels the source does not reach keep what they had.
+TEST(BitmapData, AWholePixelShiftWithAColourTransformTakesEachPixelAcross) {
+  constexpr int W = 5, H = 3;
+  const BitmapData src = numbered(W, H);
+  ColorTransform ct;
+  ct.redMultiplier = 0.5;
+  ct.blueOffset = 100;
+  struct Case {
+    int tx, ty, originX, originY;
+  };
+  for (const Case c : {Case{0, 0, 0, 0}, Case{2, 1, 0, 0}, Case{-3, -1, 0, 0}, Case{6, 0, 0, 0},
+                       Case{0, 0, 1, 2}, Case{1, -1, -2, 1}}) {
+    Matrix m;
+    m.translate(c.tx, c.ty);
+    BitmapData dst = make(4, 3, false, 0x123456);
+    dst.drawWindow(src, m, &ct, c.originX, c.originY);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        const int sx = x + c.originX - c.tx;
+        const int sy = y + c.originY - c.ty;
+        uint32_t want = 0xFF123456U;
+        if (sx >= 0 && sy >= 0 && sx < W && sy < H) {
+          const uint32_t p = src.getPixel32(sx, sy);
+          const uint32_t red = (((p >> 16) & 0xFF) + 1) / 2;
+          want = 0xFF000000U | red << 16 | (p & 0xFF00) | ((p & 0xFF) + 100);
+        }
+        EXPECT_EQ(dst.getPixel32(x, y), want)
+            << "shift " << c.tx << "," << c.ty << " window at " << c.originX << "," << c.originY
+            << ", pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(BitmapData, SmoothEnlargementInterpolates) {
   BitmapData src = make(2, 1, false, 0);
   src.setPixel32(1, 0, 0xFFFFFFFF);
