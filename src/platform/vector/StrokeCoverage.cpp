@@ -651,20 +651,9 @@ void StrokeCoverage::addPiece(std::span<const Point> polygon, float sign) {
   if (polygon.size() < 3) return;
   const double area = signedArea(polygon);
   if (std::abs(area) < 1e-12) return;
-  Piece piece;
-  piece.first = static_cast<uint32_t>(_vertices.size());
-  piece.count = static_cast<uint32_t>(polygon.size());
   // An edge walked downwards adds to the pixels on its right; a positive shoelace area has its
   // inside on the left of such an edge.
-  piece.sign = area > 0 ? -sign : sign;
-  piece.top = INFINITY;
-  piece.bottom = -INFINITY;
-  for (const Point& v : polygon) {
-    _vertices.push_back(v);
-    piece.top = std::min(piece.top, v.y);
-    piece.bottom = std::max(piece.bottom, v.y);
-  }
-  _pieces.push_back(piece);
+  addRaw(polygon, area > 0 ? -sign : sign);
 }
 
 // The pen's polygon between two of its points on the circle about centre: the centre, from,
