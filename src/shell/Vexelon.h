@@ -20,6 +20,7 @@
 #include "shell/GalleryErrors.h"
 #include "shell/GeneratorPanel.h"
 #include "shell/PhotoIntake.h"
+#include "shell/SaveAsFlow.h"
 #include "shell/ShareFlow.h"
 #include "shell/StylePanel.h"
 #include "ui/Dot.h"
@@ -165,6 +166,10 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // The banner's words for a full-size picture that could not be made, the reason after them.
   static constexpr const char* FINAL_RENDER_FAILED =
       "THE PICTURE COULD NOT BE MADE AT FULL SIZE:\n";
+  // The banner's words for a "Save as…" that wrote nothing, the reason after them, and the
+  // notice's for one that did, the file after them.
+  static constexpr const char* SAVE_AS_FAILED = "THE PICTURE COULD NOT BE SAVED:\n";
+  static constexpr const char* SAVED_AS = "SAVED AS";
   static constexpr const char* PHOTO_NOT_READ = PhotoIntake::PHOTO_NOT_READ;
   static constexpr double WARNING_SECONDS = 5;
   static constexpr double ERROR_MESSAGE_SECONDS = 10;
@@ -244,6 +249,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   SharePanelUI& sharePanelUI() const { return _shareFlow.panel(); }
   // The share flow's own state: the panel, the full-size picture, the saved sign.
   ShareFlow& shareFlow() { return _shareFlow; }
+  SaveAsFlow& saveAsFlow() { return _saveAs; }
 
   // --- keyboard ---
   // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
@@ -411,6 +417,10 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
 
   // share flow
   void initShareFlow();
+  void startSaveAs();
+  // Once a frame: the save chooser's answer and the write it started.
+  void stepSaveAs();
+  SaveAsFlow::Art saveAsArt();
   void onClickShare(Event& e);
   void onDelayedClickShare();
   void onSharePanelIntroComplete();
@@ -473,6 +483,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
 
   StylePanel _stylePanel;
   ShareFlow _shareFlow;
+  SaveAsFlow _saveAs;
 
   std::unique_ptr<CanvasEditor> _canvasEditor;
 

@@ -78,6 +78,7 @@ void Vexelon::oef() {
   }
 
   _shareFlow.stepSaved(*this);
+  stepSaveAs();
 }
 
 }  // namespace vexelon

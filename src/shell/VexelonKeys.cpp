@@ -60,7 +60,8 @@ void Vexelon::onKey(const std::string& keyName) {
   const std::string key = upper(keyName);
   // The share panel refuses the editing keys; Escape closes it as its close button does.
   if (key == "ESCAPE" && _shareFlow.panelOpen()) {
-    _shareFlow.panel().close();
+    // Not while "Save as…" still needs the picture.
+    if (!_saveAs.busy()) _shareFlow.panel().close();
     return;
   }
   if (key == "F1" || key == "?" || key == "/") {

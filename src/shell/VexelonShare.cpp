@@ -1,4 +1,6 @@
 // The share flow's wiring: the share button, the panel's events and the services' answers.
+#include <ctime>
+
 #include "ass/AssetLibrary.h"
 #include "platform/display/MovieClip.h"
 #include "platform/services/GalleryErrorCode.h"
@@ -28,6 +30,13 @@ void Vexelon::initShareFlow() {
     saveBitmapDataToGallery(bmd, cameraRoll);
   };
   panel->exportPDF = [this](const BitmapData& bmd) { exportPDF(bmd); };
+  panel->busy = [this] { return _saveAs.busy(); };
+  panel->offerSaveAs([this](const BitmapData& /*bmd*/) { startSaveAs(); },
+                     [this] {
+                       _saveAs.cycleSize();
+                       _shareFlow.panel().showSaveSize(_saveAs.divisor());
+                     });
+  panel->showSaveSize(_saveAs.divisor());
   panel->addEventListener(SharePanelUI::CLOSE, [this](Event& e) { onSharePanelClosed(e); });
   _services.mailComposer().onFinished = [this](const MailHandOff& handOff) {
     onMailHandOffFinished(handOff);
@@ -84,6 +93,35 @@ void Vexelon::endSharing() {
 
 Status Vexelon::finalRender(BitmapData& dst) {
   return _shareFlow.finalRender(dst, *_dizor, _original0, scaleToOriginal);
+}
+
+SaveAsFlow::Art Vexelon::saveAsArt() {
+  return {&_shareFlow.dst0(), _dizor.get(), _original0.width(), _original0.height(),
+          scaleToOriginal};
+}
+
+void Vexelon::startSaveAs() {
+  if (Status started = _saveAs.start(saveAsArt(), std::time(nullptr)); !started) {
+    showErrorMessage(std::string(SAVE_AS_FAILED) + started.error().message);
+    return;
+  }
+  stepSaveAs();
+}
+
+void Vexelon::stepSaveAs() {
+  if (!_saveAs.busy()) return;
+  std::optional<Result<std::string>> finished = _saveAs.poll(saveAsArt());
+  if (_saveAs.writing()) {
+    activityIndicator->show(INDICATOR_BACKGROUND, INDICATOR_ICON);
+  } else if (finished) {
+    activityIndicator->hide();
+  }
+  if (!finished) return;
+  if (!*finished) {
+    showErrorMessage(std::string(SAVE_AS_FAILED) + finished->error().message);
+    return;
+  }
+  _shareFlow.showNotice(std::string(SAVED_AS) + "\n" + shortFolderName(finished->value()));
 }
 
 void Vexelon::onMailHandOffFinished(const MailHandOff& handOff) {

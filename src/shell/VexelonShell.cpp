@@ -11,6 +11,7 @@
 #include "platform/raster/ImageLoader.h"
 #include "platform/services/PhotoGallery.h"
 #include "platform/services/Services.h"
+#include "platform/services/UserFolder.h"
 #include "platform/tween/TweenEngine.h"
 #include "shell/Vexelon.h"
 #include "ui/ActivityIndicator.h"
@@ -28,6 +29,12 @@ namespace vexelon {
 
 namespace {
 constexpr double TITLE_FIT = 0.4;  // of the stage's width and height
+// Where "Save as…" opens and saves without a chooser: the gallery's own folder.
+std::string picturesFolderOf(const PhotoGallery& gallery) {
+  std::string folder = gallery.location();
+  return folder.empty() ? UserFolder::find("PICTURES", "Pictures") : folder;
+}
+
 }  // namespace
 
 Vexelon* Vexelon::instance = nullptr;
@@ -42,7 +49,8 @@ Vexelon::Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, 
       _engine(engine),
       _assets(assets),
       _services(services),
-      _shareFlow(services, cookie, engine, {bitmapAddedToGalleryConfirmTimeOut, fsw, fsh}) {
+      _shareFlow(services, cookie, engine, {bitmapAddedToGalleryConfirmTimeOut, fsw, fsh}),
+      _saveAs(cookie, picturesFolderOf(services.photoGallery())) {
   instance = this;
   _photoIntake = std::make_unique<PhotoIntake>(static_cast<PhotoIntake::Host&>(*this), engine);
   // One application object per run: its class-level state starts afresh with it.

@@ -81,8 +81,17 @@ SharePanelUI::SharePanelUI(std::shared_ptr<MovieClip> asset, PhotoGallery* camer
     _instagramShare.reset();
   }
 
+  MovieClip& size = childOrStandIn(*_asset, "b_save_size");
+  size.setMouseEnabled(true);
+  size.setMouseChildren(false);
+  size.gotoAndStop(1);
+  size.setAlpha(DIMMED_ALPHA);
+  size.addEventListener(Event::MOUSE_DOWN, [](Event& e) { e.stopPropagation(); });
+  size.addEventListener(Event::MOUSE_UP, [this](Event& e) { onSaveSize(e); });
+
   if (shareSheet.isSupported()) {
     handle(button("b_share_more"), &SharePanelUI::onMore, true);
+    _moreHandled = true;
   } else {
     Console::log("SharePanelUI :: the system share sheet is not supported");
     button("b_share_more").setAlpha(DIMMED_ALPHA);
@@ -117,11 +126,13 @@ void SharePanelUI::handle(MovieClip& b, void (SharePanelUI::*onUp)(), bool needs
   const bool pressNeedsPicture = onUp == &SharePanelUI::onSave;
   b.addEventListener(Event::MOUSE_DOWN, [this, target, pressNeedsPicture](Event& e) {
     e.stopPropagation();
+    if (isBusy()) return;
     if (pressNeedsPicture && bitmapData == nullptr) return;
     target->gotoAndStop(2);
   });
   b.addEventListener(Event::MOUSE_UP, [this, target, onUp, needsPicture](Event& e) {
     e.stopPropagation();
+    if (isBusy()) return;
     if (needsPicture && bitmapData == nullptr) return;
     // The save button keeps its pressed frame: it is the lock.
     if (onUp != &SharePanelUI::onSave) target->gotoAndStop(1);
@@ -137,14 +148,38 @@ void SharePanelUI::onSaveToGalleryFinished() {
   button("b_save_gallery").gotoAndStop(2);
 }
 
+void SharePanelUI::offerSaveAs(std::function<void(const BitmapData& bitmapData)> saveAs,
+                               std::function<void()> cycleSize) {
+  _saveAs = std::move(saveAs);
+  _cycleSize = std::move(cycleSize);
+  if (!_moreHandled) {
+    handle(button("b_share_more"), &SharePanelUI::onMore, true);
+    _moreHandled = true;
+  }
+  button("b_share_more").setAlpha(1);
+  MovieClip& size = childOrStandIn(*_asset, "b_save_size");
+  size.setAlpha(1);
+}
+
+void SharePanelUI::showSaveSize(int divisor) {
+  childOrStandIn(*_asset, "b_save_size").gotoAndStop(divisor >= 4 ? 3 : divisor == 2 ? 2 : 1);
+}
+
+void SharePanelUI::onSaveSize(Event& e) {
+  e.stopPropagation();
+  if (isBusy() || !_cycleSize) return;
+  _cycleSize();
+}
+
 void SharePanelUI::onExportPDFMouseDown(Event& e) {
   e.stopPropagation();
+  if (isBusy()) return;
   if (bitmapData != nullptr) button("b_export_pdf").gotoAndStop(2);
 }
 
 void SharePanelUI::onExportPDFMouseUp(Event& e) {
   e.stopPropagation();
-  if (bitmapData == nullptr) return;
+  if (isBusy() || bitmapData == nullptr) return;
   if (exportPDF) exportPDF(*bitmapData);
   button("b_export_pdf").gotoAndStop(1);
 }
@@ -187,8 +222,12 @@ void SharePanelUI::onInstagram() {
 }
 
 void SharePanelUI::onMore() {
+  if (_saveAs) {
+    _saveAs(*bitmapData);
+    return;
+  }
   // Our share sheet takes text only; the picture stays with the save and PDF buttons.
-  _shareSheet->share(SHARE_SUBJECT, SHARE_MESSAGE);
+  if (_shareSheet->isSupported()) _shareSheet->share(SHARE_SUBJECT, SHARE_MESSAGE);
 }
 
 void SharePanelUI::onInterceptBackgroundTouch(Event& e) {

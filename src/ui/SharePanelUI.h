@@ -20,9 +20,10 @@ class ShareSheet;
 class Social;
 class Stage;
 
-// The share panel over a white half-transparent backdrop: close, PDF export, gallery save and
-// the social services. Which services work is decided once, at construction; the others are
-// dimmed and ignore taps. Every press and release on a button stops there.
+// The share panel over a white half-transparent backdrop: close, PDF export, gallery save, the
+// social services and "Save as…" with the size of the pictures it saves. Which services work is
+// decided once, at construction; the others are dimmed and ignore taps. Every press and release
+// on a button stops there, and none does anything while the owner says it is busy.
 class SharePanelUI : public DisplayObjectContainer {
  public:
   static constexpr const char* CLOSE = "close";
@@ -44,6 +45,16 @@ class SharePanelUI : public DisplayObjectContainer {
   // The save and PDF releases, done by the application.
   std::function<void(const BitmapData& bitmapData, PhotoGallery& cameraRoll)> saveToGallery;
   std::function<void(const BitmapData& bitmapData)> exportPDF;
+  // While it says yes (a save chooser open, say), every button ignores taps.
+  std::function<bool()> busy;
+
+  // The last posting button saves the picture through `saveAs` instead of the system's share
+  // sheet (which a desktop lacks), and the size control beside the title cycles through
+  // `cycleSize`; both come to life.
+  void offerSaveAs(std::function<void(const BitmapData& bitmapData)> saveAs,
+                   std::function<void()> cycleSize);
+  // The size control's frame for a picture `divisor` (1, 2 or 4) times smaller than the photo.
+  void showSaveSize(int divisor);
 
   // What the close button does: tells the owner (CLOSE) and leaves the display.
   void close();
@@ -66,6 +77,8 @@ class SharePanelUI : public DisplayObjectContainer {
   void onWeibo();
   void onInstagram();
   void onMore();
+  void onSaveSize(Event& e);
+  bool isBusy() const { return busy && busy(); }
   void onInterceptBackgroundTouch(Event& e);
   void onAddedToStage();
   void onRemovedFromStage();
@@ -75,6 +88,9 @@ class SharePanelUI : public DisplayObjectContainer {
   std::shared_ptr<MouseBlock> _bgBlock;
   PhotoGallery* _cameraRoll = nullptr;
   ShareSheet* _shareSheet = nullptr;
+  std::function<void(const BitmapData& bitmapData)> _saveAs;
+  std::function<void()> _cycleSize;
+  bool _moreHandled = false;
   std::unique_ptr<Social> _socialFacebook;
   std::unique_ptr<Social> _socialTwitter;
   std::unique_ptr<Social> _socialWeibo;

@@ -1,14 +1,19 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/File.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Stage.h"
+#include "platform/raster/ImageDecoder.h"
 #include "platform/raster/PictureFaults.h"
 #include "platform/store/StoredCounter.h"
 #include "renderers/PDFExport.h"
+#include "support/EnvOverride.h"
+#include "support/FakeProgram.h"
 #include "support/RunProcess.h"
 #include "support/ShellHarness.h"
 #include "ui/ActivityIndicator.h"
@@ -155,26 +160,58 @@ TEST_F(VexelonShareTest, ServicesTheDesktopLacksAreDimmedAndIgnoreTaps) {
   launchEditor();
   openPanel();
   for (const char* name : {"b_save_gallery", "b_share_facebook", "b_share_twitter",
-                           "b_share_sinaweibo", "b_share_instagram", "b_share_more"}) {
+                           "b_share_sinaweibo", "b_share_instagram"}) {
     SCOPED_TRACE(name);
     EXPECT_DOUBLE_EQ(button(name).alpha(), SharePanelUI::DIMMED_ALPHA);
     click(button(name));
     EXPECT_EQ(button(name).currentFrame(), 1);
   }
   EXPECT_DOUBLE_EQ(button("b_export_pdf").alpha(), 1);
+  // "Save as…" stands in for the system's share sheet, which the desktop lacks.
+  EXPECT_DOUBLE_EQ(button("b_share_more").alpha(), 1);
   EXPECT_TRUE(_services.gallery.added.empty());
   EXPECT_TRUE(_services.share.calls.empty());
   EXPECT_TRUE(panelShown());
 }
 
-TEST_F(VexelonShareTest, MoreHandsTheShareTextsToASupportedShareSheet) {
-  _services.share.supported = true;
+TEST_F(VexelonShareTest, SaveAsWritesThePictureTheChooserNamesAndThePanelWaitsForIt) {
+  _services.share.supported = true;  // the desktop's Save as wins over any share sheet
+  const EnvOverride path("PATH", (_dir / "bin").c_str());
+  const std::filesystem::path chosen = _dir / "my art.jpg";
+  writeFakeProgram(_dir, "zenity", chosen.string() + "\n", 0);
   launchEditor();
   openPanel();
-  EXPECT_DOUBLE_EQ(button("b_share_more").alpha(), 1);
+  MovieClip& size = panel().asset().getChild<MovieClip>("b_save_size") != nullptr
+                        ? *panel().asset().getChild<MovieClip>("b_save_size")
+                        : button("b_close");
+  ASSERT_EQ(size.name(), "b_save_size");
+  EXPECT_EQ(size.currentFrame(), 1);
+  click(size);
+  EXPECT_EQ(size.currentFrame(), 2);  // half the photo's size
   click(button("b_share_more"));
-  EXPECT_EQ(_services.share.calls, std::vector<std::string>{"Vexelon | Vexelon"});
-  EXPECT_EQ(button("b_share_more").currentFrame(), 1);
+  // While the chooser is open the panel keeps the picture: its close does nothing.
+  click(button("b_close"));
+  _app->onKey("Escape");
+  EXPECT_TRUE(panelShown());
+  // The chooser and the writer run on their own; the frames look in on them.
+  for (int i = 0; i < 2000 && _app->saveAsFlow().busy(); ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  frames(2);
+  EXPECT_TRUE(_services.share.calls.empty());
+  auto bytes = readFile(chosen.string());
+  ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+  auto picture = decodeImage(*bytes);
+  ASSERT_TRUE(picture.ok()) << picture.error().message;
+  EXPECT_EQ(picture->width(), _app->shareFlow().dst0().width() / 2);
+  EXPECT_EQ(picture->height(), _app->shareFlow().dst0().height() / 2);
+  EXPECT_FALSE(_app->saveAsFlow().busy());
+  frames(8);
+  EXPECT_TRUE(tooltipShown());
+  EXPECT_EQ(tooltipText().rfind(std::string(Vexelon::SAVED_AS) + "\n", 0), 0U) << tooltipText();
+  EXPECT_NE(tooltipText().find("my art.jpg"), std::string::npos) << tooltipText();
+  closePanel();
 }
 
 TEST_F(VexelonShareTest, SavingBlinksTheOkSignAndLocksUntilANewRender) {

@@ -14,6 +14,7 @@
 #include "platform/base/File.h"
 #include "platform/base/FileFaults.h"
 #include "platform/raster/ImageEncoder.h"
+#include "platform/services/DateStamp.h"
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/ImageFileTypes.h"
 #include "platform/services/MemoryMediaHandle.h"
@@ -96,14 +97,6 @@ FileBytes readPictureFile(const std::string& path) {
   }
   if (got.code != 0) got.bytes.clear();
   return got;
-}
-
-std::string dateStamp(std::time_t t) {
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d_%H%M%S", &local);
-  return text;
 }
 
 // Puts the finished file in place under the first free name; 0 or an errno value. The rename

@@ -1,6 +1,7 @@
 #include "platform/services/FileChooser.h"
 
 #include <cstdlib>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -16,20 +17,30 @@ bool onKdeDesktop() {
   return desktop != nullptr && std::string_view(desktop).find("KDE") != std::string_view::npos;
 }
 
+// What the app can write, by the extensions that choose the format.
+constexpr std::string_view SAVE_EXTENSIONS[] = {"png", "jpg", "jpeg", "svg", "pdf"};
+constexpr std::string_view SAVE_LABEL = "Pictures and drawings";
+
+std::string upper(std::string_view ext) {
+  std::string u(ext);
+  for (char& c : u) c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
+
 // GTK matches file patterns case by case, so each extension is given in both cases.
-std::string zenityFilter() {
-  std::string filter = "--file-filter=Images |";
-  for (const std::string_view ext : IMAGE_EXTENSIONS) {
-    std::string upper(ext);
-    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
-    filter.append(" *.").append(ext).append(" *.").append(upper);
+std::string zenityFilter(std::string_view label, std::span<const std::string_view> extensions) {
+  std::string filter = "--file-filter=";
+  filter.append(label).append(" |");
+  for (const std::string_view ext : extensions) {
+    filter.append(" *.").append(ext).append(" *.").append(upper(ext));
   }
   return filter;
 }
 
-std::string kdialogFilter() {
-  std::string filter = "Images (";
-  for (const std::string_view ext : IMAGE_EXTENSIONS) {
+std::string kdialogFilter(std::string_view label, std::span<const std::string_view> extensions) {
+  std::string filter(label);
+  filter += " (";
+  for (const std::string_view ext : extensions) {
     if (filter.back() != '(') filter += ' ';
     filter.append("*.").append(ext);
   }
@@ -58,9 +69,27 @@ std::vector<std::string> FileChooser::arguments(const std::string& folder) const
   switch (_kind) {
     case Kind::Zenity:
       return {"--file-selection", std::string("--title=") + TITLE, "--filename=" + start,
-              zenityFilter()};
+              zenityFilter("Images", IMAGE_EXTENSIONS)};
     case Kind::Kdialog:
-      return {"--title", TITLE, "--getopenfilename", start, kdialogFilter()};
+      return {"--title", TITLE, "--getopenfilename", start,
+              kdialogFilter("Images", IMAGE_EXTENSIONS)};
+    case Kind::None:
+      break;
+  }
+  return {};
+}
+
+std::vector<std::string> FileChooser::saveArguments(const std::string& suggested) const {
+  switch (_kind) {
+    case Kind::Zenity:
+      return {"--file-selection",           "--save",
+              "--confirm-overwrite",        std::string("--title=") + SAVE_TITLE,
+              "--filename=" + suggested,    zenityFilter(SAVE_LABEL, SAVE_EXTENSIONS),
+              "--file-filter=All files | *"};
+    case Kind::Kdialog:
+      // Its save dialog asks before replacing a file of its own accord.
+      return {"--title", SAVE_TITLE, "--getsavefilename", suggested,
+              kdialogFilter(SAVE_LABEL, SAVE_EXTENSIONS)};
     case Kind::None:
       break;
   }
@@ -68,10 +97,18 @@ std::vector<std::string> FileChooser::arguments(const std::string& folder) const
 }
 
 Status FileChooser::start(const std::string& folder) {
+  return launch(arguments(folder));
+}
+
+Status FileChooser::startSave(const std::string& suggested) {
+  return launch(saveArguments(suggested));
+}
+
+Status FileChooser::launch(std::vector<std::string> args) {
   if (!available()) return makeError("this desktop has no file chooser");
   if (running()) return makeError("the file chooser is open already");
   std::vector<std::string> argv{_program};
-  for (std::string& a : arguments(folder)) argv.push_back(std::move(a));
+  for (std::string& a : args) argv.push_back(std::move(a));
   Result<ChildProcess> process = ChildProcess::start(argv);
   if (!process) return process.error();
   _process = std::move(process).value();

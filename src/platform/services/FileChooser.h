@@ -8,16 +8,17 @@
 
 namespace vexelon {
 
-// The desktop's own file chooser, run as a program and filtered to photos: zenity or kdialog,
-// whichever is on $PATH (kdialog first on a KDE desktop, zenity first elsewhere). The XDG
-// desktop portal is not used: its answer is a D-Bus signal sent to the caller alone, which a
-// gdbus command line cannot wait for reliably.
+// The desktop's own file chooser, run as a program: zenity or kdialog, whichever is on $PATH
+// (kdialog first on a KDE desktop, zenity first elsewhere). The XDG desktop portal is not used: its
+// answer is a D-Bus signal sent to the caller alone, which a gdbus command line cannot wait for
+// reliably.
 class FileChooser {
  public:
   enum class Kind { None, Zenity, Kdialog };
   enum class Outcome { Idle, Running, Chosen, Cancelled, Failed };
 
   static constexpr const char* TITLE = "Choose a photo";
+  static constexpr const char* SAVE_TITLE = "Save the picture as";
 
   // The chooser this desktop has now; Kind::None when there is none.
   static FileChooser find();
@@ -26,11 +27,15 @@ class FileChooser {
   const std::string& program() const { return _program; }
   bool available() const { return _kind != Kind::None; }
 
-  // The arguments after the program's name, opening in `folder`.
+  // The arguments after the program's name, opening in `folder`, filtered to photos.
   std::vector<std::string> arguments(const std::string& folder) const;
+  // The same for saving a picture: `suggested` (a whole path) is offered, and the chooser
+  // asks before a file is replaced.
+  std::vector<std::string> saveArguments(const std::string& suggested) const;
 
   // Opens the chooser; it stays open while the app goes on.
   Status start(const std::string& folder);
+  Status startSave(const std::string& suggested);
   bool running() const { return _outcome == Outcome::Running; }
   // Looks in on it without waiting: Running while it is open, then how it ended, once; Idle
   // after that and before it was started. Exit status 0 with a path is a choice, 1 (or 0
@@ -40,6 +45,8 @@ class FileChooser {
   const std::string& chosenPath() const { return _chosen; }
 
  private:
+  Status launch(std::vector<std::string> args);
+
   Kind _kind = Kind::None;
   std::string _program;
   ChildProcess _process;

@@ -21,6 +21,7 @@
 #include "platform/services/GalleryErrorCode.h"
 #include "platform/services/PermissionStatus.h"
 #include "support/EnvOverride.h"
+#include "support/FakeProgram.h"
 #include "support/Listing.h"
 #include "support/Pictures.h"
 #include "support/ScratchDir.h"
@@ -82,21 +83,11 @@ class GalleryTest : public ScratchDirTest {
     return o;
   }
 
-  // A stand-in for a program: writes its arguments one a line (renamed into place, so the
-  // file appears whole), prints `out` and exits with `status`.
   void fakeProgram(const std::string& name, const std::string& out, int status) {
-    const fs::path args = _dir / (name + ".args");
-    writeText(_dir / (name + ".out"), out);
-    writeText(
-        _dir / "bin" / name,
-        "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-            args.string() + ".part\"\nmv \"" + args.string() + ".part\" \"" + args.string() +
-            "\"\ncat \"" + (_dir / (name + ".out")).string() + "\"\nexit " +
-            std::to_string(status) + "\n");
-    fs::permissions(_dir / "bin" / name, fs::perms::owner_all);
+    writeFakeProgram(_dir, name, out, status);
   }
   std::vector<std::string> argumentsOf(const std::string& name) const {
-    return lines(readText(_dir / (name + ".args")));
+    return fakeProgramArguments(_dir, name);
   }
 
   // Polls as the frame loop would until something is answered; the chooser runs on its own.
