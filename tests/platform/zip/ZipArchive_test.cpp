@@ -148,5 +148,65 @@ TEST(ZipArchiveErrors, BadNamesAreRefused) {
   }
 }
 
+TEST_F(ZipArchiveTest, SeveralFilesStoredOrDeflatedComeBackInOrderAndUnzipAgrees) {
+  const std::vector<uint8_t> text = compressibleContent();
+  std::vector<uint8_t> photo(70'000);
+  for (size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<uint8_t>(i * 2654435761U >> 24);
+  const std::vector<ZipEntry> entries = {
+      {"photo.jpg", photo, false}, {"project.json", text, true}, {"empty", {}, true}};
+  auto zip = makeZip(entries);
+  ASSERT_TRUE(zip.ok()) << zip.error().message;
+  const auto test = runProcess({"/usr/bin/unzip", "-t", write(*zip)});
+  EXPECT_EQ(test.status, 0) << test.out << test.err;
+  const auto listing = runProcess({"/usr/bin/unzip", "-v", write(*zip)});
+  EXPECT_NE(listing.out.find("Stored"), std::string::npos) << listing.out;
+
+  auto back = readZip(*zip);
+  ASSERT_TRUE(back.ok()) << back.error().message;
+  ASSERT_EQ(back->size(), 3U);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ((*back)[i].name, entries[i].name);
+    EXPECT_EQ((*back)[i].bytes, entries[i].bytes);
+    EXPECT_EQ((*back)[i].deflate, entries[i].deflate);
+  }
+  EXPECT_FALSE(makeZip(std::vector<ZipEntry>{{"a", {1}, true}, {"a", {2}, true}}).ok());
+}
+
+TEST(ZipArchiveErrors, ArchivesThatAreDamagedOrTooBigAreRefusedUnread) {
+  std::vector<uint8_t> content(5000);
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i % 251);
+  auto made = makeZip(std::vector<ZipEntry>{{"a.bin", content, false}, {"b.bin", {7, 8}, true}});
+  ASSERT_TRUE(made.ok()) << made.error().message;
+  const std::vector<uint8_t> good = *made;
+  std::vector<uint8_t> flipped = good;
+  flipped[30 + 5 + 2500] ^= 0x40;  // inside a.bin's stored bytes, after its 30-byte header and name
+  const std::vector<uint8_t> cut(good.begin(),
+                                 good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    ZipLimits limits;
+    const char* says;
+  } cases[] = {
+      {"a flipped byte", flipped, {}, "damaged"},
+      {"half an archive", cut, {}, "ZIP archive"},
+      {"no archive", text, {}, "ZIP archive"},
+      {"nothing", {}, {}, "ZIP archive"},
+      {"too many files", good, {1, 1 << 20, 1 << 20}, "more than the 1"},
+      {"a file too big", good, {8, 4999, 1 << 20}, "a.bin unpacks to more"},
+      {"too much in all", good, {8, 5000, 5001}, "b.bin unpacks to more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto read = readZip(c.bytes, c.limits);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().message.find(c.says), std::string::npos) << read.error().message;
+  }
+  auto fine = readZip(good, {2, 5000, 5002});
+  ASSERT_TRUE(fine.ok()) << fine.error().message;
+  EXPECT_EQ((*fine)[0].bytes, content);
+}
+
 }  // namespace
 }  // namespace vexelon
