@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Json.h"
+
 namespace vexelon {
 
 namespace {
@@ -13,40 +15,13 @@ using json = nlohmann::json;
 // that a misplaced object or array still gets the error that names its key.
 constexpr int MAX_NESTING = 8;
 
-// Checked before parsing: the JSON library would build the whole tree first, and a megabyte of
-// '[' costs it some 80 MB and a quarter of a second. Exact for valid JSON; for anything else
-// the parser's verdict is an error either way.
-bool nestsTooDeeply(std::span<const uint8_t> bytes) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const uint8_t b : bytes) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (b == '\\') {
-        escaped = true;
-      } else if (b == '"') {
-        inString = false;
-      }
-    } else if (b == '"') {
-      inString = true;
-    } else if (b == '[' || b == '{') {
-      if (++depth > MAX_NESTING) return true;
-    } else if (b == ']' || b == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 Result<SettingsValues> parseSettingsFile(std::span<const uint8_t> bytes) {
   if (bytes.size() > MAX_SETTINGS_FILE_BYTES) {
     return makeError("larger than " + std::to_string(MAX_SETTINGS_FILE_BYTES) + " bytes");
   }
-  if (nestsTooDeeply(bytes)) {
+  if (jsonNestsDeeperThan(bytes, MAX_NESTING)) {
     return makeError("nested deeper than " + std::to_string(MAX_NESTING) + " levels");
   }
   const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
