@@ -95,6 +95,8 @@ Status readSize(const Fields& f, const char* key, int& w, int& h) {
   return size.integer("height", 1, ProjectFile::MAX_SIDE, h);
 }
 
+constexpr const char* MODIFIER_NAMES[] = {"none", "mix", "outline"};
+
 }  // namespace
 
 JsonValue projectJson(const ProjectFile& p) {
@@ -109,7 +111,10 @@ JsonValue projectJson(const ProjectFile& p) {
       {"generator",
        JsonValue::Object{
            {"type", p.generatorType}, {"settings", std::move(settings)}, {"density", p.density}}},
-      {"style", JsonValue::Object{{"style", p.style}, {"mix", p.mix}, {"outline", p.outline}}},
+      {"style", JsonValue::Object{{"style", p.style},
+                                  {"mix", p.mix},
+                                  {"outline", p.outline},
+                                  {"modifier", MODIFIER_NAMES[static_cast<int>(p.modifier)]}}},
       {"sites", sitesJson(p.sites)},
       {"density", JsonValue::Object{{"mustSave", p.mustSaveSitesBeforeChangingDensity},
                                     {"saved", sitesJson(p.densitySaved)}}},
@@ -180,6 +185,16 @@ Status readProjectJson(const JsonValue& json, ProjectFile& p) {
       !s) {
     return s;
   }
+  auto modifier = st.get("modifier", &JsonValue::isString, "a string");
+  if (!modifier) return modifier.error();
+  bool known = false;
+  for (int i = 0; i < 3; ++i) {
+    if ((*modifier)->asString() == MODIFIER_NAMES[i]) {
+      p.modifier = static_cast<ProjectFile::Modifier>(i);
+      known = true;
+    }
+  }
+  if (!known) return makeError("style.modifier is not \"none\", \"mix\" or \"outline\"");
 
   if (Status s = readSites(top, "sites", p, p.sites); !s) return s;
   auto saved = top.get("density", &JsonValue::isObject, "an object");

@@ -49,6 +49,9 @@ struct ProjectFile {
   int style = 0;
   int mix = 0;
   int outline = 0;
+  // At most one modifier applies, the one pressed last; the other keeps its place in its cycle.
+  enum class Modifier { None, Mix, Outline };
+  Modifier modifier = Modifier::None;
 
   // The photo file as read; its name in the archive keeps the file's own extension.
   std::string photoName = "photo.jpg";

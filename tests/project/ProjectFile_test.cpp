@@ -27,6 +27,7 @@ ProjectFile sample() {
   p.style = 26;
   p.mix = 8;
   p.outline = 12;
+  p.modifier = ProjectFile::Modifier::Outline;
   p.photoName = "photo.heic";
   for (int i = 0; i < 3000; ++i) p.photo.push_back(static_cast<uint8_t>(i * 7919 >> 3));
   p.preview = {0xFF, 0xD8, 0xFF, 0xD9};
@@ -115,7 +116,8 @@ TEST(ProjectFile, EveryDamagedOrForeignProjectIsRefusedWithOneReason) {
        }),
        "sites[0] is not a pair of integers"},
       {"a style out of range", withJson([](JsonValue::Object& o) {
-         set(o, "style", JsonValue::Object{{"style", 27}, {"mix", 0}, {"outline", 0}});
+         set(o, "style",
+             JsonValue::Object{{"style", 27}, {"mix", 0}, {"outline", 0}, {"modifier", "none"}});
        }),
        "style.style is 27, not 0–26"},
       {"a border of the wrong kind", withJson([](JsonValue::Object& o) { set(o, "border", "8"); }),
