@@ -179,8 +179,11 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   InspectOptions inspect;
   std::string inspectScreen = "1024x768";
   CLI::App* inspectCmd =
-      app.add_subcommand("inspect", "Print a photo's size, EXIF orientation and fit as JSON");
-  inspectCmd->add_option("PHOTO", inspect.photo, photoHelp("A photo"))->required();
+      app.add_subcommand("inspect",
+                         "Print a photo's size, EXIF orientation and fit as JSON, or a "
+                         "project's (FILE.vexelon) summary");
+  inspectCmd->add_option("PHOTO", inspect.photo, photoHelp("A photo or a .vexelon project"))
+      ->required();
   addScreenOption(inspectCmd, inspectScreen);
 
   TriangulateOptions tri;

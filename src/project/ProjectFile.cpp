@@ -1,9 +1,11 @@
 #include "project/ProjectFile.h"
 
+#include <cctype>
 #include <cmath>
 #include <unordered_set>
 
 #include "generators/GeneratorCatalogue.h"
+#include "platform/base/File.h"
 #include "platform/zip/ZipArchive.h"
 #include "renderers/RenderStyleCatalogue.h"
 
@@ -241,6 +243,27 @@ Result<ProjectFile> readProjectFile(std::span<const uint8_t> bytes) {
     project.preview = std::move(preview->bytes);
   }
   return project;
+}
+
+Result<ProjectFile> openProjectFile(const std::string& path) {
+  // Nothing larger can hold a photo and the state the reader accepts.
+  constexpr uint64_t MAX_FILE_BYTES =
+      ProjectFile::MAX_PHOTO_BYTES + 2 * ProjectFile::MAX_JSON_BYTES;
+  Result<std::vector<uint8_t>> bytes = readFile(path, MAX_FILE_BYTES);
+  if (!bytes) return bytes.error();
+  Result<ProjectFile> project = readProjectFile(*bytes);
+  if (!project) return makeError(path + ": " + project.error().message);
+  return project;
+}
+
+bool isProjectPath(std::string_view path) {
+  constexpr std::string_view EXT = ".vexelon";
+  if (path.size() <= EXT.size()) return false;
+  const std::string_view tail = path.substr(path.size() - EXT.size());
+  for (size_t i = 0; i < EXT.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != EXT[i]) return false;
+  }
+  return path[path.size() - EXT.size() - 1] != '/';
 }
 
 }  // namespace vexelon

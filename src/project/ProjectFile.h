@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,5 +73,9 @@ Status readProjectJson(const JsonValue& json, ProjectFile& project);
 Result<std::vector<uint8_t>> writeProjectFile(const ProjectFile& project);
 // The whole project from an archive's bytes, or one error saying what is wrong with it.
 Result<ProjectFile> readProjectFile(std::span<const uint8_t> bytes);
+// The same from a file; the error starts with the path.
+Result<ProjectFile> openProjectFile(const std::string& path);
+// Whether a path names a project by its extension, in any case.
+bool isProjectPath(std::string_view path);
 
 }  // namespace vexelon
