@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/RenderCodes.h"
+#include "engine/StrokeTrial.h"
 #include "generators/CannyEdgeFastGenerator.h"
 #include "generators/Generator.h"
 #include "platform/base/Result.h"
@@ -55,6 +56,17 @@ class Dizor {
   static void drawSmallDot32(BitmapData& dst, int px, int py, uint32_t c);
   static void drawBigDot(BitmapData& dst, int px, int py, uint32_t c);
   void clearProxys();
+
+  // --- a stroke before its release ---
+  // Starts following a stroke from the store as it is; fails only when memory runs out.
+  Status beginTrial(StrokeTrial& trial) const;
+  // The pen's next dot: a site when the release's drawSite would make one there.
+  void trialPen(StrokeTrial& trial, int px, int py) const;
+  // The gum's next dot: the sites within the squared distance are erased.
+  void trialGum(StrokeTrial& trial, int ox, int oy, int radiusSquared) const;
+  // Triangulates the store as the release would leave it, and leaves the store as it is: the
+  // triangles are the stroke's until the next triangulation.
+  void triangulizeTrial(const StrokeTrial& trial);
 
   // --- sweep ---
   void triangulize();
@@ -170,6 +182,8 @@ class Dizor {
 
  private:
   void stamp(const BitmapData& spot, int px, int py);
+  void stampInto(BitmapData& map, const BitmapData& dots, const BitmapData& spot, int px,
+                 int py) const;
   void removeSiteAt(size_t index);
 
   // generator internals
@@ -212,6 +226,9 @@ class Dizor {
 
   std::vector<Site*> _sites;
   RecordPool<Site> _sitePool;
+  // The added sites of the last stroke triangulated before its release, which its triangles
+  // point at until the next triangulation.
+  std::vector<Site> _trialSites;
 
   BitmapData _proxyMap;
   BitmapData _proxySpotOn;

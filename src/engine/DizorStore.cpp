@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 #include <tuple>
 
 #include "engine/Dizor.h"
@@ -143,6 +144,11 @@ Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
 }
 
 void Dizor::stamp(const BitmapData& spot, int px, int py) {
+  stampInto(_proxyMap, _renderWhiteDots, spot, px, py);
+}
+
+void Dizor::stampInto(BitmapData& map, const BitmapData& dotLayer, const BitmapData& spot, int px,
+                      int py) const {
   // Replaces the square's pixels, clipped: no blending.
   const int x0 = px - ProxySpot::OFFSET;
   const int y0 = py - ProxySpot::OFFSET;
@@ -151,8 +157,8 @@ void Dizor::stamp(const BitmapData& spot, int px, int py) {
   const int xb = std::min(spot.width(), _w - x0);
   const int yb = std::min(spot.height(), _h - y0);
   const std::span<const uint32_t> src = spot.pixels();
-  const std::span<uint32_t> dst = _proxyMap.pixels();
-  const std::span<const uint32_t> dots = _renderWhiteDots.pixels();
+  const std::span<uint32_t> dst = map.pixels();
+  const std::span<const uint32_t> dots = dotLayer.pixels();
   for (int y = ya; y < yb; ++y) {
     for (int x = xa; x < xb; ++x) {
       const size_t at = static_cast<size_t>(y0 + y) * _w + (x0 + x);
@@ -289,6 +295,36 @@ void Dizor::addUIWhiteDots() {
 
 void Dizor::addUIRedDots() {
   bitmapData.copyPixels(_uiRedDots, _uiRedDots.rect(), 0, 0, true);
+}
+
+// --- a stroke before its release ---
+
+Status Dizor::beginTrial(StrokeTrial& trial) const {
+  trial.added.clear();
+  trial.removed.clear();
+  trial.dotsSeen = 0;
+  try {
+    trial.occupancy = _proxyMap.clone();
+    trial.dots = _renderWhiteDots.clone();
+  } catch (const std::bad_alloc&) {
+    return makeError("no memory to follow the stroke");
+  }
+  return Ok{};
+}
+
+void Dizor::trialPen(StrokeTrial& trial, int px, int py) const {
+  // drawSite and addSite, on the trial's copies.
+  if (px < 0 || py < 0 || px > _w - 1 || py > _h - 1) return;
+  if (trial.occupancy.getPixel(px, py) != 0) return;
+  trial.added.push_back({_colorBuff[static_cast<size_t>(py) * _w + px], px, py});
+  stampInto(trial.occupancy, trial.dots, _proxySpotOn, px, py);
+  drawSmallDot32(trial.dots, px, py, WHITE_DOT);
+}
+
+void Dizor::trialGum(StrokeTrial& trial, int ox, int oy, int radiusSquared) const {
+  for (const Site* s : _sites) {
+    if (squaredDistance(ox, oy, s) < radiusSquared) trial.removed.insert(s);
+  }
 }
 
 }  // namespace vexelon

@@ -302,6 +302,22 @@ void Dizor::colourTriangles() {
 
 void Dizor::triangulize() {
   sweep<false>();
+  _trialSites.clear();
+}
+
+void Dizor::triangulizeTrial(const StrokeTrial& trial) {
+  std::vector<Site*> store = std::move(_sites);
+  _sites.clear();
+  _sites.reserve(store.size() + trial.added.size());
+  for (Site* s : store) {
+    if (!trial.removed.contains(s)) _sites.push_back(s);
+  }
+  // Filled whole before the sweep: the triangles keep pointing into it.
+  _trialSites = trial.added;
+  for (Site& s : _trialSites) _sites.push_back(&s);
+  sweep<false>();
+  // The sweep sorts what it is given; the store keeps its own order.
+  _sites = std::move(store);
 }
 
 void Dizor::triangulizeFromLeftEnd() {
