@@ -126,8 +126,10 @@ void CanvasEditor::onMouseUp(Event& e) {
   if (_host.ignoresRelease() || _penPressed == 0) return;
   // A stroke that had two fingers on the canvas is dropped.
   _penPressed = 0;
-  if (_isGesture || _transformGesture->touchesCount() == 2) return;
-  if (_mouseRecord.empty()) return;
+  if (_isGesture || _transformGesture->touchesCount() == 2 || _mouseRecord.empty()) {
+    _host.strokeDropped();
+    return;
+  }
   if (_isGum != 0) {
     if (isOnStage(*_gumCursor)) _gumCursor->setAlpha(1);
     for (const Dot& d : _mouseRecord) _dizor.gumSites(d.x, d.y, GUM_RADIUS_SQUARED);
@@ -174,7 +176,9 @@ void CanvasEditor::stepTrail(uint32_t n) {
   _mx0 = x;
   _my0 = y;
   if (_isGum == 0) {
+    const size_t had = _mouseRecord.size();
     storeMouseDot(x, y);
+    if (_mouseRecord.size() > had) _host.strokeMoved(_mouseRecord, false);
     if (!isOnStage(*_penCursor)) {
       _penCursor->setAlpha(0);
       _penCursor->setScale(CURSOR_START_SCALE);
@@ -184,7 +188,9 @@ void CanvasEditor::stepTrail(uint32_t n) {
     _penCursor->setAlpha(_penCursor->alpha() + (1 - _penCursor->alpha()) * PEN_EASE);
     _penCursor->setScale(_penCursor->scaleX() + (1 - _penCursor->scaleX()) * PEN_EASE);
   } else if (n > 0) {
+    const size_t had = _mouseRecord.size();
     storeMouseDot(x, y);
+    if (_mouseRecord.size() > had) _host.strokeMoved(_mouseRecord, true);
     if (!isOnStage(*_gumCursor)) {
       _gumCursor->setAlpha(0);
       s->addChild(_gumCursor);
@@ -249,6 +255,21 @@ void CanvasEditor::storeMouseDot(int ox, int oy) {
   }
   _canvas.invalidate();
   _mouseRecord.push_back(Dot{x, y});
+}
+
+void CanvasEditor::redrawMarks(const std::unordered_set<const Site*>& erased) {
+  BitmapData& shown = _dizor.bitmapData;
+  if (_isGum != 0) {
+    _dizor.addUIRedDots();
+    for (const Site* site : erased) {
+      shown.setPixel(site->x, site->y, GUM_FEEDBACK);
+      Dizor::drawBigDot(shown, site->x, site->y, GUM_FEEDBACK);
+    }
+  } else {
+    _dizor.addUIWhiteDots();
+    for (const Dot& d : _mouseRecord) shown.setPixel(d.x, d.y, PEN_FEEDBACK);
+  }
+  _canvas.invalidate();
 }
 
 void CanvasEditor::clearMouseRecord() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/Dot.h"
@@ -12,6 +13,7 @@ class Bitmap;
 class DisplayObject;
 class DisplayObjectContainer;
 class Dizor;
+struct Site;
 class Event;
 class GumCursor;
 class MovieClip;
@@ -34,6 +36,10 @@ class CanvasHost {
   virtual void strokeBegins() = 0;
   // The stroke is in the engine; the shell triangulates and renders it `frames` frames on.
   virtual void commitStroke(int frames) = 0;
+  // The stroke's trail took new dots (the pen's, or the gum's where it has sites to erase).
+  virtual void strokeMoved(const std::vector<Dot>& trail, bool gum) = 0;
+  // The stroke ended without a commit (a second finger took it, or nothing was recorded).
+  virtual void strokeDropped() = 0;
   // A screen of the app's own (the picker, the camera) lies over the canvas.
   virtual bool canvasCovered() const = 0;
   // The guard of a press on a control: false when refused. Either way it travels no further.
@@ -74,6 +80,9 @@ class CanvasEditor {
   // Records the picture pixel under a stage position in the stroke, with its feedback.
   void storeMouseDot(int ox, int oy);
   void clearMouseRecord();
+  // The stroke's marks over a picture drawn afresh while it is drawn: the markers of the press,
+  // the pen's trail, or the sites the gum takes.
+  void redrawMarks(const std::unordered_set<const Site*>& erased);
 
   // A photo came in at this photo-to-screen scale.
   void photoTaken(double scale, int width, int height);

@@ -19,6 +19,7 @@
 #include "shell/CanvasEditor.h"
 #include "shell/GalleryErrors.h"
 #include "shell/GeneratorPanel.h"
+#include "shell/LiveStroke.h"
 #include "shell/PhotoIntake.h"
 #include "shell/SaveAsFlow.h"
 #include "shell/ShareFlow.h"
@@ -250,6 +251,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // The share flow's own state: the panel, the full-size picture, the saved sign.
   ShareFlow& shareFlow() { return _shareFlow; }
   SaveAsFlow& saveAsFlow() { return _saveAs; }
+  // The picture that follows a stroke before its release, and the clock its renders are timed by.
+  LiveStroke& liveStroke() { return _liveStroke; }
 
   // --- keyboard ---
   // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
@@ -364,6 +367,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   bool closesPanel() override;
   void strokeBegins() override;
   void commitStroke(int frames) override;
+  void strokeMoved(const std::vector<Dot>& trail, bool gum) override;
+  void strokeDropped() override;
   bool canvasCovered() const override;
   bool acceptsClick(Event& e) override;
   double screenWidth() const override { return fsw; }
@@ -484,6 +489,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   StylePanel _stylePanel;
   ShareFlow _shareFlow;
   SaveAsFlow _saveAs;
+  LiveStroke _liveStroke;
 
   std::unique_ptr<CanvasEditor> _canvasEditor;
 

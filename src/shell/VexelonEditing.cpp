@@ -74,7 +74,9 @@ void Vexelon::triangulizeAndRender() {
   const double shareAlpha = _dizor->numSites() >= SHAREABLE_MIN_SITES ? 1 : 0.5;
   _engine.to(*bShare, SHARE_FADE_SECONDS, {{TweenProperty::Alpha, shareAlpha}});
   // A preview that cannot be drawn keeps its background; the next change draws it again.
+  const double start = _liveStroke.clock()();
   (void)previewRender(*_dizor, _dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality);
+  _liveStroke.rendered(_liveStroke.clock()() - start);
   _canvas->invalidate();
 }
 
@@ -91,10 +93,28 @@ bool Vexelon::closesPanel() {
 
 void Vexelon::strokeBegins() {
   resetClearConfirmState();
+  _liveStroke.begin(*_dizor);
 }
 
 void Vexelon::commitStroke(int frames) {
+  // What the stroke showed stays until the commit draws the same picture.
+  _liveStroke.end();
   storeDelayedFunc([this] { triangulizeAndRender(); }, frames);
+}
+
+void Vexelon::strokeMoved(const std::vector<Dot>& trail, bool gum) {
+  BitmapData& shown = _dizor->bitmapData;
+  const bool drawn = _liveStroke.follow(*_dizor, trail, gum, [&] {
+    return previewRender(*_dizor, shown, _dizor->originalScreenSizeBmd, _previewQuality);
+  });
+  if (drawn) _canvasEditor->redrawMarks(_liveStroke.trial().removed);
+}
+
+void Vexelon::strokeDropped() {
+  // The picture shown was a stroke that will not be: the store's own again.
+  const bool shown = _liveStroke.showing();
+  _liveStroke.end();
+  if (shown) triangulizeAndRender();
 }
 
 bool Vexelon::canvasCovered() const {

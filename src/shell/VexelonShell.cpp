@@ -1,5 +1,6 @@
 // Construction, stage set-up and initialisation of the shell.
 #include <algorithm>
+#include <chrono>
 
 #include "ass/AssetLibrary.h"
 #include "engine/Dizor.h"
@@ -35,6 +36,10 @@ std::string picturesFolderOf(const PhotoGallery& gallery) {
   return folder.empty() ? UserFolder::find("PICTURES", "Pictures") : folder;
 }
 
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 Vexelon* Vexelon::instance = nullptr;
@@ -50,7 +55,8 @@ Vexelon::Vexelon(TweenEngine& engine, AssetLibrary& assets, Services& services, 
       _assets(assets),
       _services(services),
       _shareFlow(services, cookie, engine, {bitmapAddedToGalleryConfirmTimeOut, fsw, fsh}),
-      _saveAs(cookie, picturesFolderOf(services.photoGallery())) {
+      _saveAs(cookie, picturesFolderOf(services.photoGallery())),
+      _liveStroke(steadySeconds) {
   instance = this;
   _photoIntake = std::make_unique<PhotoIntake>(static_cast<PhotoIntake::Host&>(*this), engine);
   // One application object per run: its class-level state starts afresh with it.

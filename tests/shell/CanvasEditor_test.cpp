@@ -39,6 +39,13 @@ struct Host : CanvasHost {
   }
   void strokeBegins() override { log.emplace_back("stroke begins"); }
   void commitStroke(int frames) override { log.push_back("commit in " + std::to_string(frames)); }
+  // Apart from the log: how long the trail was at each move, and the strokes dropped.
+  std::vector<size_t> moves;
+  int dropped = 0;
+  void strokeMoved(const std::vector<Dot>& trail, bool /*gum*/) override {
+    moves.push_back(trail.size());
+  }
+  void strokeDropped() override { ++dropped; }
   bool canvasCovered() const override { return covered; }
   bool acceptsClick(Event& e) override {
     e.stopPropagation();
@@ -159,6 +166,7 @@ TEST(CanvasEditor, AStrokeRecordsEachNewPixelOnceAndEndsWithItsCursorOnTheStage)
   }
   // (70, 5) is off the picture: the cursor follows, the record does not.
   ASSERT_EQ(s.editor->mouseRecord().size(), 3u);
+  EXPECT_EQ(s.host.moves, (std::vector<size_t>{1, 2, 3}));
   EXPECT_EQ(s.editor->mouseRecord().back().x, 30);
   EXPECT_EQ(s.editor->mouseRecord().back().y, 30);
   EXPECT_EQ(s.editor->penCursor().parent(), &s.stage);
@@ -166,9 +174,24 @@ TEST(CanvasEditor, AStrokeRecordsEachNewPixelOnceAndEndsWithItsCursorOnTheStage)
   s.up(30, 30);
   EXPECT_EQ(s.dizor.numSites(), 3u);
   EXPECT_EQ(s.host.log.back(), "commit in 2");
+  EXPECT_EQ(s.host.dropped, 0);
   // Released, the pen fades off the stage.
   for (int i = 0; i < 100 && s.editor->penCursor().parent() != nullptr; ++i) s.frame();
   EXPECT_EQ(s.editor->penCursor().parent(), nullptr);
+}
+
+TEST(CanvasEditor, AStrokeASecondFingerTookIsDroppedNotCommitted) {
+  Scene s;
+  s.down(5, 5);
+  s.move(20, 5);
+  s.frame();
+  s.gesture().touch(2, 40, 40, TouchPhase::Down);
+  s.frame();
+  s.up(20, 5);
+  s.gesture().touch(2, 40, 40, TouchPhase::Up);
+  EXPECT_EQ(s.host.dropped, 1);
+  EXPECT_EQ(s.host.log, (std::vector<std::string>{"no panel", "stroke begins"}));
+  EXPECT_EQ(s.dizor.numSites(), 0u);
 }
 
 // The canvas at rest is fitted to the screen the host reports, as a start there would have

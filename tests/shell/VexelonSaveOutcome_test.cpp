@@ -121,6 +121,7 @@ TEST_F(VexelonSaveOutcome, EveryFailedSaveNamesTheFolderAndFreesTheButton) {
   // A gallery that does not say where names its own folder in the warning.
   frames(10 * Vexelon::FPS);
   ASSERT_EQ(access().warning(), nullptr);
+  _services.gallery.folder = "/home/someone/Pictures";
   _services.gallery.fail(GalleryErrorCode::IO_ERROR);
   frames(1);
   ASSERT_NE(access().warning(), nullptr);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,7 @@ bool Session::launch() {
   _services.gallery.addBitmaps = true;
   _services.gallery.browse = true;
   _services.mail.supported = true;
+  _services.gallery.folder = (_dir / "Pictures").string();
   _assets = std::make_unique<AssetLibrary>();
   _stage = std::make_unique<Stage>(_report.screenWidth, _report.screenHeight);
   Result<SettingsStore> store = SettingsStore::open(Vexelon::COOKIE_NAME);
@@ -91,6 +93,8 @@ bool Session::launch() {
     return false;
   }
   _app = std::make_shared<Vexelon>(_engine, *_assets, _services, std::move(store).value());
+  // Renders take no time on the session's clock, so that a replay follows every stroke alike.
+  _app->liveStroke().setClock([] { return 0.0; });
   _stage->addChild(_app);
   frames(TITLE_DONE_FRAME);
   return true;
@@ -143,6 +147,9 @@ bool Session::waitIdle() {
   for (int i = 0; i < IDLE_LIMIT_FRAMES; ++i) {
     if (idle()) return true;
     frames(1);
+    // Some work runs on threads of its own (a picture being written): past a second of frames
+    // the session waits for it in real time too.
+    if (i >= Vexelon::FPS) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return idle();
 }

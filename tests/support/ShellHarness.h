@@ -141,7 +141,8 @@ struct RecordingServices : Services {
       return some;
     }
     void pick(const std::string& path) override { calls.push_back("pick " + path); }
-    std::string location() const override { return "/home/someone/Pictures"; }
+    std::string folder = "/home/someone/Pictures";  // a test's own scratch folder, set by ShellTest
+    std::string location() const override { return folder; }
     void poll() override {
       std::vector<std::function<void()>> now;
       now.swap(due);
@@ -253,10 +254,13 @@ class ShellTest : public ScratchDirTest {
 
   void launch(int w = 640, int h = 480) {
     _services.documents = (_dir / "Documents").string();
+    _services.gallery.folder = (_dir / "Pictures").string();
     _stage = std::make_unique<Stage>(w, h);
     Result<SettingsStore> store = SettingsStore::open(Vexelon::COOKIE_NAME);
     ASSERT_TRUE(store.ok()) << store.error().message;
     _app = std::make_shared<Vexelon>(_engine, _assets, _services, std::move(store).value());
+    // Renders take no time on the test's clock: every stroke is followed, whatever the machine.
+    _app->liveStroke().setClock([] { return 0.0; });
     _stage->addChild(_app);
     _frame = 0;
   }
