@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -57,49 +59,43 @@ Snapshot snapshot(const Dizor& d) {
   return s;
 }
 
-TEST(StrokeTrial, APensTrialGivesTheReleasesTrianglesAndLeavesTheStoreAsItWas) {
-  for (uint32_t seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE(seed);
-    Dizor d;
-    store(d, seed);
-    const Snapshot before = snapshot(d);
-    StrokeTrial trial;
-    ASSERT_TRUE(d.beginTrial(trial).ok());
-    uint64_t shown = 0;
-    for (const auto& [x, y] : trail(seed)) {
-      d.trialPen(trial, x, y);
-      d.triangulizeTrial(trial);
-      shown = triangleDigest(d.triangles());
+TEST(StrokeTrial, ATrialGivesTheReleasesTrianglesAndLeavesTheStoreAsItWas) {
+  const struct {
+    const char* tool;
+    // Each dot of the trail as the trial takes it, and as the release does.
+    std::function<void(Dizor&, StrokeTrial&, int, int)> trial;
+    std::function<void(Dizor&, int, int)> release;
+    size_t step;  // of the trail's dots, every step-th
+  } tools[] = {
+      {"pen", [](Dizor& d, StrokeTrial& t, int x, int y) { d.trialPen(t, x, y); },
+       [](Dizor& d, int x, int y) { d.drawSite(x, y); }, 1},
+      {"gum", [](Dizor& d, StrokeTrial& t, int x, int y) { d.trialGum(t, x, y, GUM); },
+       [](Dizor& d, int x, int y) { d.gumSites(x, y, GUM); }, 9},
+  };
+  for (const auto& tool : tools) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(std::string(tool.tool) + " " + std::to_string(seed));
+      Dizor d;
+      store(d, seed);
+      const Snapshot before = snapshot(d);
+      StrokeTrial trial;
+      ASSERT_TRUE(d.beginTrial(trial).ok());
+      const auto dots = trail(seed);
+      uint64_t shown = 0;
+      for (size_t i = 0; i < dots.size(); i += tool.step) {
+        tool.trial(d, trial, dots[i].first, dots[i].second);
+        d.triangulizeTrial(trial);
+        shown = triangleDigest(d.triangles());
+      }
+      EXPECT_EQ(snapshot(d), before);
+      EXPECT_FALSE(trial.added.empty() && trial.removed.empty());
+
+      for (size_t i = 0; i < dots.size(); i += tool.step)
+        tool.release(d, dots[i].first, dots[i].second);
+      d.triangulize();
+      EXPECT_EQ(triangleDigest(d.triangles()), shown);
+      EXPECT_EQ(d.numSites(), before.sites.size() + trial.added.size() - trial.removed.size());
     }
-    EXPECT_EQ(snapshot(d), before);
-    EXPECT_FALSE(trial.added.empty());
-
-    for (const auto& [x, y] : trail(seed)) d.drawSite(x, y);
-    d.triangulize();
-    EXPECT_EQ(triangleDigest(d.triangles()), shown);
-    EXPECT_EQ(d.numSites(), before.sites.size() + trial.added.size());
-  }
-}
-
-TEST(StrokeTrial, AGumsTrialGivesTheReleasesTrianglesAndLeavesTheStoreAsItWas) {
-  for (uint32_t seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE(seed);
-    Dizor d;
-    store(d, seed);
-    const Snapshot before = snapshot(d);
-    StrokeTrial trial;
-    ASSERT_TRUE(d.beginTrial(trial).ok());
-    const auto dots = trail(seed + 100);
-    for (size_t i = 0; i < dots.size(); i += 9)
-      d.trialGum(trial, dots[i].first, dots[i].second, GUM);
-    d.triangulizeTrial(trial);
-    const uint64_t shown = triangleDigest(d.triangles());
-    EXPECT_EQ(snapshot(d), before);
-
-    for (size_t i = 0; i < dots.size(); i += 9) d.gumSites(dots[i].first, dots[i].second, GUM);
-    d.triangulize();
-    EXPECT_EQ(triangleDigest(d.triangles()), shown);
-    EXPECT_EQ(d.numSites(), before.sites.size() - trial.removed.size());
   }
 }
 

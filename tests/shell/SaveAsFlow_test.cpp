@@ -35,14 +35,10 @@ std::string head(const fs::path& path, size_t n) {
   return {bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(std::min(n, bytes->size()))};
 }
 
-class SaveAsFlowTest : public ScratchDirTest {
+class SaveAsFlowTest : public FakeDesktopTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
-    _path.emplace("PATH", (_dir / "bin").c_str());
-    _desktop.emplace("XDG_CURRENT_DESKTOP", "GNOME");
-    fs::create_directories(_dir / "bin");
-    fs::create_directories(pictures());
+    FakeDesktopTest::SetUp();
     auto store = SettingsStore::open("SaveAsFlowTest");
     ASSERT_TRUE(store.ok()) << store.error().message;
     _store.emplace(std::move(store).value());
@@ -58,12 +54,8 @@ class SaveAsFlowTest : public ScratchDirTest {
   }
   void TearDown() override {
     _store.reset();
-    _desktop.reset();
-    _path.reset();
-    ScratchDirTest::TearDown();
+    FakeDesktopTest::TearDown();
   }
-
-  fs::path pictures() const { return _dir / "Pictures"; }
   SaveAsFlow::Art art() const { return {&_picture, &_dizor, W, H, 1}; }
   SaveAsFlow flow() { return SaveAsFlow(*_store, pictures().string()); }
 
@@ -76,8 +68,6 @@ class SaveAsFlowTest : public ScratchDirTest {
     return std::nullopt;
   }
 
-  std::optional<EnvOverride> _path;
-  std::optional<EnvOverride> _desktop;
   std::optional<SettingsStore> _store;
   Dizor _dizor;
   BitmapData _picture;

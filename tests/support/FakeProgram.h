@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/EnvOverride.h"
 #include "support/Listing.h"
+#include "support/ScratchDir.h"
 
 namespace vexelon::testing {
 
@@ -32,5 +35,27 @@ inline std::vector<std::string> fakeProgramArguments(const std::filesystem::path
   got << std::ifstream(dir / (name + ".args"), std::ios::binary).rdbuf();
   return lines(got.str());
 }
+
+// A desktop of the test's own: $PATH is the scratch folder's bin (empty until the test puts
+// fake programs there), on a GNOME desktop, with a pictures folder.
+class FakeDesktopTest : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    _path.emplace("PATH", (_dir / "bin").c_str());
+    _desktop.emplace("XDG_CURRENT_DESKTOP", "GNOME");
+    std::filesystem::create_directories(_dir / "bin");
+    std::filesystem::create_directories(pictures());
+  }
+  void TearDown() override {
+    _desktop.reset();
+    _path.reset();
+    ScratchDirTest::TearDown();
+  }
+  std::filesystem::path pictures() const { return _dir / "Pictures"; }
+
+  std::optional<EnvOverride> _path;
+  std::optional<EnvOverride> _desktop;
+};
 
 }  // namespace vexelon::testing

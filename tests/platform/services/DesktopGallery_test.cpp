@@ -59,23 +59,8 @@ struct Recorder {
   std::shared_ptr<MediaHandle> media;
 };
 
-class GalleryTest : public ScratchDirTest {
+class GalleryTest : public FakeDesktopTest {
  protected:
-  void SetUp() override {
-    ScratchDirTest::SetUp();
-    _path.emplace("PATH", (_dir / "bin").c_str());
-    _desktop.emplace("XDG_CURRENT_DESKTOP", "GNOME");
-    fs::create_directories(_dir / "bin");
-    fs::create_directories(pictures());
-  }
-  void TearDown() override {
-    _desktop.reset();
-    _path.reset();
-    ScratchDirTest::TearDown();
-  }
-
-  fs::path pictures() const { return _dir / "Pictures"; }
-
   DesktopGallery::Options options() const { return at(pictures()); }
   static DesktopGallery::Options at(const fs::path& folder) {
     DesktopGallery::Options o;
@@ -111,9 +96,6 @@ class GalleryTest : public ScratchDirTest {
     if (!complete) return "(incomplete)";
     return {got.bytes().begin(), got.bytes().end()};
   }
-
-  std::optional<EnvOverride> _path;
-  std::optional<EnvOverride> _desktop;
 };
 
 TEST_F(GalleryTest, TheChooserIsTheOneOnThePathKdialogFirstOnKde) {
