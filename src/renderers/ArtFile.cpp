@@ -7,6 +7,7 @@
 #include "engine/Dizor.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/raster/ImageEncoder.h"
+#include "platform/raster/Resized.h"
 #include "renderers/PDFExport.h"
 #include "renderers/SVGRenderer.h"
 
@@ -43,13 +44,9 @@ Result<std::vector<uint8_t>> encodeArtPicture(ArtFormat format, const BitmapData
     return format == ArtFormat::Png ? encodePng(picture) : encodeJpeg(picture, JPEG_QUALITY);
   };
   if (divisor == 1) return encode(full);
-  auto small = BitmapData::create(std::max(1, full.width() / divisor),
-                                  std::max(1, full.height() / divisor), full.transparent(), 0);
+  auto small =
+      resized(full, std::max(1, full.width() / divisor), std::max(1, full.height() / divisor));
   if (!small) return small.error();
-  Matrix m;
-  m.scale(static_cast<double>(small->width()) / full.width(),
-          static_cast<double>(small->height()) / full.height());
-  small->draw(full, m, nullptr, true);
   return encode(*small);
 }
 
