@@ -324,6 +324,7 @@ void PhotoIntake::onMediaSelected(std::shared_ptr<MediaHandle> media) {
   }
   // A synchronous handle's picture is taken as it comes: no EXIF is read.
   _mediaOrientation = 0;
+  _readBytes.assign(_mediaPromise->bytes().begin(), _mediaPromise->bytes().end());
   startDecoder(_mediaPromise->bytes(), false);
   _mediaPromise.reset();
   _imgLoader->poll();
@@ -356,7 +357,8 @@ void PhotoIntake::onMediaPromiseComplete() {
     _mediaOrientation = photoOrientation(_mediaBytes.bytes());
   }
   startDecoder(_mediaBytes.bytes(), true);
-  // The decoder has its own copy.
+  // The decoder has its own copy; this one is the project's, once the photo is taken in.
+  _readBytes.assign(_mediaBytes.bytes().begin(), _mediaBytes.bytes().end());
   _mediaBytes = ByteArray{};
   _host.keepFullScreen();
 }
@@ -396,6 +398,9 @@ void PhotoIntake::asyncImageLoaded() {
   if (!taken) {
     Console::log(taken.error().message);
     showPhotoReadError(_mediaName, taken.error().message);
+  } else {
+    _photoBytes = std::move(_readBytes);
+    _photoName = _mediaName;
   }
   endMediaReading();
   _host.hideActivity();
@@ -415,6 +420,7 @@ void PhotoIntake::endMediaReading() {
     _mediaPromise.reset();
   }
   _mediaBytes = ByteArray{};
+  _readBytes = {};
   if (_imgLoader) {
     _imgLoader->onComplete = nullptr;
     _imgLoader->onError = nullptr;

@@ -107,6 +107,16 @@ class PhotoIntake {
   bool onWheel(double dy);
   void layoutScreens();
 
+  // The file the photo in the editor was read from, as it was read, and its name; empty for a
+  // photo that came as a picture (the camera's).
+  const std::vector<uint8_t>& photoBytes() const { return _photoBytes; }
+  const std::string& photoName() const { return _photoName; }
+  // A photo came in another way: no file stands for it.
+  void forgetPhotoFile() {
+    _photoBytes = {};
+    _photoName.clear();
+  }
+
   void onClickTakePicture(Event& e);
   void onClickLoadFromGallery(Event& e);
   void showPhotoAccessPermissionAlert();
@@ -167,8 +177,11 @@ class PhotoIntake {
   std::shared_ptr<MediaHandle> _mediaPromise;
   MediaByteSource* _mediaSource = nullptr;
   std::unique_ptr<ImageLoader> _imgLoader;
-  // The file being read, for the error that names it.
+  // The file being read, for the error that names it, and its bytes until it is taken in.
   std::string _mediaName;
+  std::vector<uint8_t> _readBytes;
+  std::vector<uint8_t> _photoBytes;
+  std::string _photoName;
   // A photo that arrived while the share panel was open, taken in when it closes.
   std::shared_ptr<MediaHandle> _heldMedia;
   // A picker or the camera is about to open (the 4 frames' wait).

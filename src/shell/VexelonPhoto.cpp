@@ -47,6 +47,8 @@ Status Vexelon::takePhoto(BitmapData photo) {
   const Result<double> scale = _dizor->eat(photo, static_cast<int>(fsw), static_cast<int>(fsh));
   if (!scale) return scale.error();
   // The start screen's buttons and the introduction go with the first photo.
+  // The intake names the file again once a photo it read is in.
+  _photoIntake->forgetPhotoFile();
   removeTuto();
   removeTutoButton();
   removeShareAppButton();

@@ -123,7 +123,10 @@ TEST_F(PhotoIntakeTest, HandsOverTheFileTurnedUprightByItsOrientation) {
     SCOPED_TRACE("orientation " + std::to_string(c.orientation));
     _host.calls.clear();
     _host.taken.clear();
-    deliver(MemoryMediaHandle::streamed(jpegOf(stored, c.orientation), 100));
+    const std::vector<uint8_t> file = jpegOf(stored, c.orientation);
+    deliver(MemoryMediaHandle::streamed(file, 100));
+    // The file is kept as it was read, for a project to store.
+    EXPECT_EQ(_intake.photoBytes(), file);
     EXPECT_EQ(_host.calls,
               (std::vector<std::string>{"busy", "pause", std::string("take ") + c.size, "idle"}));
     ASSERT_EQ(_host.taken.size(), 1U);
@@ -135,6 +138,7 @@ TEST_F(PhotoIntakeTest, HandsOverTheFileTurnedUprightByItsOrientation) {
   _host.calls.clear();
   _intake.onMediaSelected(MemoryMediaHandle::whole(jpegOf(stored, 6)));
   EXPECT_FALSE(_intake.acquiring());
+  EXPECT_EQ(_intake.photoBytes(), jpegOf(stored, 6));
   EXPECT_EQ(_host.calls, (std::vector<std::string>{"busy", "pause", "take 48x16", "idle"}));
 }
 
