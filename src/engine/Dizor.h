@@ -182,7 +182,7 @@ class Dizor {
 
  private:
   void stamp(const BitmapData& spot, int px, int py);
-  void stampInto(BitmapData& map, const BitmapData& dots, const BitmapData& spot, int px,
+  void stampInto(BitmapData& map, const BitmapData& dotLayer, const BitmapData& spot, int px,
                  int py) const;
   void removeSiteAt(size_t index);
 

@@ -35,7 +35,6 @@ struct ZipLimits {
 // CRC. Refused, with the reason: bytes that are no ZIP archive or a damaged one, more files or
 // more bytes unpacked than `limits` allow (counted from the sizes the archive declares, before
 // anything is unpacked), encrypted files, and a name that is empty or given twice.
-Result<std::vector<ZipEntry>> readZip(std::span<const uint8_t> archive,
-                                      const ZipLimits& limits = {});
+Result<std::vector<ZipEntry>> readZip(std::span<const uint8_t> bytes, const ZipLimits& limits = {});
 
 }  // namespace vexelon
