@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ArtworkState.h"
 #include "engine/RenderCodes.h"
 #include "generators/CannyEdgeFastGenerator.h"
 #include "generators/Generator.h"
@@ -24,6 +25,8 @@ namespace vexelon {
 
 // The engine: the screen-size copy of the photo and its derived buffers, the store of sites
 // with its occupancy map, and the sweep that turns the sites into coloured triangles.
+class ArtworkDelta;
+
 class Dizor {
  public:
   Dizor();
@@ -55,6 +58,18 @@ class Dizor {
   static void drawSmallDot32(BitmapData& dst, int px, int py, uint32_t c);
   static void drawBigDot(BitmapData& dst, int px, int py, uint32_t c);
   void clearProxys();
+
+  // --- artwork state ---
+  // What the editing made of the current photo: the sites in store order, the density control's
+  // saved list, the border type, the occupancy map, the dot layers and the render settings.
+  ArtworkState captureArtwork() const;
+  // Puts a captured state back exactly, so that the next triangulation and render give what
+  // they gave for it. Fails, changing nothing, for a state that does not fit this picture. The
+  // triangles are out of date until the next triangulation.
+  Status restoreArtwork(const ArtworkState& state);
+  // The same for a state that differs from the engine's only where `changed` says (the edit
+  // history's undo and redo): only those pixels are copied.
+  void restoreArtwork(const ArtworkState& state, const ArtworkDelta& changed);
 
   // --- sweep ---
   void triangulize();
@@ -170,6 +185,8 @@ class Dizor {
 
  private:
   void stamp(const BitmapData& spot, int px, int py);
+  BitmapData& artworkLayer(int layer);
+  void restoreScalars(const ArtworkState& state);
   void removeSiteAt(size_t index);
 
   // generator internals

@@ -127,6 +127,8 @@ void CanvasEditor::onMouseUp(Event& e) {
   // A stroke that had two fingers on the canvas is dropped.
   _penPressed = 0;
   if (_isGesture || _transformGesture->touchesCount() == 2) return;
+  // Nor does a tap that another finger joined: that is a tap of several fingers.
+  if (_transformGesture->tapOfSeveralFingers()) return;
   if (_mouseRecord.empty()) return;
   if (_isGum != 0) {
     if (isOnStage(*_gumCursor)) _gumCursor->setAlpha(1);

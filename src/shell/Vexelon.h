@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EditHistory.h"
+#include "platform/base/Random.h"
 #include "platform/base/Result.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/raster/BitmapData.h"
@@ -22,6 +24,7 @@
 #include "shell/PhotoIntake.h"
 #include "shell/ShareFlow.h"
 #include "shell/StylePanel.h"
+#include "shell/StyleSnapshot.h"
 #include "ui/Dot.h"
 
 namespace vexelon {
@@ -47,6 +50,12 @@ struct MailHandOff;
 class TransformGestureRecognizer;
 class TweenEngine;
 struct TransformGestureEvent;
+
+// The keys held with a key that goes down.
+struct KeyModifiers {
+  bool ctrl = false;
+  bool shift = false;
+};
 
 // The application shell: the root display container of the single screen. It owns the engine
 // (shown as the canvas), every control, the settings store and the frame loop.
@@ -113,7 +122,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
       "BPenToggle", "BgTL",         "BClear",          "BCamRollLoad",  "BCamUI",
       "BShare",     "TutoButton",   "ShareAppButton",  "SupportButton", "ToolTip",
       "OKSign",     "ErrorMessage", "IntroHelper",     "Zone",          "Clock",
-      "SharePanel"};
+      "SharePanel", "BUndoRedo"};
 
   // The one application object, set first thing by the constructor.
   static Vexelon* instance;
@@ -249,9 +258,21 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
   // control it stands for, through the same guards as a press with the finger. Unknown names
   // do nothing.
-  void onKey(const std::string& keyName);
+  void onKey(const std::string& keyName, KeyModifiers modifiers = {});
+  // A key going up: ends what holding it does.
+  void onKeyUp(const std::string& keyName);
   // The keys and what they do, one per line, as the help shows them.
   static const char* const KEY_HELP;
+
+  // --- history ---
+  // Each change of the artwork is a step (the history's bound per photo).
+  static constexpr size_t HISTORY_BYTES = size_t{64} << 20;
+  const EditHistory<StyleSnapshot>& history() const { return _history; }
+  // The undo and redo controls, beside the pen / gum toggle; they exist once the shell is on the
+  // stage.
+  std::shared_ptr<MovieClip> bUndoRedo;
+  MovieClip& undoButton() const { return *_bUndo; }
+  MovieClip& redoButton() const { return *_bRedo; }
 
   // These three exist once the shell is on the stage.
   Dizor& dizor() const { return *_dizor; }
@@ -362,6 +383,20 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   bool acceptsClick(Event& e) override;
   double screenWidth() const override { return fsw; }
   double screenHeight() const override { return fsh; }
+
+  // history
+  // After a change of the artwork or the style has been rendered: one step of the history.
+  void recordStep();
+  void onClickUndo(Event& e);
+  void onClickRedo(Event& e);
+  void stepHistory(bool back);
+  void showHistoryControls();
+  // Keeps the two controls beside the pen / gum toggle, wherever it moves.
+  void placeHistoryControls();
+  void onMultiFingerTap(int fingers);
+  StyleSnapshot styleSnapshot() const;
+  // The preview, drawn with the random numbers noted for the history.
+  void renderPreview();
 
   // generator selection
   void setupGeneratorButton(MovieClip& target);
@@ -475,6 +510,12 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   ShareFlow _shareFlow;
 
   std::unique_ptr<CanvasEditor> _canvasEditor;
+
+  EditHistory<StyleSnapshot> _history{HISTORY_BYTES};
+  // Where the random numbers stood when the last preview began.
+  Random::State _renderRandom;
+  MovieClip* _bUndo = nullptr;
+  MovieClip* _bRedo = nullptr;
 
   // The keyboard's help, while it is shown.
   std::shared_ptr<KeyHelpPanel> _keyHelp;

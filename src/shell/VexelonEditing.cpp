@@ -73,6 +73,11 @@ void Vexelon::triangulizeAndRender() {
   _dizor->triangulize();
   const double shareAlpha = _dizor->numSites() >= SHAREABLE_MIN_SITES ? 1 : 0.5;
   _engine.to(*bShare, SHARE_FADE_SECONDS, {{TweenProperty::Alpha, shareAlpha}});
+  renderPreview();
+}
+
+void Vexelon::renderPreview() {
+  _renderRandom = Random::state();
   // A preview that cannot be drawn keeps its background; the next change draws it again.
   (void)previewRender(*_dizor, _dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality);
   _canvas->invalidate();
@@ -94,7 +99,12 @@ void Vexelon::strokeBegins() {
 }
 
 void Vexelon::commitStroke(int frames) {
-  storeDelayedFunc([this] { triangulizeAndRender(); }, frames);
+  storeDelayedFunc(
+      [this] {
+        triangulizeAndRender();
+        recordStep();
+      },
+      frames);
 }
 
 bool Vexelon::canvasCovered() const {

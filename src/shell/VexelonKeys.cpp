@@ -39,13 +39,16 @@ const char* const Vexelon::KEY_HELP =
     "C   clear\n"
     "L   load a photo\n"
     "T   take a photo with the camera\n"
+    "Ctrl+Z   undo\n"
+    "Ctrl+Shift+Z or Ctrl+Y   redo\n"
     "Escape   close the open panel\n"
     "F1 or ?   this help\n"
     "\n"
     "Mouse: draw with the left button, zoom with the wheel,\n"
-    "pan with the right or middle button";
+    "pan with the right or middle button\n"
+    "Touch: two-finger tap undoes, three-finger tap redoes";
 
-void Vexelon::onKey(const std::string& keyName) {
+void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
   if (!_dizor || stage() == nullptr) return;
   // The picker and the camera screen take every key while they are open.
   if (_photoIntake->screen() != nullptr) {
@@ -61,6 +64,15 @@ void Vexelon::onKey(const std::string& keyName) {
   // The share panel refuses the editing keys; Escape closes it as its close button does.
   if (key == "ESCAPE" && _shareFlow.panelOpen()) {
     _shareFlow.panel().close();
+    return;
+  }
+  // With Control held only the Control bindings count: Ctrl+C is no clear.
+  if (modifiers.ctrl) {
+    if (key == "Z" && !modifiers.shift) {
+      pressByKey(*_bUndo);
+    } else if (key == "Z" || key == "Y") {
+      pressByKey(*_bRedo);
+    }
     return;
   }
   if (key == "F1" || key == "?" || key == "/") {
@@ -95,6 +107,10 @@ void Vexelon::onKey(const std::string& keyName) {
              g != nullptr && _uiState == UI_STATE_SHOW_GENERATOR_PANEL) {
     pressByKey(part(*bGeneratorPanel, g->button));
   }
+}
+
+void Vexelon::onKeyUp(const std::string& keyName) {
+  (void)keyName;
 }
 
 void Vexelon::pressByKey(DisplayObject& control) {

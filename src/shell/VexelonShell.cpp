@@ -198,6 +198,21 @@ void Vexelon::init() {
                                                  *this, *bPenToggle, *_ui, *_toolTipModule);
   _ui->addChild(bPenToggle);
 
+  // Undo and redo, beside the toggle; dimmed while there is nothing to undo or redo.
+  bUndoRedo = createAsset("BUndoRedo");
+  bUndoRedo->setMouseEnabled(false);
+  _bUndo = &part(*bUndoRedo, "b_undo");
+  _bRedo = &part(*bUndoRedo, "b_redo");
+  reportsOwnPresses(*_bUndo);
+  reportsOwnPresses(*_bRedo);
+  _bUndo->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickUndo(e); });
+  _bRedo->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickRedo(e); });
+  _ui->addChild(bUndoRedo);
+  _canvasEditor->transformGesture().onTap = [this](int fingers) { onMultiFingerTap(fingers); };
+  _stageListeners.push_back(
+      s.addEventListener(Event::ENTER_FRAME, [this](Event&) { placeHistoryControls(); }));
+  showHistoryControls();
+
   // The top-left group, on a background that keeps presses off the canvas.
   _uiTL = std::make_shared<DisplayObjectContainer>();
   _ui->addChild(_uiTL);
@@ -270,6 +285,7 @@ void Vexelon::init() {
   bTakePicture->setPosition(160, -2 * bTakePicture->height());
   bGenerator->setPosition(fsw + 200, -200);
   bPenToggle->setPosition(fsw + 200, fsh + 200);
+  placeHistoryControls();
   bRenderStyles->setPosition(-bRenderStyles->width(), fsh + bRenderStyles->height());
   bRenderStylePanel->setPosition(-bRenderStylePanel->width(), fsh + bRenderStylePanel->height());
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <utility>
+
+#include "engine/ArtworkDelta.h"
+#include "engine/ArtworkState.h"
+#include "engine/Dizor.h"
+
+namespace vexelon {
+
+// Undo and redo of the edits of one photo, kept as differences of the engine's artwork state
+// within a memory bound: the oldest steps go first. `Aside` is the part of a step the engine does
+// not hold (the shell's style choice); a step is recorded when the artwork or `Aside` changed,
+// as Aside's == says.
+template <typename Aside>
+class EditHistory {
+ public:
+  static constexpr size_t DEFAULT_BOUND = size_t{64} << 20;
+
+  explicit EditHistory(size_t boundBytes = DEFAULT_BOUND) : _bound(boundBytes) {}
+
+  // A new photo: the engine's state now is the start, with nothing to undo or redo.
+  void reset(const Dizor& dizor, Aside aside) {
+    _current = dizor.captureArtwork();
+    _aside = std::move(aside);
+    _undo.clear();
+    _redo.clear();
+    _bytes = 0;
+  }
+
+  // After an edit: what changed since the last record becomes one step, and the redo steps go.
+  // Returns false when nothing changed (no step).
+  bool record(const Dizor& dizor, Aside aside) {
+    ArtworkState now = dizor.captureArtwork();
+    if (now.width != _current.width || now.height != _current.height) {
+      reset(dizor, std::move(aside));
+      return false;
+    }
+    Step step{ArtworkDelta::between(_current, now), _aside, aside};
+    if (step.delta.empty() && _aside == aside) {
+      // Only what == leaves out may differ; the last picture is the one to come back to.
+      _aside = std::move(aside);
+      return false;
+    }
+    _current = std::move(now);
+    _aside = std::move(aside);
+    for (const Step& s : _redo) _bytes -= s.bytes();
+    _redo.clear();
+    _bytes += step.bytes();
+    _undo.push_back(std::move(step));
+    while (_bytes > _bound && !_undo.empty()) {
+      _bytes -= _undo.front().bytes();
+      _undo.pop_front();
+    }
+    return true;
+  }
+
+  bool canUndo() const { return !_undo.empty(); }
+  bool canRedo() const { return !_redo.empty(); }
+
+  // Puts the engine back to the state before the last step; returns the Aside to restore with
+  // it. Call only when canUndo().
+  const Aside& undo(Dizor& dizor) {
+    Step step = std::move(_undo.back());
+    _undo.pop_back();
+    step.delta.apply(_current, false);
+    dizor.restoreArtwork(_current, step.delta);
+    _aside = step.before;
+    _redo.push_back(std::move(step));
+    return _aside;
+  }
+
+  // Does the last undone step again. Call only when canRedo().
+  const Aside& redo(Dizor& dizor) {
+    Step step = std::move(_redo.back());
+    _redo.pop_back();
+    step.delta.apply(_current, true);
+    dizor.restoreArtwork(_current, step.delta);
+    _aside = step.after;
+    _undo.push_back(std::move(step));
+    return _aside;
+  }
+
+  size_t undoCount() const { return _undo.size(); }
+  size_t redoCount() const { return _redo.size(); }
+  // What the steps hold, within the bound.
+  size_t bytes() const { return _bytes; }
+  const ArtworkState& current() const { return _current; }
+
+ private:
+  struct Step {
+    ArtworkDelta delta;
+    Aside before;
+    Aside after;
+    size_t bytes() const { return delta.bytes() + 2 * sizeof(Aside); }
+  };
+
+  size_t _bound;
+  ArtworkState _current;
+  Aside _aside{};
+  std::deque<Step> _undo;
+  std::deque<Step> _redo;
+  size_t _bytes = 0;
+};
+
+}  // namespace vexelon
