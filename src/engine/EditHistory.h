@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <utility>
 
@@ -28,6 +29,9 @@ class EditHistory {
     _undo.clear();
     _redo.clear();
     _bytes = 0;
+    _dropped = 0;
+    _made = 0;
+    ++_resets;
   }
 
   // After an edit: what changed since the last record becomes one step, and the redo steps go.
@@ -50,9 +54,11 @@ class EditHistory {
     _redo.clear();
     _bytes += step.bytes();
     _undo.push_back(std::move(step));
+    ++_made;
     while (_bytes > _bound && !_undo.empty()) {
       _bytes -= _undo.front().bytes();
       _undo.pop_front();
+      ++_dropped;
     }
     return true;
   }
@@ -87,6 +93,11 @@ class EditHistory {
   size_t redoCount() const { return _redo.size(); }
   // What the steps hold, within the bound.
   size_t bytes() const { return _bytes; }
+  // Steps made and steps dropped for the bound since the last reset, and how many resets there
+  // were.
+  size_t made() const { return _made; }
+  size_t dropped() const { return _dropped; }
+  uint64_t resets() const { return _resets; }
   const ArtworkState& current() const { return _current; }
 
  private:
@@ -103,6 +114,9 @@ class EditHistory {
   std::deque<Step> _undo;
   std::deque<Step> _redo;
   size_t _bytes = 0;
+  size_t _made = 0;
+  size_t _dropped = 0;
+  uint64_t _resets = 0;
 };
 
 }  // namespace vexelon

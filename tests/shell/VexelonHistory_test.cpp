@@ -119,6 +119,15 @@ TEST_F(VexelonHistory, EveryEditIsOneStepUndoneAndRedoneToTheSameBytes) {
   for (unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     std::mt19937 dice(seed);
+    // Among the styles that draw random numbers, whose pictures the history must draw again
+    // from the same numbers; the style steps walk on from there.
+    for (int i = 0;
+         i < RenderStyleCatalogue::NUM_STYLES && _app->renderStyleName() != "CIRCULAR DISOLVE";
+         ++i) {
+      _app->onKey("Right");
+      waitIdle();
+    }
+    ASSERT_EQ(_app->renderStyleName(), "CIRCULAR DISOLVE");
     struct Step {
       std::string what;
       Picture before, after;
