@@ -273,6 +273,14 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   std::shared_ptr<MovieClip> bUndoRedo;
   MovieClip& undoButton() const { return *_bUndo; }
   MovieClip& redoButton() const { return *_bRedo; }
+  // Held down (or Space held), it shows the photo in place of the art.
+  MovieClip& compareButton() const { return *_bCompare; }
+  bool comparing() const { return _comparing != CompareHold::None; }
+
+  // --- view ---
+  // The picture fitted to the screen again (zoom 1, centred): a double click on it, or 0.
+  static constexpr int DOUBLE_CLICK_FRAMES = 26;
+  static constexpr double DOUBLE_CLICK_DISTANCE = 8;
 
   // These three exist once the shell is on the stage.
   Dizor& dizor() const { return *_dizor; }
@@ -394,6 +402,14 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // Keeps the two controls beside the pen / gum toggle, wherever it moves.
   void placeHistoryControls();
   void onMultiFingerTap(int fingers);
+  // Held by the key or by a press; only its own release ends it.
+  enum class CompareHold { None, Key, Press };
+  void startCompare(CompareHold by);
+  void endCompare(CompareHold by);
+  // A press on the canvas close in time and place to the last one: it fits the picture instead,
+  // and what the first click drew goes again. True when it was one.
+  bool doubleClick(Event& e);
+  void zoomByKey(double steps);
   StyleSnapshot styleSnapshot() const;
   // The preview, drawn with the random numbers noted for the history.
   void renderPreview();
@@ -516,6 +532,15 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   Random::State _renderRandom;
   MovieClip* _bUndo = nullptr;
   MovieClip* _bRedo = nullptr;
+  MovieClip* _bCompare = nullptr;
+  CompareHold _comparing = CompareHold::None;
+  // A stroke's triangulation and render wait in the delayed slot.
+  bool _strokeCommitPending = false;
+  // The last press on the canvas: its frame (−1: none), its place, the steps made before it.
+  int _lastCanvasPressFrame = -1;
+  double _lastCanvasPressX = 0;
+  double _lastCanvasPressY = 0;
+  size_t _stepsBeforeLastPress = 0;
 
   // The keyboard's help, while it is shown.
   std::shared_ptr<KeyHelpPanel> _keyHelp;

@@ -18,10 +18,13 @@ constexpr uint32_t SHAREABLE_MIN_SITES = 3;
 }  // namespace
 
 void Vexelon::onMouseDown(Event& e) {
+  if (doubleClick(e)) return;
   _canvasEditor->onMouseDown(e);
 }
 
 void Vexelon::onMouseUp(Event& e) {
+  // A press held on the compare control ends wherever the finger lifts.
+  endCompare(CompareHold::Press);
   _canvasEditor->onMouseUp(e);
 }
 
@@ -101,10 +104,12 @@ void Vexelon::strokeBegins() {
 void Vexelon::commitStroke(int frames) {
   storeDelayedFunc(
       [this] {
+        _strokeCommitPending = false;
         triangulizeAndRender();
         recordStep();
       },
       frames);
+  _strokeCommitPending = true;
 }
 
 bool Vexelon::canvasCovered() const {

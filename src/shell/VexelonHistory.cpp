@@ -53,6 +53,7 @@ void Vexelon::showHistoryControls() {
   if (_bUndo == nullptr) return;
   _bUndo->setAlpha(_history.canUndo() ? 1 : DIMMED_ALPHA);
   _bRedo->setAlpha(_history.canRedo() ? 1 : DIMMED_ALPHA);
+  _bCompare->setAlpha(_uiInited != 0 ? 1 : DIMMED_ALPHA);
 }
 
 void Vexelon::placeHistoryControls() {

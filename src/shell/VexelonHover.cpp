@@ -75,6 +75,7 @@ std::string Vexelon::controlName(const DisplayObject& control) const {
       {_tutoButton.get(), "TOUR"},
       {_bUndo, "UNDO"},
       {_bRedo, "REDO"},
+      {_bCompare, "HOLD TO COMPARE"},
       {_heartButton.get(), "RATE VEXELON"},
       {_supportButton.get(), "WRITE TO SUPPORT"},
   };

@@ -41,6 +41,9 @@ const char* const Vexelon::KEY_HELP =
     "T   take a photo with the camera\n"
     "Ctrl+Z   undo\n"
     "Ctrl+Shift+Z or Ctrl+Y   redo\n"
+    "0 or a double click   fit the picture\n"
+    "Ctrl + / Ctrl -   zoom in / out\n"
+    "Space (held)   compare with the photo\n"
     "Escape   close the open panel\n"
     "F1 or ?   this help\n"
     "\n"
@@ -72,6 +75,10 @@ void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
       pressByKey(*_bUndo);
     } else if (key == "Z" || key == "Y") {
       pressByKey(*_bRedo);
+    } else if (key == "=" || key == "+" || key == "KEYPAD +") {
+      zoomByKey(1);
+    } else if (key == "-" || key == "KEYPAD -") {
+      zoomByKey(-1);
     }
     return;
   }
@@ -79,6 +86,10 @@ void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
     showKeyHelp();
   } else if (key == "ESCAPE") {
     closePanelByKey();
+  } else if (key == "0" || key == "KEYPAD 0") {
+    if (!_canvasEditor->pressed() && !_canvasEditor->isGesture()) resetCanvasTransform();
+  } else if (key == "SPACE") {
+    startCompare(CompareHold::Key);
   } else if (key == "G") {
     pressByKey(*bGenerator);
   } else if (key == "S") {
@@ -110,7 +121,7 @@ void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
 }
 
 void Vexelon::onKeyUp(const std::string& keyName) {
-  (void)keyName;
+  if (upper(keyName) == "SPACE") endCompare(CompareHold::Key);
 }
 
 void Vexelon::pressByKey(DisplayObject& control) {

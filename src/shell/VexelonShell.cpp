@@ -203,8 +203,14 @@ void Vexelon::init() {
   bUndoRedo->setMouseEnabled(false);
   _bUndo = &part(*bUndoRedo, "b_undo");
   _bRedo = &part(*bUndoRedo, "b_redo");
+  _bCompare = &part(*bUndoRedo, "b_compare");
   reportsOwnPresses(*_bUndo);
   reportsOwnPresses(*_bRedo);
+  reportsOwnPresses(*_bCompare);
+  _bCompare->addEventListener(Event::MOUSE_DOWN, [this](Event& e) {
+    e.stopPropagation();
+    startCompare(CompareHold::Press);
+  });
   _bUndo->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickUndo(e); });
   _bRedo->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickRedo(e); });
   _ui->addChild(bUndoRedo);

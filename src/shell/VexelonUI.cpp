@@ -55,7 +55,7 @@ void Vexelon::setUIStateShowAll() {
 
 bool Vexelon::busy() const {
   return _shareFlow.panelOpen() || activityIndicator->visible() || activityIndicator0->visible() ||
-         _canvasEditor->pressed() || _touchDelay != 0 || _delayedFuncDelay > 0;
+         _canvasEditor->pressed() || _touchDelay != 0 || _delayedFuncDelay > 0 || comparing();
 }
 
 int Vexelon::canClick(Event& e) {

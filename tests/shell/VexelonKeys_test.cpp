@@ -82,7 +82,9 @@ TEST_F(VexelonKeys, HelpListsTheKeysAndAnyKeyOrPressClosesIt) {
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(_stage->getChildIndex(*help), _stage->numChildren() - 1);
     for (const char* key :
-         {"G ", "S ", "P ", "C ", "Right / Left", "M ", "O ", "1 - 9", "Escape"}) {
+         {"G ", "S ", "P ", "C ", "Right / Left", "M ", "O ", "1 - 9", "Escape", "Ctrl+Z ",
+          "Ctrl+Shift+Z or Ctrl+Y ", "0 or a double click ", "Ctrl + / Ctrl - ", "Space (held) ",
+          "two-finger tap undoes, three-finger tap redoes"}) {
       EXPECT_NE(help->text().find(key), std::string::npos) << key;
     }
     // The key that closes it does nothing else.
