@@ -60,9 +60,16 @@ void Vexelon::placeHistoryControls() {
   if (!bUndoRedo) return;
   // Its size, its place and its fading are the toggle's, so it moves with the interface states.
   const double scale = bPenToggle->scaleX();
+  const double gap = GAP_TO_TOGGLE * scale;
   bUndoRedo->setScale(scale);
-  bUndoRedo->setPosition(bPenToggle->x() - bPenToggle->width() - GAP_TO_TOGGLE * scale,
-                         bPenToggle->y());
+  // To its left; on a screen too narrow for that beside the style button, above it.
+  const double left = shownPosition(Slot::PenToggle).x - bPenToggle->width() - gap;
+  const bool besideFits = left - bUndoRedo->width() >= _marginX + bRenderStyles->width() + gap;
+  if (besideFits) {
+    bUndoRedo->setPosition(bPenToggle->x() - bPenToggle->width() - gap, bPenToggle->y());
+  } else {
+    bUndoRedo->setPosition(bPenToggle->x(), bPenToggle->y() - bPenToggle->height() - gap);
+  }
   bUndoRedo->setAlpha(bPenToggle->alpha());
   bUndoRedo->setVisible(bPenToggle->visible());
 }

@@ -33,23 +33,18 @@ const char* const Vexelon::KEY_HELP =
     "1 - 9   a generator, while the generators are open\n"
     "S   rendering styles\n"
     "Right / Left   next / previous style\n"
-    "M   mix modifier\n"
-    "O   outline modifier\n"
+    "M / O   mix / outline modifier\n"
     "P   pen / gum\n"
     "C   clear\n"
-    "L   load a photo\n"
-    "T   take a photo with the camera\n"
-    "Ctrl+Z   undo\n"
-    "Ctrl+Shift+Z or Ctrl+Y   redo\n"
-    "0 or a double click   fit the picture\n"
-    "Ctrl + / Ctrl -   zoom in / out\n"
-    "Space (held)   compare with the photo\n"
+    "L / T   load a photo / take one with the camera\n"
+    "Ctrl+Z   undo; a two-finger tap too\n"
+    "Ctrl+Y   redo; Ctrl+Shift+Z, a three-finger tap too\n"
+    "0   fit the picture; a double click on it too\n"
+    "Ctrl + / -   zoom in / out\n"
+    "Space   held: the photo in place of the art\n"
     "Escape   close the open panel\n"
     "F1 or ?   this help\n"
-    "\n"
-    "Mouse: draw with the left button, zoom with the wheel,\n"
-    "pan with the right or middle button\n"
-    "Touch: two-finger tap undoes, three-finger tap redoes";
+    "Mouse: left draws, wheel zooms, right or middle pans";
 
 void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
   if (!_dizor || stage() == nullptr) return;
