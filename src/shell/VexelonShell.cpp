@@ -319,7 +319,10 @@ void Vexelon::onActivate() {
   onResize();
 }
 
-void Vexelon::onDeactivate() {}
+void Vexelon::onDeactivate() {
+  // Space's release goes to another window now.
+  endCompare(CompareHold::Key);
+}
 
 std::shared_ptr<MovieClip> Vexelon::createAsset(std::string_view name) {
   Result<std::shared_ptr<MovieClip>> clip = _assets.create(name);
