@@ -50,8 +50,7 @@ class EditHistory {
     }
     _current = std::move(now);
     _aside = std::move(aside);
-    for (const Step& s : _redo) _bytes -= s.bytes();
-    _redo.clear();
+    dropRedo();
     _bytes += step.bytes();
     _undo.push_back(std::move(step));
     ++_made;
@@ -87,6 +86,12 @@ class EditHistory {
     _aside = step.after;
     _undo.push_back(std::move(step));
     return _aside;
+  }
+
+  // Forgets what could be redone, as a new step would.
+  void dropRedo() {
+    for (const Step& s : _redo) _bytes -= s.bytes();
+    _redo.clear();
   }
 
   size_t undoCount() const { return _undo.size(); }

@@ -41,6 +41,8 @@ bool Vexelon::doubleClick(Event& e) {
   } else if (_history.made() == _stepsBeforeLastPress + 1 && _history.canUndo() &&
              !_history.canRedo()) {
     stepHistory(true);
+    _history.dropRedo();
+    showHistoryControls();
   }
   resetCanvasTransform();
   return true;

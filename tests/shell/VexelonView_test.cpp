@@ -72,6 +72,7 @@ TEST_F(VexelonView, ZeroOrADoubleClickFitsThePictureAndADoubleClickDrawsNothing)
     expectFitted();
     EXPECT_TRUE(d.captureArtwork() == start);
     EXPECT_EQ(_app->history().undoCount(), steps);
+    EXPECT_FALSE(_app->history().canRedo());
   }
   // Too far apart in place or in time: two taps. (A tap on the stage pixel the last one sampled
   // records nothing, so each lands elsewhere.)
