@@ -1,6 +1,7 @@
 // Undo and redo of the edits that change the most and the least of the artwork at 6000 sites: a
-// generator press (every site and every stamp replaced) and a 200-site pen stroke. Each timed
-// iteration is one undo and one redo; the preview render that follows each is not included.
+// generator press (every site and every stamp replaced) and a 200-site pen stroke, each timed on
+// its own (the other runs outside the timing); the preview render that follows each is not
+// included.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -15,15 +16,19 @@ struct NoAside {
   bool operator==(const NoAside&) const = default;
 };
 
-void undoRedo(benchmark::State& state, const std::function<void(Dizor&)>& edit) {
+void undoRedo(benchmark::State& state, const std::function<void(Dizor&)>& edit, bool timeUndo) {
   Dizor& d = scene().dizor;
   EditHistory<NoAside> history;
   history.reset(d, {});
   edit(d);
   if (!history.record(d, {})) fail("the edit changed nothing");
   for (auto _ : state) {
+    if (!timeUndo) state.PauseTiming();
     history.undo(d);
+    if (!timeUndo) state.ResumeTiming();
+    if (timeUndo) state.PauseTiming();
     history.redo(d);
+    if (timeUndo) state.ResumeTiming();
   }
   state.counters["sites"] = d.numSites();
   state.counters["step_KiB"] = static_cast<double>(history.bytes()) / 1024;
@@ -32,23 +37,36 @@ void undoRedo(benchmark::State& state, const std::function<void(Dizor&)>& edit) 
   d.triangulize();
 }
 
-void BM_UndoRedoGeneratorPress(benchmark::State& state) {
-  undoRedo(state, [](Dizor& d) {
-    d.generatorCompositionRandom(SITES);
-    d.capSites(SITES);
-  });
+void generatorPress(Dizor& d) {
+  d.generatorCompositionRandom(SITES);
+  d.capSites(SITES);
 }
-BENCHMARK(BM_UndoRedoGeneratorPress)->Unit(benchmark::kMillisecond);
 
-void BM_UndoRedoStroke200(benchmark::State& state) {
-  undoRedo(state, [](Dizor& d) {
-    int drawn = 0;
-    for (int i = 0; drawn < 200 && i < 4000; ++i) {
-      drawn += d.drawSite(100 + i % 800, 100 + (i * 37) % 500);
-    }
-  });
+void stroke200(Dizor& d) {
+  int drawn = 0;
+  for (int i = 0; drawn < 200 && i < 4000; ++i)
+    drawn += d.drawSite(100 + i % 800, 100 + (i * 37) % 500);
 }
-BENCHMARK(BM_UndoRedoStroke200)->Unit(benchmark::kMillisecond);
+
+void BM_UndoGeneratorPress(benchmark::State& state) {
+  undoRedo(state, generatorPress, true);
+}
+BENCHMARK(BM_UndoGeneratorPress)->Unit(benchmark::kMillisecond);
+
+void BM_RedoGeneratorPress(benchmark::State& state) {
+  undoRedo(state, generatorPress, false);
+}
+BENCHMARK(BM_RedoGeneratorPress)->Unit(benchmark::kMillisecond);
+
+void BM_UndoStroke200(benchmark::State& state) {
+  undoRedo(state, stroke200, true);
+}
+BENCHMARK(BM_UndoStroke200)->Unit(benchmark::kMillisecond);
+
+void BM_RedoStroke200(benchmark::State& state) {
+  undoRedo(state, stroke200, false);
+}
+BENCHMARK(BM_RedoStroke200)->Unit(benchmark::kMillisecond);
 
 // What the commit after an edit adds: the state taken and compared with the last one.
 void BM_RecordGeneratorPress(benchmark::State& state) {
