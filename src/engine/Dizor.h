@@ -185,7 +185,11 @@ class Dizor {
 
  private:
   void stamp(const BitmapData& spot, int px, int py);
-  BitmapData& artworkLayer(int layer);
+  // The pixel layers of an ArtworkState, by its Layer numbers.
+  const BitmapData& artworkLayer(int layer) const;
+  BitmapData& artworkLayer(int layer) {
+    return const_cast<BitmapData&>(static_cast<const Dizor*>(this)->artworkLayer(layer));
+  }
   void restoreScalars(const ArtworkState& state);
   void removeSiteAt(size_t index);
 

@@ -17,7 +17,7 @@ std::vector<Site> siteValues(const std::vector<Site*>& list) {
 }
 }  // namespace
 
-BitmapData& Dizor::artworkLayer(int layer) {
+const BitmapData& Dizor::artworkLayer(int layer) const {
   switch (layer) {
     case ArtworkState::PROXY_MAP:
       return _proxyMap;
@@ -44,7 +44,7 @@ ArtworkState Dizor::captureArtwork() const {
               renderOriginal,         renderOriginalDarkening, renderOriginalLightOffset,
               renderGraphicsBlendMode};
   for (int l = 0; l < ArtworkState::LAYER_COUNT; ++l) {
-    const std::span<const uint32_t> px = const_cast<Dizor*>(this)->artworkLayer(l).pixels();
+    const std::span<const uint32_t> px = artworkLayer(l).pixels();
     s.layers[l].assign(px.begin(), px.end());
   }
   return s;

@@ -265,7 +265,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   static const char* const KEY_HELP;
 
   // --- history ---
-  // Each change of the artwork is a step (the history's bound per photo).
+  // Undo and redo of every change of the artwork, per photo, within this many bytes of steps.
   static constexpr size_t HISTORY_BYTES = size_t{64} << 20;
   const EditHistory<StyleSnapshot>& history() const { return _history; }
   // The undo and redo controls, beside the pen / gum toggle; they exist once the shell is on the
