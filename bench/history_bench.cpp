@@ -86,5 +86,22 @@ void BM_RecordGeneratorPress(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordGeneratorPress)->Unit(benchmark::kMillisecond);
 
+void BM_RecordStroke200(benchmark::State& state) {
+  Dizor& d = scene().dizor;
+  EditHistory<NoAside> history;
+  history.reset(d, {});
+  for (auto _ : state) {
+    state.PauseTiming();
+    stroke200(d);
+    state.ResumeTiming();
+    history.record(d, {});
+    state.PauseTiming();
+    history.undo(d);
+    state.ResumeTiming();
+  }
+  d.triangulize();
+}
+BENCHMARK(BM_RecordStroke200)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vexelon::bench

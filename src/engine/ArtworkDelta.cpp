@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Dizor.h"
+
 namespace vexelon {
 
 namespace {
@@ -25,8 +27,22 @@ ArtworkDelta ArtworkDelta::between(const ArtworkState& before, const ArtworkStat
   return d;
 }
 
-void ArtworkDelta::addRuns(uint32_t layer, const std::vector<uint32_t>& before,
-                           const std::vector<uint32_t>& after) {
+ArtworkDelta ArtworkDelta::between(const ArtworkState& before, const Dizor& now) {
+  ArtworkDelta d;
+  for (uint32_t l = 0; l < ArtworkState::LAYER_COUNT; ++l) {
+    d.addRuns(l, before.layers[l], now.artworkLayer(static_cast<int>(l)).pixels());
+  }
+  // The lists and settings are small: taken whole.
+  ArtworkState after = now.captureArtwork(false);
+  d._sites = listChange(before.sites, after.sites);
+  d._originalSites = listChange(before.originalSites, after.originalSites);
+  d._before = {before.mustSaveSitesBeforeChangingDensity, before.boundsType, before.render};
+  d._after = {after.mustSaveSitesBeforeChangingDensity, after.boundsType, after.render};
+  return d;
+}
+
+void ArtworkDelta::addRuns(uint32_t layer, std::span<const uint32_t> before,
+                           std::span<const uint32_t> after) {
   const size_t n = std::min(before.size(), after.size());
   const uint32_t* a = before.data();
   const uint32_t* b = after.data();

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/ArtworkState.h"
 
 namespace vexelon {
+
+class Dizor;
 
 // What one edit changed between two artwork states of the same photo, small enough to keep
 // many: the changed stretches of each pixel layer (as the XOR of old and new, which turns either
@@ -30,6 +33,9 @@ class ArtworkDelta {
 
   // Both states must be of the same picture size.
   static ArtworkDelta between(const ArtworkState& before, const ArtworkState& after);
+  // The same against the engine as it is, without taking its state first; the engine's picture
+  // must be the state's size.
+  static ArtworkDelta between(const ArtworkState& before, const Dizor& now);
 
   // Turns the state before into the one after (forward), or back.
   void apply(ArtworkState& state, bool forward) const;
@@ -43,8 +49,7 @@ class ArtworkDelta {
  private:
   static ListChange listChange(const std::vector<Site>& before, const std::vector<Site>& after);
   static void applyList(std::vector<Site>& list, const ListChange& change, bool forward);
-  void addRuns(uint32_t layer, const std::vector<uint32_t>& before,
-               const std::vector<uint32_t>& after);
+  void addRuns(uint32_t layer, std::span<const uint32_t> before, std::span<const uint32_t> after);
 
   std::vector<Run> _runs;
   std::vector<uint32_t> _xors;

@@ -62,7 +62,10 @@ class Dizor {
   // --- artwork state ---
   // What the editing made of the current photo: the sites in store order, the density control's
   // saved list, the border type, the occupancy map, the dot layers and the render settings.
-  ArtworkState captureArtwork() const;
+  // Without the pixel layers when `layers` is false.
+  ArtworkState captureArtwork(bool layers = true) const;
+  // The pixel layers of an ArtworkState, by its Layer numbers.
+  const BitmapData& artworkLayer(int layer) const;
   // Puts a captured state back exactly, so that the next triangulation and render give what
   // they gave for it. Fails, changing nothing, for a state that does not fit this picture. The
   // triangles are out of date until the next triangulation.
@@ -185,8 +188,6 @@ class Dizor {
 
  private:
   void stamp(const BitmapData& spot, int px, int py);
-  // The pixel layers of an ArtworkState, by its Layer numbers.
-  const BitmapData& artworkLayer(int layer) const;
   BitmapData& artworkLayer(int layer) {
     return const_cast<BitmapData&>(static_cast<const Dizor*>(this)->artworkLayer(layer));
   }

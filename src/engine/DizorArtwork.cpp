@@ -30,7 +30,7 @@ const BitmapData& Dizor::artworkLayer(int layer) const {
   }
 }
 
-ArtworkState Dizor::captureArtwork() const {
+ArtworkState Dizor::captureArtwork(bool layers) const {
   ArtworkState s;
   s.width = _w;
   s.height = _h;
@@ -43,7 +43,7 @@ ArtworkState Dizor::captureArtwork() const {
               renderLineStyle,        renderLineColor,         renderLineAlpha,
               renderOriginal,         renderOriginalDarkening, renderOriginalLightOffset,
               renderGraphicsBlendMode};
-  for (int l = 0; l < ArtworkState::LAYER_COUNT; ++l) {
+  for (int l = 0; layers && l < ArtworkState::LAYER_COUNT; ++l) {
     const std::span<const uint32_t> px = artworkLayer(l).pixels();
     s.layers[l].assign(px.begin(), px.end());
   }

@@ -37,18 +37,17 @@ class EditHistory {
   // After an edit: what changed since the last record becomes one step, and the redo steps go.
   // Returns false when nothing changed (no step).
   bool record(const Dizor& dizor, Aside aside) {
-    ArtworkState now = dizor.captureArtwork();
-    if (now.width != _current.width || now.height != _current.height) {
+    if (dizor.w() != _current.width || dizor.h() != _current.height) {
       reset(dizor, std::move(aside));
       return false;
     }
-    Step step{ArtworkDelta::between(_current, now), _aside, aside};
+    Step step{ArtworkDelta::between(_current, dizor), _aside, aside};
     if (step.delta.empty() && _aside == aside) {
       // Only what == leaves out may differ; the last picture is the one to come back to.
       _aside = std::move(aside);
       return false;
     }
-    _current = std::move(now);
+    step.delta.apply(_current, true);
     _aside = std::move(aside);
     dropRedo();
     _bytes += step.bytes();
