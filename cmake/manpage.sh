@@ -150,6 +150,21 @@ Take a photo with the camera.
 .B Escape
 Close the open panel.
 .TP
+.B Ctrl+Z
+Undo the last change of the artwork (a two-finger tap on a touch screen).
+.TP
+.BR Ctrl+Shift+Z " or " Ctrl+Y
+Redo it (a three-finger tap).
+.TP
+.B 0
+Fit the picture to the window again (as a double click on it does).
+.TP
+.BR "Ctrl +" " / " "Ctrl \-"
+Zoom in / out about the middle of the window.
+.TP
+.B Space
+Held: show the photo in place of the art.
+.TP
 .BR F1 " or " ?
 Show the keys.
 .TP

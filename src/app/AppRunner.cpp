@@ -131,8 +131,12 @@ int runApp(const cli::AppOptions& options) {
   };
   window.onDrag = [&](const DragInput& d) { gesture.pan(d.x, d.y, touchPhase(d.phase)); };
   window.onKey = [&](const KeyInput& k) {
-    if (!k.down || k.repeat) return;
-    shell->onKey(k.name);
+    if (k.repeat) return;
+    if (!k.down) {
+      shell->onKeyUp(k.name);
+      return;
+    }
+    shell->onKey(k.name, {.ctrl = k.ctrl, .shift = k.shift});
   };
 
   // The tweens move first, so the frame loop sees the frame they made.

@@ -153,7 +153,9 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       "Vexelon turns photos into triangle art: it scatters sites over a picture, joins them into "
       "a Delaunay triangulation and paints the triangles. It reads JPEG, PNG, HEIF / HEIC / "
       "AVIF and WebP photos.\n\nWithout a subcommand it opens the app, with PHOTO loaded if "
-      "given.",
+      "given. In the app Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes, 0 (or a double click) "
+      "fits the picture, Ctrl + / Ctrl - zoom and Space, held, shows the photo; F1 lists every "
+      "key.",
       "vexelon"};
   app.require_subcommand(0, 1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");

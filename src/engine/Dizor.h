@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ArtworkState.h"
 #include "engine/RenderCodes.h"
 #include "engine/StrokeTrial.h"
 #include "generators/CannyEdgeFastGenerator.h"
@@ -25,6 +26,8 @@ namespace vexelon {
 
 // The engine: the screen-size copy of the photo and its derived buffers, the store of sites
 // with its occupancy map, and the sweep that turns the sites into coloured triangles.
+class ArtworkDelta;
+
 class Dizor {
  public:
   Dizor();
@@ -67,6 +70,21 @@ class Dizor {
   // Triangulates the store as the release would leave it, and leaves the store as it is: the
   // triangles are the stroke's until the next triangulation.
   void triangulizeTrial(const StrokeTrial& trial);
+
+  // --- artwork state ---
+  // What the editing made of the current photo: the sites in store order, the density control's
+  // saved list, the border type, the occupancy map, the dot layers and the render settings.
+  // Without the pixel layers when `layers` is false.
+  ArtworkState captureArtwork(bool layers = true) const;
+  // The pixel layers of an ArtworkState, by its Layer numbers.
+  const BitmapData& artworkLayer(int layer) const;
+  // Puts a captured state back exactly, so that the next triangulation and render give what
+  // they gave for it. Fails, changing nothing, for a state that does not fit this picture. The
+  // triangles are out of date until the next triangulation.
+  Status restoreArtwork(const ArtworkState& state);
+  // The same for a state that differs from the engine's only where `changed` says (the edit
+  // history's undo and redo): only those pixels are copied.
+  void restoreArtwork(const ArtworkState& state, const ArtworkDelta& changed);
 
   // --- sweep ---
   void triangulize();
@@ -184,6 +202,10 @@ class Dizor {
   void stamp(const BitmapData& spot, int px, int py);
   void stampInto(BitmapData& map, const BitmapData& dotLayer, const BitmapData& spot, int px,
                  int py) const;
+  BitmapData& artworkLayer(int layer) {
+    return const_cast<BitmapData&>(static_cast<const Dizor*>(this)->artworkLayer(layer));
+  }
+  void restoreScalars(const ArtworkState& state);
   void removeSiteAt(size_t index);
 
   // generator internals

@@ -126,7 +126,9 @@ void CanvasEditor::onMouseUp(Event& e) {
   if (_host.ignoresRelease() || _penPressed == 0) return;
   // A stroke that had two fingers on the canvas is dropped.
   _penPressed = 0;
-  if (_isGesture || _transformGesture->touchesCount() == 2 || _mouseRecord.empty()) {
+  if (_isGesture || _transformGesture->touchesCount() == 2 || _mouseRecord.empty() ||
+      _transformGesture->tapOfSeveralFingers()) {
+    // Nor does a tap that another finger joined: that is a tap of several fingers.
     _host.strokeDropped();
     return;
   }

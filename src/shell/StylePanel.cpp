@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/Dizor.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
 
@@ -67,6 +68,18 @@ RenderStyleOutcome StylePanel::apply(Dizor& dizor, int& finalRenderDirty) {
   _controls.dotIcon->gotoAndStop(out.dotIconFrame);
   if (out.mixIconFrame) _controls.mixIcon->gotoAndStop(*out.mixIconFrame);
   return out;
+}
+
+void StylePanel::restore(const RenderStyleState& state, const std::string& name,
+                         const Dizor& dizor) {
+  _state = state;
+  _renderStyleName = name;
+  _controls.outlineIcon->gotoAndStop(static_cast<int>(dizor.renderLineStyle) + 1);
+  _controls.dotIcon->gotoAndStop(dizor.renderShowDots + 1);
+  if (const std::optional<int> mix = RenderStyleCatalogue::mixIconFrame(dizor)) {
+    _controls.mixIcon->gotoAndStop(*mix);
+  }
+  showNumber();
 }
 
 // The user counts the styles from 1.

@@ -54,6 +54,10 @@ class StylePanel {
   RenderStyleOutcome apply(Dizor& dizor, int& finalRenderDirty);
   void showNumber();
 
+  // Back to a choice made before (undo, redo), whose settings the engine holds again: the panel
+  // shows them without applying the style once more.
+  void restore(const RenderStyleState& state, const std::string& name, const Dizor& dizor);
+
   const RenderStyleState& state() const { return _state; }
   const std::string& renderStyleName() const { return _renderStyleName; }
   ExportStyle exportStyle() const;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EditHistory.h"
+#include "platform/base/Random.h"
 #include "platform/base/Result.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/raster/BitmapData.h"
@@ -24,6 +26,7 @@
 #include "shell/SaveAsFlow.h"
 #include "shell/ShareFlow.h"
 #include "shell/StylePanel.h"
+#include "shell/StyleSnapshot.h"
 #include "ui/Dot.h"
 
 namespace vexelon {
@@ -49,6 +52,12 @@ struct MailHandOff;
 class TransformGestureRecognizer;
 class TweenEngine;
 struct TransformGestureEvent;
+
+// The keys held with a key that goes down.
+struct KeyModifiers {
+  bool ctrl = false;
+  bool shift = false;
+};
 
 // The application shell: the root display container of the single screen. It owns the engine
 // (shown as the canvas), every control, the settings store and the frame loop.
@@ -115,7 +124,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
       "BPenToggle", "BgTL",         "BClear",          "BCamRollLoad",  "BCamUI",
       "BShare",     "TutoButton",   "ShareAppButton",  "SupportButton", "ToolTip",
       "OKSign",     "ErrorMessage", "IntroHelper",     "Zone",          "Clock",
-      "SharePanel"};
+      "SharePanel", "BUndoRedo"};
 
   // The one application object, set first thing by the constructor.
   static Vexelon* instance;
@@ -258,9 +267,29 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // A key going down, by its readable name ("G", "Escape", "Right", "F1"): a press on the
   // control it stands for, through the same guards as a press with the finger. Unknown names
   // do nothing.
-  void onKey(const std::string& keyName);
+  void onKey(const std::string& keyName, KeyModifiers modifiers = {});
+  // A key going up: ends what holding it does.
+  void onKeyUp(const std::string& keyName);
   // The keys and what they do, one per line, as the help shows them.
   static const char* const KEY_HELP;
+
+  // --- history ---
+  // Undo and redo of every change of the artwork, per photo, within this many bytes of steps.
+  static constexpr size_t HISTORY_BYTES = size_t{64} << 20;
+  const EditHistory<StyleSnapshot>& history() const { return _history; }
+  // The undo and redo controls, beside the pen / gum toggle; they exist once the shell is on the
+  // stage.
+  std::shared_ptr<MovieClip> bUndoRedo;
+  MovieClip& undoButton() const { return *_bUndo; }
+  MovieClip& redoButton() const { return *_bRedo; }
+  // Held down (or Space held), it shows the photo in place of the art.
+  MovieClip& compareButton() const { return *_bCompare; }
+  bool comparing() const { return _comparing != CompareHold::None; }
+
+  // --- view ---
+  // The picture fitted to the screen again (zoom 1, centred): a double click on it, or 0.
+  static constexpr int DOUBLE_CLICK_FRAMES = 26;
+  static constexpr double DOUBLE_CLICK_DISTANCE = 8;
 
   // These three exist once the shell is on the stage.
   Dizor& dizor() const { return *_dizor; }
@@ -373,6 +402,28 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   bool acceptsClick(Event& e) override;
   double screenWidth() const override { return fsw; }
   double screenHeight() const override { return fsh; }
+
+  // history
+  // After a change of the artwork or the style has been rendered: one step of the history.
+  void recordStep();
+  void onClickUndo(Event& e);
+  void onClickRedo(Event& e);
+  void stepHistory(bool back);
+  void showHistoryControls();
+  // Keeps the two controls beside the pen / gum toggle, wherever it moves.
+  void placeHistoryControls();
+  void onMultiFingerTap(int fingers);
+  // Held by the key or by a press; only its own release ends it.
+  enum class CompareHold { None, Key, Press };
+  void startCompare(CompareHold by);
+  void endCompare(CompareHold by);
+  // A press on the canvas close in time and place to the last one: it fits the picture instead,
+  // and what the first click drew goes again. True when it was one.
+  bool doubleClick(Event& e);
+  void zoomByKey(double steps);
+  StyleSnapshot styleSnapshot() const;
+  // The preview, drawn with the random numbers noted for the history.
+  void renderPreview();
 
   // generator selection
   void setupGeneratorButton(MovieClip& target);
@@ -492,6 +543,21 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   LiveStroke _liveStroke;
 
   std::unique_ptr<CanvasEditor> _canvasEditor;
+
+  EditHistory<StyleSnapshot> _history{HISTORY_BYTES};
+  // Where the random numbers stood when the last preview began.
+  Random::State _renderRandom;
+  MovieClip* _bUndo = nullptr;
+  MovieClip* _bRedo = nullptr;
+  MovieClip* _bCompare = nullptr;
+  CompareHold _comparing = CompareHold::None;
+  // A stroke's triangulation and render wait in the delayed slot.
+  bool _strokeCommitPending = false;
+  // The last press on the canvas: its frame (−1: none), its place, the steps made before it.
+  int _lastCanvasPressFrame = -1;
+  double _lastCanvasPressX = 0;
+  double _lastCanvasPressY = 0;
+  size_t _stepsBeforeLastPress = 0;
 
   // The keyboard's help, while it is shown.
   std::shared_ptr<KeyHelpPanel> _keyHelp;

@@ -18,10 +18,13 @@ constexpr uint32_t SHAREABLE_MIN_SITES = 3;
 }  // namespace
 
 void Vexelon::onMouseDown(Event& e) {
+  if (doubleClick(e)) return;
   _canvasEditor->onMouseDown(e);
 }
 
 void Vexelon::onMouseUp(Event& e) {
+  // A press held on the compare control ends wherever the finger lifts.
+  endCompare(CompareHold::Press);
   _canvasEditor->onMouseUp(e);
 }
 
@@ -73,6 +76,11 @@ void Vexelon::triangulizeAndRender() {
   _dizor->triangulize();
   const double shareAlpha = _dizor->numSites() >= SHAREABLE_MIN_SITES ? 1 : 0.5;
   _engine.to(*bShare, SHARE_FADE_SECONDS, {{TweenProperty::Alpha, shareAlpha}});
+  renderPreview();
+}
+
+void Vexelon::renderPreview() {
+  _renderRandom = Random::state();
   // A preview that cannot be drawn keeps its background; the next change draws it again.
   const double start = _liveStroke.clock()();
   (void)previewRender(*_dizor, _dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality);
@@ -99,7 +107,14 @@ void Vexelon::strokeBegins() {
 void Vexelon::commitStroke(int frames) {
   // What the stroke showed stays until the commit draws the same picture.
   _liveStroke.end();
-  storeDelayedFunc([this] { triangulizeAndRender(); }, frames);
+  storeDelayedFunc(
+      [this] {
+        _strokeCommitPending = false;
+        triangulizeAndRender();
+        recordStep();
+      },
+      frames);
+  _strokeCommitPending = true;
 }
 
 void Vexelon::strokeMoved(const std::vector<Dot>& trail, bool gum) {

@@ -23,11 +23,13 @@ void Vexelon::delayFunc(std::function<void()> callBack) {
 void Vexelon::storeDelayedFunc(std::function<void()> callBack, int frames) {
   _delayedFunc = std::move(callBack);
   _delayedFuncDelay = frames;
+  _strokeCommitPending = false;
 }
 
 void Vexelon::clearDelayedFunc() {
   _delayedFunc = nullptr;
   _delayedFuncDelay = 0;
+  _strokeCommitPending = false;
 }
 
 void Vexelon::oef() {

@@ -48,6 +48,7 @@ void Vexelon::onDelayGenerator() {
   clearDelayedFunc();
   const GeneratorPanel::Announcement said = _generatorPanel.run(*_dizor);
   triangulizeAndRender();
+  recordStep();
   _toolTipModule->show(said.label, said.bannerFrame, LABEL_SECONDS);
   displayGeneratorSettings();
   for (const GeneratorKind& k : GeneratorCatalogue::kinds()) {

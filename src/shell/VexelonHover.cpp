@@ -65,11 +65,19 @@ std::string Vexelon::controlName(const DisplayObject& control) const {
     const DisplayObject* control;
     const char* name;
   } controls[] = {
-      {bLoadPhoto.get(), "LOAD A PHOTO"},   {bTakePicture.get(), "TAKE A PHOTO"},
-      {bClear.get(), "CLEAR ALL POINTS"},   {bShare.get(), "SHARE"},
-      {bGenerator.get(), "GENERATORS"},     {bRenderStyles.get(), "RENDERING STYLES"},
-      {bPenToggle.get(), "PEN / GUM"},      {_tutoButton.get(), "TOUR"},
-      {_heartButton.get(), "RATE VEXELON"}, {_supportButton.get(), "WRITE TO SUPPORT"},
+      {bLoadPhoto.get(), "LOAD A PHOTO"},
+      {bTakePicture.get(), "TAKE A PHOTO"},
+      {bClear.get(), "CLEAR ALL POINTS"},
+      {bShare.get(), "SHARE"},
+      {bGenerator.get(), "GENERATORS"},
+      {bRenderStyles.get(), "RENDERING STYLES"},
+      {bPenToggle.get(), "PEN / GUM"},
+      {_tutoButton.get(), "TOUR"},
+      {_bUndo, "UNDO"},
+      {_bRedo, "REDO"},
+      {_bCompare, "HOLD TO COMPARE"},
+      {_heartButton.get(), "RATE VEXELON"},
+      {_supportButton.get(), "WRITE TO SUPPORT"},
   };
   for (const auto& c : controls) {
     if (c.control == &control) return c.name;

@@ -33,19 +33,20 @@ const char* const Vexelon::KEY_HELP =
     "1 - 9   a generator, while the generators are open\n"
     "S   rendering styles\n"
     "Right / Left   next / previous style\n"
-    "M   mix modifier\n"
-    "O   outline modifier\n"
+    "M / O   mix / outline modifier\n"
     "P   pen / gum\n"
     "C   clear\n"
-    "L   load a photo\n"
-    "T   take a photo with the camera\n"
+    "L / T   load a photo / take one with the camera\n"
+    "Ctrl+Z   undo; a two-finger tap too\n"
+    "Ctrl+Y   redo; Ctrl+Shift+Z, a three-finger tap too\n"
+    "0   fit the picture; a double click on it too\n"
+    "Ctrl + / -   zoom in / out\n"
+    "Space   held: the photo in place of the art\n"
     "Escape   close the open panel\n"
     "F1 or ?   this help\n"
-    "\n"
-    "Mouse: draw with the left button, zoom with the wheel,\n"
-    "pan with the right or middle button";
+    "Mouse: left draws, wheel zooms, right or middle pans";
 
-void Vexelon::onKey(const std::string& keyName) {
+void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
   if (!_dizor || stage() == nullptr) return;
   // The picker and the camera screen take every key while they are open.
   if (_photoIntake->screen() != nullptr) {
@@ -64,10 +65,27 @@ void Vexelon::onKey(const std::string& keyName) {
     if (!_saveAs.busy()) _shareFlow.panel().close();
     return;
   }
+  // With Control held only the Control bindings count: Ctrl+C is no clear.
+  if (modifiers.ctrl) {
+    if (key == "Z" && !modifiers.shift) {
+      pressByKey(*_bUndo);
+    } else if (key == "Z" || key == "Y") {
+      pressByKey(*_bRedo);
+    } else if (key == "=" || key == "+" || key == "KEYPAD +") {
+      zoomByKey(1);
+    } else if (key == "-" || key == "KEYPAD -") {
+      zoomByKey(-1);
+    }
+    return;
+  }
   if (key == "F1" || key == "?" || key == "/") {
     showKeyHelp();
   } else if (key == "ESCAPE") {
     closePanelByKey();
+  } else if (key == "0" || key == "KEYPAD 0") {
+    if (!_canvasEditor->pressed() && !_canvasEditor->isGesture()) resetCanvasTransform();
+  } else if (key == "SPACE") {
+    startCompare(CompareHold::Key);
   } else if (key == "G") {
     pressByKey(*bGenerator);
   } else if (key == "S") {
@@ -96,6 +114,10 @@ void Vexelon::onKey(const std::string& keyName) {
              g != nullptr && _uiState == UI_STATE_SHOW_GENERATOR_PANEL) {
     pressByKey(part(*bGeneratorPanel, g->button));
   }
+}
+
+void Vexelon::onKeyUp(const std::string& keyName) {
+  if (upper(keyName) == "SPACE") endCompare(CompareHold::Key);
 }
 
 void Vexelon::pressByKey(DisplayObject& control) {

@@ -142,6 +142,8 @@ void Vexelon::onResize() {
     slotObject(slot).setPosition(p.x, p.y);
   }
 
+  placeHistoryControls();
+
   // A clear button caught mid-slide is put back at its place in the top-left group.
   Razarava::forceCompleteTween(_engine, *bClear);
   bClear->setPosition(0, 160);

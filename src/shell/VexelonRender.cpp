@@ -21,9 +21,7 @@ void Vexelon::render() {
   const RenderStyleOutcome out = _stylePanel.apply(*_dizor, _shareFlow.finalRenderDirtyFlag());
   _previewQuality = out.previewQuality;
 
-  // A preview that cannot be drawn keeps its background; the next change draws it again.
-  (void)previewRender(*_dizor, _dizor->bitmapData, _dizor->originalScreenSizeBmd, _previewQuality);
-  _canvas->invalidate();
+  renderPreview();
 
   if (!out.label.empty()) _toolTipModule->show(out.label, out.bannerFrame, LABEL_SECONDS);
   _stylePanel.showNumber();

@@ -212,6 +212,27 @@ void Vexelon::init() {
                                                  *this, *bPenToggle, *_ui, *_toolTipModule);
   _ui->addChild(bPenToggle);
 
+  // Undo and redo, beside the toggle; dimmed while there is nothing to undo or redo.
+  bUndoRedo = createAsset("BUndoRedo");
+  bUndoRedo->setMouseEnabled(false);
+  _bUndo = &part(*bUndoRedo, "b_undo");
+  _bRedo = &part(*bUndoRedo, "b_redo");
+  _bCompare = &part(*bUndoRedo, "b_compare");
+  reportsOwnPresses(*_bUndo);
+  reportsOwnPresses(*_bRedo);
+  reportsOwnPresses(*_bCompare);
+  _bCompare->addEventListener(Event::MOUSE_DOWN, [this](Event& e) {
+    e.stopPropagation();
+    startCompare(CompareHold::Press);
+  });
+  _bUndo->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickUndo(e); });
+  _bRedo->addEventListener(Event::MOUSE_DOWN, [this](Event& e) { onClickRedo(e); });
+  _ui->addChild(bUndoRedo);
+  _canvasEditor->transformGesture().onTap = [this](int fingers) { onMultiFingerTap(fingers); };
+  _stageListeners.push_back(
+      s.addEventListener(Event::ENTER_FRAME, [this](Event&) { placeHistoryControls(); }));
+  showHistoryControls();
+
   // The top-left group, on a background that keeps presses off the canvas.
   _uiTL = std::make_shared<DisplayObjectContainer>();
   _ui->addChild(_uiTL);
@@ -284,6 +305,7 @@ void Vexelon::init() {
   bTakePicture->setPosition(160, -2 * bTakePicture->height());
   bGenerator->setPosition(fsw + 200, -200);
   bPenToggle->setPosition(fsw + 200, fsh + 200);
+  placeHistoryControls();
   bRenderStyles->setPosition(-bRenderStyles->width(), fsh + bRenderStyles->height());
   bRenderStylePanel->setPosition(-bRenderStylePanel->width(), fsh + bRenderStylePanel->height());
 
@@ -311,7 +333,10 @@ void Vexelon::onActivate() {
   onResize();
 }
 
-void Vexelon::onDeactivate() {}
+void Vexelon::onDeactivate() {
+  // Space's release goes to another window now.
+  endCompare(CompareHold::Key);
+}
 
 std::shared_ptr<MovieClip> Vexelon::createAsset(std::string_view name) {
   Result<std::shared_ptr<MovieClip>> clip = _assets.create(name);

@@ -55,7 +55,7 @@ void Vexelon::setUIStateShowAll() {
 
 bool Vexelon::busy() const {
   return _shareFlow.panelOpen() || activityIndicator->visible() || activityIndicator0->visible() ||
-         _canvasEditor->pressed() || _touchDelay != 0 || _delayedFuncDelay > 0;
+         _canvasEditor->pressed() || _touchDelay != 0 || _delayedFuncDelay > 0 || comparing();
 }
 
 int Vexelon::canClick(Event& e) {
@@ -125,6 +125,7 @@ void Vexelon::onClickClear(Event& e) {
   if (_dizor->boundsType > 2) _dizor->boundsType = 0;
   if (_dizor->boundsType != 0) _dizor->addBounds();
   triangulizeAndRender();
+  recordStep();
   _toolTipModule->show(BORDER_NAMES[_dizor->boundsType], TOOLTIP_CLEAR, 1);
 }
 
@@ -167,6 +168,7 @@ void Vexelon::onDelayedChangeRenderMode() {
   clearDelayedFunc();
   _stylePanel.pressStyle();
   render();
+  recordStep();
   _stylePanel.showStyleButtons();
 }
 
@@ -174,6 +176,7 @@ void Vexelon::onDelayedRenderMixMod() {
   clearDelayedFunc();
   _stylePanel.pressMix();
   render();
+  recordStep();
   _stylePanel.showMix();
 }
 
@@ -181,6 +184,7 @@ void Vexelon::onDelayedRenderOutlineMod() {
   clearDelayedFunc();
   _stylePanel.pressOutline();
   render();
+  recordStep();
   _stylePanel.showOutline();
 }
 
@@ -242,6 +246,9 @@ void Vexelon::restartUI() {
   resetGeneratorSettings();
   _stylePanel.resetStyle();
   render();
+  // A new photo starts a new history.
+  _history.reset(*_dizor, styleSnapshot());
+  showHistoryControls();
   if (s != nullptr) Razarava::removeIOSStatusBar(*s);
   after(RESIZE_AFTER_RESTART, [this] { onResize(); });
 }

@@ -183,6 +183,110 @@ XServer startXvfb() {
   return server;
 }
 
+// What the X server shows of the window now, or an empty picture.
+BitmapData grabWindow(const fs::path& file) {
+  const ProcessResult found =
+      testing::runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "Vexelon"});
+  if (found.status != 0) return {};
+  const std::string id = found.out.substr(0, found.out.find('\n'));
+  if (testing::runProcess(
+          {"/usr/bin/timeout", "20", "/usr/bin/import", "-window", id, "png24:" + file.string()})
+          .status != 0) {
+    return {};
+  }
+  return load(file);
+}
+
+// Pixels of the picture's middle (away from the controls) that differ by more than a few levels.
+int differingInTheMiddle(const BitmapData& a, const BitmapData& b) {
+  int differing = 0;
+  for (int y = 200; y < 600; ++y) {
+    for (int x = 300; x < 980; ++x) {
+      const uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x, y);
+      for (int shift : {16, 8, 0}) {
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                     static_cast<int>((q >> shift) & 0xFF)) > 8) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
+}
+
+// A stroke, undone with Ctrl+Z and redone with Ctrl+Shift+Z on a real X server: the window
+// shows the picture before the stroke again, then the stroke's picture.
+TEST_F(AppEndToEnd, CtrlZUndoesAStrokeAndCtrlShiftZRedoesIt) {
+  VEXELON_REQUIRE_FILE(PHOTO);
+  VEXELON_REQUIRE_FILE("/usr/bin/Xvfb");
+  VEXELON_REQUIRE_FILE("/usr/bin/xdotool");
+  VEXELON_REQUIRE_FILE("/usr/bin/import");
+  const XServer server = startXvfb();
+  ASSERT_FALSE(server.number.empty()) << "Xvfb did not start";
+  Env display("DISPLAY", (":" + server.number).c_str());
+  Env driver("SDL_VIDEODRIVER", nullptr);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+  Env sanitizer("ASAN_OPTIONS", noLeakCheck.c_str());
+
+  skipTheStartHint();
+  testing::BackgroundProcess app(
+      {VEXELON_BINARY, PHOTO, "--verbose", "--window", "1280x800", "--exit-after-frames", "1600"},
+      true);
+  auto xdotool = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    return testing::runProcess(args).status;
+  };
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown; ++i) {
+    shown = xdotool({"search", "--name", "Vexelon"}) == 0;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(shown) << "no window";
+  bool photoIn = false;
+  while (!photoIn) {
+    const std::string line = app.readLine(60);
+    if (line.empty()) break;
+    photoIn = line.rfind("photo in: ", 0) == 0;
+  }
+  ASSERT_TRUE(photoIn) << "the photo never came in";
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the controls slide in
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
+  // The pointer rests at the top of the picture, on no control (which would show its name).
+  const std::vector<std::string> rest = {"mousemove", "640", "8"};
+  ASSERT_EQ(xdotool(rest), 0);
+  settle();
+  const BitmapData before = grabWindow(_dir / "before.png");
+  ASSERT_EQ(before.width(), 1280);
+
+  ASSERT_EQ(xdotool({"mousemove", "450", "380"}), 0);
+  ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
+  for (int i = 1; i <= 20; ++i) {
+    xdotool({"mousemove", std::to_string(450 + i * 20), std::to_string(380 + i % 2 * 200)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+  ASSERT_EQ(xdotool(rest), 0);
+  settle();
+  const BitmapData stroke = grabWindow(_dir / "stroke.png");
+  ASSERT_EQ(stroke.width(), 1280);
+  ASSERT_GT(differingInTheMiddle(before, stroke), 1000) << "the stroke changed nothing";
+
+  ASSERT_EQ(xdotool({"key", "ctrl+z"}), 0);
+  settle();
+  const BitmapData undone = grabWindow(_dir / "undone.png");
+  ASSERT_EQ(undone.width(), 1280);
+  EXPECT_EQ(differingInTheMiddle(before, undone), 0);
+
+  ASSERT_EQ(xdotool({"key", "ctrl+shift+z"}), 0);
+  settle();
+  const BitmapData redone = grabWindow(_dir / "redone.png");
+  ASSERT_EQ(redone.width(), 1280);
+  EXPECT_EQ(differingInTheMiddle(stroke, redone), 0);
+  EXPECT_EQ(app.wait(90), 0);
+}
+
 // A real X server (Xvfb) and a real mouse (xdotool): a pen stroke on the picture adds sites (the
 // share button lights up at three), and the wheel zooms the canvas over the black margins.
 TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {

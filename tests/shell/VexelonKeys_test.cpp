@@ -81,8 +81,9 @@ TEST_F(VexelonKeys, HelpListsTheKeysAndAnyKeyOrPressClosesIt) {
     KeyHelpPanel* help = access().keyHelp();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(_stage->getChildIndex(*help), _stage->numChildren() - 1);
-    for (const char* key :
-         {"G ", "S ", "P ", "C ", "Right / Left", "M ", "O ", "1 - 9", "Escape"}) {
+    for (const char* key : {"G ", "S ", "P ", "C ", "Right / Left", "M ", "O ", "1 - 9", "Escape",
+                            "Ctrl+Z ", "two-finger tap", "Ctrl+Y ", "Ctrl+Shift+Z",
+                            "three-finger tap", "0 ", "double click", "Ctrl + / - ", "Space "}) {
       EXPECT_NE(help->text().find(key), std::string::npos) << key;
     }
     // The key that closes it does nothing else.

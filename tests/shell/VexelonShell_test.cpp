@@ -32,10 +32,12 @@ TEST_F(VexelonShell, SetsUpOnTheStageInLayers) {
   ASSERT_NE(ui, nullptr);
   EXPECT_FALSE(ui->mouseEnabled());
   const std::vector<DisplayObject*> layer = {
-      _app->bRenderStyles.get(), _app->bRenderStylePanel.get(), _app->bPenToggle.get(),
-      &access().uiTL(),          _app->bGenerator.get(),        _app->bGeneratorPanel.get()};
-  ASSERT_EQ(ui->numChildren(), 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(ui->getChildAt(i), layer[i]) << i;
+      _app->bRenderStyles.get(),  _app->bRenderStylePanel.get(),
+      _app->bPenToggle.get(),     _app->bUndoRedo.get(),
+      &access().uiTL(),           _app->bGenerator.get(),
+      _app->bGeneratorPanel.get()};
+  ASSERT_EQ(ui->numChildren(), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(ui->getChildAt(i), layer[i]) << i;
   const std::vector<DisplayObject*> group = {_app->bClear.get(), _app->bLoadPhoto.get(),
                                              _app->bShare.get(), _app->bTakePicture.get()};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(access().uiTL().getChildAt(i + 1), group[i]) << i;

@@ -62,7 +62,7 @@ constexpr const char* KEYS[] = {"G",      "S",  "P", "C", "Right",    "Left", "M
 constexpr const char* ACTION_NAMES[] = {
     "load photo", "generator", "stroke",     "tap",         "gum stroke", "pen toggle", "pinch",
     "wheel",      "pan",       "style next", "style prev",  "mix",        "outline",    "clear",
-    "open share", "save",      "pdf export", "close panel", "key"};
+    "open share", "save",      "pdf export", "close panel", "key",        "undo",       "redo"};
 static_assert(std::size(ACTION_NAMES) == SESSION_ACTION_KINDS);
 
 struct NamedPhoto {
@@ -152,6 +152,25 @@ class Session {
   bool exportPdfAction(std::string& what);
   void closePanelAction(std::string& what);
   void keyAction(std::string& what);
+  bool historyAction(bool back, std::string& what);
+
+  // The history's rules: an undo gives back the picture before the step, a redo the step's.
+  using Picture = std::vector<uint32_t>;
+  // The preview of the engine as it is, drawn as the shell last drew it, without the markers a
+  // press or the pen / gum toggle leaves over the canvas.
+  Picture cleanPicture() const;
+  std::optional<std::string> followHistory(SessionAction action, bool acted, bool settled);
+  struct StepPictures {
+    std::optional<Picture> before;
+    std::optional<Picture> after;
+  };
+  // The history's steps from the oldest kept, as the session saw them made.
+  std::vector<StepPictures> _steps;
+  size_t _stepsBase = 0;
+  size_t _stepsAt = 0;
+  size_t _stepsMade = 0;
+  uint64_t _historyResets = 0;
+  std::optional<Picture> _clean;
 
   // memory
   int64_t sampleMemory();

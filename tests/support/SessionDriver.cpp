@@ -178,6 +178,8 @@ SessionAction Session::choose() {
       {SessionAction::Clear, 5},
       {SessionAction::OpenShare, 4},
       {SessionAction::Key, 6},
+      {SessionAction::Undo, 7},
+      {SessionAction::Redo, 4},
   };
   // Over the share panel most presses are for its buttons; the rest go nowhere.
   static constexpr Weighted SHARING[] = {
@@ -241,6 +243,9 @@ bool Session::play(SessionAction action, std::string& what) {
     case SessionAction::Key:
       keyAction(what);
       return true;
+    case SessionAction::Undo:
+    case SessionAction::Redo:
+      return historyAction(action == SessionAction::Undo, what);
   }
   return false;
 }
@@ -315,6 +320,7 @@ SessionReport Session::run() {
       }
       if (!problem) problem = checkStore(settled && _capDue ? GENERATED_SITES_LIMIT : SIZE_MAX);
       if (!problem) problem = checkShell(settled);
+      if (!problem) problem = followHistory(action, acted, settled);
       if (!problem && _options.check) problem = _options.check(*_app);
       if (problem) {
         fail(*problem);

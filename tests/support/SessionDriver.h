@@ -35,8 +35,10 @@ enum class SessionAction {
   ExportPdf,
   ClosePanel,
   Key,
+  Undo,
+  Redo,
 };
-inline constexpr size_t SESSION_ACTION_KINDS = 19;
+inline constexpr size_t SESSION_ACTION_KINDS = 21;
 const char* sessionActionName(SessionAction action);
 
 struct SessionOptions {

@@ -38,6 +38,9 @@ class VexelonTestAccess {
   explicit VexelonTestAccess(Vexelon& v) : _v(v) {}
 
   int touchDelay() const { return _v._touchDelay; }
+  // What the last preview was drawn with.
+  RenderQuality previewQuality() const { return _v._previewQuality; }
+  const Random::State& renderRandom() const { return _v._renderRandom; }
   int delayedFuncDelay() const { return _v._delayedFuncDelay; }
   int clearConfirmTimeOut() const { return _v._clearConfirmTimeOut; }
   int uiInited() const { return _v._uiInited; }

@@ -31,20 +31,35 @@ uint64_t entropy() {
   }
 }
 
-}  // namespace
-
-double Random::next() {
+Source& seededSource() {
   Source& s = source();
   if (!s.seeded) {
     s.engine.seed(entropy());
     s.seeded = true;
   }
+  return s;
+}
+
+}  // namespace
+
+double Random::next() {
+  Source& s = seededSource();
   return static_cast<double>(s.engine() >> 11) * UNIT;
 }
 
 void Random::seed(uint64_t seed) {
   Source& s = source();
   s.engine.seed(seed);
+  s.seeded = true;
+}
+
+Random::State Random::state() {
+  return seededSource().engine;
+}
+
+void Random::restore(const State& state) {
+  Source& s = source();
+  s.engine = state;
   s.seeded = true;
 }
 

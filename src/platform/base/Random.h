@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 namespace vexelon {
 
@@ -10,6 +11,10 @@ class Random {
  public:
   static double next();
   static void seed(uint64_t seed);
+  // Where the source is now: restored, it draws the same numbers again from here.
+  using State = std::mt19937_64;
+  static State state();
+  static void restore(const State& state);
 };
 
 }  // namespace vexelon

@@ -135,11 +135,50 @@ void TransformGestureRecognizer::end(double x, double y) {
 }
 
 void TransformGestureRecognizer::touch(int64_t id, double x, double y, TouchPhase phase) {
+  track(id, x, y, phase);
+  followTap(id, x, y, phase);
+}
+
+void TransformGestureRecognizer::followTap(int64_t id, double x, double y, TouchPhase phase) {
+  const auto it = std::find_if(_tapFingers.begin(), _tapFingers.end(),
+                               [id](const TapFinger& f) { return f.id == id; });
+  const bool listed = it != _tapFingers.end();
+  const bool isFinite = finite(x, y);
+  const bool strayed = listed && isFinite && std::hypot(x - it->downX, y - it->downY) > _slop;
+  switch (phase) {
+    case TouchPhase::Down:
+      if (listed || !isFinite) break;
+      if (_tapFingers.empty()) {
+        _tapMost = 0;
+        _tapSpoiled = _panning;
+      }
+      _tapFingers.push_back({id, x, y});
+      _tapMost = std::max(_tapMost, static_cast<int>(_tapFingers.size()));
+      break;
+    case TouchPhase::Move:
+      if (strayed) _tapSpoiled = true;
+      break;
+    case TouchPhase::Up:
+    case TouchPhase::Cancel:
+      if (!listed) return;
+      if (strayed || phase == TouchPhase::Cancel) _tapSpoiled = true;
+      _tapFingers.erase(it);
+      break;
+  }
+  // A gesture that began was a pan or a pinch, not a tap.
+  if (_began) _tapSpoiled = true;
+  if ((phase == TouchPhase::Up || phase == TouchPhase::Cancel) && _tapFingers.empty() &&
+      !_tapSpoiled && _tapMost >= 2 && onTap) {
+    onTap(_tapMost);
+  }
+}
+
+void TransformGestureRecognizer::track(int64_t id, double x, double y, TouchPhase phase) {
   const int index = find(id);
   const bool isFinite = finite(x, y);
   switch (phase) {
     case TouchPhase::Down: {
-      if (index >= 0) return touch(id, x, y, TouchPhase::Move);
+      if (index >= 0) return track(id, x, y, TouchPhase::Move);
       if (!isFinite || _panning || _count == 2) return;
       _touches[static_cast<size_t>(_count++)] = Touch{id, x, y, x, y};
       if (_began) {

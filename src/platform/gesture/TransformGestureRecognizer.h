@@ -48,6 +48,9 @@ namespace vexelon {
 // - pan (right or middle drag) counts as two touches while held: began after the slop, changed
 //   with the pointer's offsets (scale 1), ended (count 0) on Up or Cancel. A pan and fingers
 //   exclude each other: whichever started first wins until it ends.
+// Taps of several fingers: every finger down is counted, tracked or not. When the last one lifts
+// and no finger strayed beyond the slop, no gesture began and none was cancelled, onTap reports
+// how many fingers were down at once, if that was two or more. A tap takes no time limit.
 // Non-finite positions are ignored on Down and Move; on Up and Cancel the last known position is
 // used, so a lift is never lost.
 class TransformGestureRecognizer {
@@ -60,6 +63,7 @@ class TransformGestureRecognizer {
   double slopPixels() const { return _slop; }
 
   std::function<void(const TransformGestureEvent&)> onBegan, onChanged, onEnded;
+  std::function<void(int fingers)> onTap;
 
   // Raw fingers, in stage pixels. At most two are tracked (the first two down).
   void touch(int64_t id, double x, double y, TouchPhase phase);
@@ -73,6 +77,8 @@ class TransformGestureRecognizer {
 
   int touchesCount() const;  // touches tracked now
   bool began() const { return _began; }
+  // Fingers are down that would make a tap of several fingers if they lifted now.
+  bool tapOfSeveralFingers() const { return !_tapFingers.empty() && _tapMost >= 2 && !_tapSpoiled; }
 
   static constexpr double WHEEL_STEP_FACTOR = 1.1;
   // From 0.5 to 4 is 22 steps of 1.1; more in one event is a runaway device, not a request.
@@ -85,6 +91,13 @@ class TransformGestureRecognizer {
     double downX = 0, downY = 0;
   };
 
+  struct TapFinger {
+    int64_t id = 0;
+    double downX = 0, downY = 0;
+  };
+
+  void track(int64_t id, double x, double y, TouchPhase phase);
+  void followTap(int64_t id, double x, double y, TouchPhase phase);
   int find(int64_t id) const;
   void centroid(double& x, double& y) const;
   double distance() const;
@@ -109,6 +122,10 @@ class TransformGestureRecognizer {
   double _lastX = 0, _lastY = 0, _lastDistance = 0;
   // Overrides touchesCount() while a wheel or pinch step is being reported.
   int _reportedCount = -1;
+  // Every finger down now, for telling taps of several fingers.
+  std::vector<TapFinger> _tapFingers;
+  int _tapMost = 0;
+  bool _tapSpoiled = false;
 };
 
 }  // namespace vexelon

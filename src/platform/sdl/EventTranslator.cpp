@@ -182,7 +182,10 @@ void EventTranslator::key(const SDL_Event& e, bool down) {
     if (down && e.key.repeat == 0) _window.toggleFullScreen();
     return;
   }
-  if (_window.onKey) _window.onKey({k.sym, SDL_GetKeyName(k.sym), down, e.key.repeat != 0});
+  if (_window.onKey) {
+    _window.onKey({k.sym, SDL_GetKeyName(k.sym), down, e.key.repeat != 0, (k.mod & KMOD_CTRL) != 0,
+                   (k.mod & KMOD_SHIFT) != 0, (k.mod & KMOD_ALT) != 0});
+  }
 }
 
 }  // namespace vexelon

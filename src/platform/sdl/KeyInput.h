@@ -13,6 +13,10 @@ struct KeyInput {
   bool down = true;
   // Down again because the key is held.
   bool repeat = false;
+  // Held with it: either Control, either Shift, either Alt.
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
 };
 
 }  // namespace vexelon

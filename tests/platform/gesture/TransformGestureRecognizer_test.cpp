@@ -305,3 +305,83 @@ TEST(TransformGestureDesktop, APanDragCountsAsTwoTouchesAndExcludesFingers) {
 
 }  // namespace
 }  // namespace vexelon
+
+namespace vexelon {
+namespace {
+
+// Fingers down and up again in place (or strayed), and the tap it makes: the count of fingers
+// down together, or none.
+TEST(TransformGestureTaps, SeveralFingersLiftedInPlaceAreATapOfThatMany) {
+  struct Touch {
+    int64_t id;
+    double x, y;
+    TouchPhase phase;
+  };
+  const struct {
+    const char* name;
+    std::vector<Touch> touches;
+    std::vector<int> taps;
+  } cases[] = {
+      {"one finger", {{1, 10, 10, P::Down}, {1, 10, 10, P::Up}}, {}},
+      {"two, first lifted first",
+       {{1, 10, 10, P::Down}, {2, 50, 10, P::Down}, {1, 10, 10, P::Up}, {2, 50, 10, P::Up}},
+       {2}},
+      {"two, second lifted first, a jitter within the slop",
+       {{1, 10, 10, P::Down},
+        {2, 50, 10, P::Down},
+        {2, 51, 11, P::Move},
+        {2, 51, 11, P::Up},
+        {1, 10, 10, P::Up}},
+       {2}},
+      {"three, the third untracked",
+       {{1, 10, 10, P::Down},
+        {2, 50, 10, P::Down},
+        {3, 90, 10, P::Down},
+        {1, 10, 10, P::Up},
+        {3, 90, 10, P::Up},
+        {2, 50, 10, P::Up}},
+       {3}},
+      {"two that pinch",
+       {{1, 10, 10, P::Down},
+        {2, 50, 10, P::Down},
+        {2, 80, 10, P::Move},
+        {1, 10, 10, P::Up},
+        {2, 80, 10, P::Up}},
+       {}},
+      {"an untracked third that strays",
+       {{1, 10, 10, P::Down},
+        {2, 50, 10, P::Down},
+        {3, 90, 10, P::Down},
+        {3, 140, 10, P::Move},
+        {1, 10, 10, P::Up},
+        {2, 50, 10, P::Up},
+        {3, 140, 10, P::Up}},
+       {}},
+      {"cancelled",
+       {{1, 10, 10, P::Down}, {2, 50, 10, P::Down}, {1, 10, 10, P::Cancel}, {2, 50, 10, P::Up}},
+       {}},
+      {"two taps one after the other",
+       {{1, 10, 10, P::Down},
+        {2, 50, 10, P::Down},
+        {1, 10, 10, P::Up},
+        {2, 50, 10, P::Up},
+        {1, 10, 10, P::Down},
+        {2, 50, 10, P::Down},
+        {3, 90, 10, P::Down},
+        {2, 50, 10, P::Up},
+        {1, 10, 10, P::Up},
+        {3, 90, 10, P::Up}},
+       {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder r;
+    std::vector<int> taps;
+    r.g.onTap = [&](int fingers) { taps.push_back(fingers); };
+    for (const Touch& t : c.touches) r.g.touch(t.id, t.x, t.y, t.phase);
+    EXPECT_EQ(taps, c.taps);
+  }
+}
+
+}  // namespace
+}  // namespace vexelon

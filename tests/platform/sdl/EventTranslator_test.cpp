@@ -52,12 +52,14 @@ void pushFinger(Uint32 type, SDL_FingerID finger, float fx, float fy) {
   push(e);
 }
 
-void pushKey(bool down, SDL_Keycode sym, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
+void pushKey(bool down, SDL_Keycode sym, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN,
+             Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = sym;
   e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
   push(e);
 }
 
@@ -258,6 +260,29 @@ TEST_F(WindowInput, APressIsHeldForTheFrameItCameInWithEverythingAfterItsRelease
         EXPECT_DOUBLE_EQ(stage->mouseX(), c.downX);
       }
     }
+  }
+}
+
+TEST_F(WindowInput, KeysCarryTheModifiersHeldWithThem) {
+  std::vector<KeyInput> keys;
+  window->onKey = [&](const KeyInput& k) { keys.push_back(k); };
+  const struct {
+    Uint16 mod;
+    bool ctrl, shift, alt;
+  } cases[] = {{KMOD_NONE, false, false, false},
+               {KMOD_LCTRL, true, false, false},
+               {KMOD_RCTRL | KMOD_LSHIFT, true, true, false},
+               {KMOD_RSHIFT | KMOD_CAPS, false, true, false},
+               {KMOD_LALT | KMOD_NUM, false, false, true}};
+  for (const auto& c : cases) pushKey(true, SDLK_z, SDL_SCANCODE_Z, c.mod);
+  window->processEvents();
+  ASSERT_EQ(keys.size(), std::size(cases));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(keys[i].name, "Z");
+    EXPECT_EQ(keys[i].ctrl, cases[i].ctrl);
+    EXPECT_EQ(keys[i].shift, cases[i].shift);
+    EXPECT_EQ(keys[i].alt, cases[i].alt);
   }
 }
 
