@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/Dizor.h"
 #include "platform/raster/ImageEncoder.h"
@@ -31,6 +32,28 @@ void captureArtwork(const Dizor& dizor, int screenWidth, int screenHeight, Proje
   project.densitySaved = positions(dizor.originalSites());
   project.mustSaveSitesBeforeChangingDensity = dizor.mustSaveSitesBeforeChangingDensity();
   project.boundsType = dizor.boundsType;
+}
+
+Status restoreArtwork(Dizor& dizor, const ProjectFile& project) {
+  if (dizor.w() != project.pictureWidth || dizor.h() != project.pictureHeight) {
+    return makeError("its photo fills " + std::to_string(dizor.w()) + " x " +
+                     std::to_string(dizor.h()) + " pixels on its screen, not the " +
+                     std::to_string(project.pictureWidth) + " x " +
+                     std::to_string(project.pictureHeight) + " the project was made on");
+  }
+  // The sites placed as a hand or a generator places them stamp the engine's layers; the saved
+  // set, which the store need not hold, goes in beside them.
+  dizor.clearSites();
+  dizor.boundsType = project.boundsType;
+  for (const auto& [x, y] : project.sites) dizor.addSite(x, y);
+  ArtworkState state = dizor.captureArtwork();
+  state.originalSites.clear();
+  state.originalSites.reserve(project.densitySaved.size());
+  for (const auto& [x, y] : project.densitySaved) {
+    state.originalSites.push_back({dizor.colorBuff()[static_cast<size_t>(y) * dizor.w() + x], x, y});
+  }
+  state.mustSaveSitesBeforeChangingDensity = project.mustSaveSitesBeforeChangingDensity;
+  return dizor.restoreArtwork(state);
 }
 
 Result<std::vector<uint8_t>> projectPreview(const BitmapData& picture) {

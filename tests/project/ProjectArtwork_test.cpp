@@ -6,6 +6,7 @@
 #include "platform/base/Random.h"
 #include "platform/raster/ImageDecoder.h"
 #include "support/EngineFixture.h"
+#include "support/TriangleDigest.h"
 
 namespace vexelon {
 namespace {
@@ -34,6 +35,40 @@ TEST(ProjectArtwork, TheEnginesSitesAndSavedSetAreTakenInStoreOrder) {
   }
   EXPECT_EQ(p.densitySaved.back(),
             std::make_pair(d.originalSites().back()->x, d.originalSites().back()->y));
+}
+
+TEST(ProjectArtwork, ARestoredProjectTriangulatesAndThinsAsTheEngineItWasTakenFrom) {
+  Dizor a;
+  testing::eatAtScaleOne(a, testing::positionPicture(120, 90));
+  Random::seed(5);
+  a.addBounds();
+  a.generatorCompositionRandom(300);
+  a.triangulize();
+  a.capSitesSaveOriginal(0.6);
+  ProjectFile p;
+  captureArtwork(a, 120, 90, p);
+
+  Dizor b;
+  testing::eatAtScaleOne(b, testing::positionPicture(120, 90));
+  b.addSite(1, 1);  // whatever was there goes
+  ASSERT_TRUE(restoreArtwork(b, p).ok());
+  a.triangulize();
+  b.triangulize();
+  EXPECT_EQ(testing::triangleDigest(b.triangles()), testing::triangleDigest(a.triangles()));
+  EXPECT_EQ(b.mustSaveSitesBeforeChangingDensity(), a.mustSaveSitesBeforeChangingDensity());
+  // The next density step thins the same saved set in both.
+  ASSERT_EQ(a.mustSaveSitesBeforeChangingDensity(), 0);
+  a.capSitesSaveOriginal(0.3);
+  b.capSitesSaveOriginal(0.3);
+  a.triangulize();
+  b.triangulize();
+  EXPECT_EQ(testing::triangleDigest(b.triangles()), testing::triangleDigest(a.triangles()));
+
+  Dizor other;
+  testing::eatAtScaleOne(other, testing::positionPicture(100, 90));
+  other.addSite(3, 3);
+  EXPECT_FALSE(restoreArtwork(other, p).ok());
+  EXPECT_EQ(other.numSites(), 1U);
 }
 
 TEST(ProjectArtwork, ThePreviewIsAJpegAtMostHalfAKilopixelASide) {
