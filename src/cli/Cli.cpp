@@ -290,6 +290,9 @@ int run(int argc, char** argv, const AppRunner& runApp) {
                         "a folder under the export counter's name, or to a FILE.zip");
   renderCmd->add_option("--svg", render.svg,
                         "Export the same vectors as an SVG picture of the photo's size");
+  renderCmd->add_option("--save-project", render.saveProject,
+                        "Also write the work as a FILE.vexelon project, to finish it in the app; "
+                        "a project given as the photo brings its own sites, screen and style");
 
   CLI::App* counterCmd = app.add_subcommand(
       "export-counter", "Print the number of the last PDF export (0 before the first)");
@@ -335,6 +338,10 @@ int run(int argc, char** argv, const AppRunner& runApp) {
   }
   if (renderCmd->parsed()) {
     render.screen = *parseScreenSize(renderScreen);
+    render.sourceGiven = renderFrom.given() || renderFrom.modifiersGiven();
+    render.screenGiven = renderCmd->get_option("--screen")->count() > 0;
+    render.styleGiven =
+        renderCmd->get_option("--style")->count() > 0 || rMix->count() > 0 || rOutline->count() > 0;
     if (renderFrom.given()) {
       render.source = renderFrom.finish();
     } else if (renderFrom.modifiersGiven()) {

@@ -12,6 +12,7 @@
 #include "cli/SiteSource.h"
 #include "engine/Dizor.h"
 #include "platform/base/Result.h"
+#include "project/ProjectFile.h"
 #include "renderers/RenderStyleCatalogue.h"
 
 namespace vexelon::cli {
@@ -70,6 +71,11 @@ struct RenderOptions {
   long batchParent = 0;        // a worker of that batch process
   std::string pdf;  // a folder (the archive takes the export counter's name) or a .zip file
   std::string svg;
+  std::string saveProject;  // a .vexelon file of the photo's work, written at the end
+  // Given on the command line rather than left at their defaults; a project brings its own.
+  bool sourceGiven = false;
+  bool screenGiven = false;
+  bool styleGiven = false;
 };
 int runRender(const RenderOptions& options);
 
@@ -110,6 +116,17 @@ struct EatenPhoto {
 };
 // Errors name the file; "-" is standard input.
 Result<EatenPhoto> eatPhotoFile(Dizor& dizor, const std::string& path, ScreenSize screen);
+
+// A project's photo eaten at the project's screen size and its artwork put back; errors name
+// the project.
+Result<EatenPhoto> eatProjectFile(Dizor& dizor, const std::string& path, ProjectFile& project);
+// The work on a photo as a project at `path` (a .vexelon file, written whole or not at all):
+// the photo's file as read, the engine's artwork on that screen, the style as applied, and a
+// preview, which this draws into the engine's screen-size picture.
+Status saveProjectFile(const std::string& path, Dizor& dizor, std::vector<uint8_t> photo,
+                       const std::string& photoName, ScreenSize screen,
+                       const RenderStyleState& state, RenderQuality previewQuality,
+                       const std::optional<SiteSource>& source);
 
 // Writes text to the file (whole or not at all), or to standard output when path is empty or "-".
 Status writeOutput(const std::string& path, std::span<const uint8_t> bytes);

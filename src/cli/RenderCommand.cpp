@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "cli/Batch.h"
@@ -85,9 +86,30 @@ Status checkOptions(const RenderOptions& o) {
   if (o.photos.size() > 1 && o.outDir.empty()) {
     return makeError("several photos need --out-dir DIR");
   }
+  const bool projects = std::any_of(o.photos.begin(), o.photos.end(),
+                                    [](const std::string& p) { return isProjectPath(p); });
+  if (projects && (o.photos.size() > 1 || !o.outDir.empty())) {
+    return makeError("a project (.vexelon) goes alone, with -o, --pdf or --svg");
+  }
+  if (projects && (o.sourceGiven || o.screenGiven)) {
+    return makeError(
+        "a project brings its own sites and screen: --generator, --sites, "
+        "--setting, --border, --density and --screen do not go with it");
+  }
+  if (!o.saveProject.empty()) {
+    if (o.photos.size() > 1 || !o.outDir.empty()) {
+      return makeError("--save-project takes one photo, without --out-dir");
+    }
+    if (std::any_of(o.photos.begin(), o.photos.end(), isStandardStream)) {
+      return makeError("--save-project keeps the photo's file: give a file, not standard input");
+    }
+    if (!isProjectPath(o.saveProject)) {
+      return makeError(o.saveProject + ": the project must end in .vexelon");
+    }
+  }
   if (!o.output.empty() && !o.outDir.empty()) return makeError("give -o or --out-dir, not both");
-  if (o.output.empty() && o.outDir.empty() && !exporting(o)) {
-    return makeError("give -o OUT.png, --out-dir DIR, --pdf DIR or --svg OUT.svg");
+  if (o.output.empty() && o.outDir.empty() && !exporting(o) && o.saveProject.empty()) {
+    return makeError("give -o OUT.png, --out-dir DIR, --pdf DIR, --svg OUT.svg or --save-project");
   }
   if (!o.output.empty()) {
     if (auto f = formatOf(o.output, o.format); !f) return f.error();
@@ -144,19 +166,31 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
                  Existing existing) {
   if (o.seed) Random::seed(*o.seed);
   Dizor dizor;
-  auto eaten = eatPhotoFile(dizor, photoPath, o.screen);
+  // A project brings its photo, screen, sites and style; a photo gets them from the options.
+  std::optional<ProjectFile> project;
+  auto eaten = isProjectPath(photoPath) ? eatProjectFile(dizor, photoPath, project.emplace())
+                                        : eatPhotoFile(dizor, photoPath, o.screen);
   if (!eaten) return eaten.error();
-  if (o.source) {
+  if (o.source && !project) {
     if (Status placed = placeSites(dizor, *o.source, photoPath); !placed) return placed;
   }
   dizor.triangulize();
 
   RenderStyleState state;
-  state.renderStyle = RenderStyleCatalogue::find(o.style).value();
+  const bool ownStyle = project && !o.styleGiven;
+  state.renderStyle = ownStyle ? project->style : RenderStyleCatalogue::find(o.style).value();
   state.renderStylePressed = true;
   int finalRenderDirty = 0;
   RenderStyleOutcome outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
-  if (o.mix) {
+  if (ownStyle) {
+    state.renderMixMod = project->mix;
+    state.renderOutlineMod = project->outline;
+    state.renderMixModPressed = project->modifier == ProjectFile::Modifier::Mix;
+    state.renderOutlineModPressed = project->modifier == ProjectFile::Modifier::Outline;
+    if (project->modifier != ProjectFile::Modifier::None) {
+      outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
+    }
+  } else if (o.mix) {
     state.renderMixMod = *o.mix;
     state.renderMixModPressed = true;
     outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
@@ -165,6 +199,23 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
     state.renderOutlineModPressed = true;
     outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
   }
+  // Written once every picture and export is: its preview draws into the engine's picture.
+  const auto saveProject = [&]() -> Status {
+    if (o.saveProject.empty()) return Ok{};
+    std::vector<uint8_t> photo;
+    if (project) {
+      photo = std::move(project->photo);
+    } else {
+      auto bytes = readFile(photoPath);
+      if (!bytes) return bytes.error();
+      photo = std::move(bytes).value();
+    }
+    const ScreenSize screen =
+        project ? ScreenSize{project->screenWidth, project->screenHeight} : o.screen;
+    return saveProjectFile(o.saveProject, dizor, std::move(photo),
+                           project ? project->photoName : photoPath, screen, state,
+                           outcome.previewQuality, project ? std::nullopt : o.source);
+  };
 
   const double scaleToOriginal = 1 / eaten->scale;
   bool finalRendered = false;
@@ -185,7 +236,7 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
       finalRendered = true;
     }
   }
-  if (!exporting(o)) return Ok{};
+  if (!exporting(o)) return saveProject();
 
   // The export reads the outline widths and effect colours of the full-size render, as the
   // share panel's does; its pixels are not needed.
@@ -196,9 +247,14 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
   if (!o.svg.empty()) {
     if (Status s = writeSvgExport(dizor, width, height, scaleToOriginal, o.svg); !s) return s;
   }
-  if (o.pdf.empty()) return Ok{};
-  return writePdfExport(dizor, width, height, scaleToOriginal, outcome.renderStyleName, state,
-                        o.pdf);
+  if (!o.pdf.empty()) {
+    if (Status s = writePdfExport(dizor, width, height, scaleToOriginal, outcome.renderStyleName,
+                                  state, o.pdf);
+        !s) {
+      return s;
+    }
+  }
+  return saveProject();
 }
 
 // Values go after '=' and the photo after "--", so that none is taken for an option.
