@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace vexelon {
 namespace {
@@ -33,6 +34,9 @@ bool upper(Point e) {
   return e.y > 0 || (e.y == 0 && e.x > 0);
 }
 
+// A corner that turns less than this (in radians, roughly) goes straight on.
+constexpr double STRAIGHT = 1e-9;
+
 size_t tableSize(size_t entries) {
   return std::bit_ceil(std::max<size_t>(2 * entries, 16));
 }
@@ -63,8 +67,10 @@ bool TriangleTiling::build(std::span<const Triangle> run, std::vector<Edge>& edg
     for (int k = 0; k < 3; ++k) {
       const Point from = p[k];
       const Point to = p[(k + 1) % 3];
-      // Walked from top to bottom, an edge that goes up counts negative.
-      const uint64_t sign = from.y <= to.y ? 1U : 0U - uint64_t{1};
+      // Walked from top to bottom (a level one from left to right), an edge that goes the other
+      // way counts negative.
+      const bool down = from.y < to.y || (from.y == to.y && from.x < to.x);
+      const uint64_t sign = down ? 1U : 0U - uint64_t{1};
       size_t at = mix(hashOf(from) + hashOf(to)) & mask;
       for (;;) {
         const uint32_t s = _edgeTable[at];
@@ -87,7 +93,7 @@ bool TriangleTiling::build(std::span<const Triangle> run, std::vector<Edge>& edg
       }
       _sides.push_back({from, to, false});
       _edgeTable[at] = static_cast<uint32_t>(_sides.size());
-      Edge e{from.y <= to.y ? from : to, from.y <= to.y ? to : from, {}};
+      Edge e{down ? from : to, down ? to : from, {}};
       for (int c = 0; c < 2; ++c) e.w.v[c] = sign * lanes[c];
       edges.push_back(e);
       ++counts[t];
@@ -129,9 +135,13 @@ bool TriangleTiling::outlineIsConvex() {
     const Side& after = _sides[_open[next - 1]];
     const Point e0{side.to.x - side.from.x, side.to.y - side.from.y};
     const Point e1{after.to.x - after.from.x, after.to.y - after.from.y};
-    // The triangles turn negative (see build): so must every corner, or go straight on.
+    // The triangles turn negative (see build): so must every corner, or go straight on. Corners
+    // on a side, once turned and scaled, may bend outwards by the rounding of the transform:
+    // what two triangles could both cover there is far less than the coverage's least unit.
     const double turn = cross(e0, e1);
-    if (turn > 0 || (turn == 0 && e0.x * e1.x + e0.y * e1.y <= 0)) return false;
+    const double straight =
+        STRAIGHT * (std::abs(e0.x) + std::abs(e0.y)) * (std::abs(e1.x) + std::abs(e1.y));
+    if (turn > straight || (turn >= -straight && e0.x * e1.x + e0.y * e1.y <= 0)) return false;
     if (upper(e0) && !upper(e1)) ++crossings;
     at = next - 1;
     ++steps;

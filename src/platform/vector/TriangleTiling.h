@@ -26,7 +26,7 @@ class TriangleTiling {
     uint32_t color = 0;            // 0xRRGGBB
   };
   struct Edge {
-    Point a, b;  // a.y <= b.y
+    Point a, b;  // a above b, or left of it on one row
     ScanConverter::Weights w;
   };
 
