@@ -118,12 +118,15 @@ void ScanConverter::line(Point a, Point b) {
 }
 
 void ScanConverter::line(Point a, Point b, const Weights& w) {
-  Weights* acc = _weighted.data();
-  walk(a, b, 1, [acc, &w](size_t at, int32_t units) {
+  uint64_t* acc = &_weighted.data()->v[0];
+  const uint64_t w0 = w.v[0], w1 = w.v[1];
+  walk(a, b, 1, [acc, w0, w1](size_t at, int32_t units) {
     const auto u = static_cast<uint64_t>(int64_t{units});
-    Weights& cell = acc[at];
-    cell.v[0] += u * w.v[0];
-    cell.v[1] += u * w.v[1];
+    // Two multiplications of the integer unit: vector ones would cost more on baseline x86-64.
+    uint64_t m0 = u * w0, m1 = u * w1;
+    asm("" : "+r"(m0), "+r"(m1));
+    acc[2 * at] += m0;
+    acc[2 * at + 1] += m1;
   });
 }
 
