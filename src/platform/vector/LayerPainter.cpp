@@ -21,6 +21,9 @@ namespace {
 constexpr float TILING_SLACK = 1e-4F;
 // A stroke is drawn through tiles of the picture this many columns wide (and a strip high).
 constexpr int64_t STROKE_TILE_COLUMNS = 4096;
+// Fewer triangles in a run (one between two outlines, say) are painted sooner one at a time: a
+// run painted by its edges resolves every pixel it touches at its end, inside or not.
+constexpr size_t MIN_TILED_RUN = 8;
 
 int64_t floorDiv(int64_t a, int64_t b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
@@ -414,7 +417,7 @@ void LayerPlan::tile(const VectorScene& drawing) {
   edges.clear();
   const auto flush = [&] {
     if (_run.empty()) return;
-    if (_tiling.build(_run, edges, _counts)) {
+    if (_run.size() >= MIN_TILED_RUN && _tiling.build(_run, edges, _counts)) {
       for (size_t k = 0; k < _runFills.size(); ++k) {
         tiled[_runFills[k]] = 1;
         edgeStart[_runFills[k] + 1] = _counts[k];

@@ -58,7 +58,7 @@ bool TriangleTiling::build(std::span<const Triangle> run, std::vector<Edge>& edg
     std::array<Point, 3> p = run[t].corners;
     const double turn =
         cross({p[1].x - p[0].x, p[1].y - p[0].y}, {p[2].x - p[0].x, p[2].y - p[0].y});
-    if (!(turn != 0)) return fail();
+    if (!(turn != 0) || !std::isfinite(turn)) return fail();
     // Every triangle the way round that counts positive with a sign of +1 (see ScanConverter).
     if (turn > 0) std::swap(p[1], p[2]);
     const uint32_t rgb = run[t].color;
