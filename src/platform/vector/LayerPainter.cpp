@@ -8,6 +8,10 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/vector/PathFlattening.h"
 
 namespace vexelon {
@@ -17,6 +21,9 @@ namespace {
 constexpr float TILING_SLACK = 1e-4F;
 // A stroke is drawn through tiles of the picture this many columns wide (and a strip high).
 constexpr int64_t STROKE_TILE_COLUMNS = 4096;
+// Fewer triangles in a run (one between two outlines, say) are painted sooner one at a time: a
+// run painted by its edges resolves every pixel it touches at its end, inside or not.
+constexpr size_t MIN_TILED_RUN = 8;
 
 int64_t floorDiv(int64_t a, int64_t b) {
   return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
@@ -105,6 +112,80 @@ bool tryResize(std::vector<T>& v, size_t n, T value) {
     v = {};
     return false;
   }
+}
+
+// The running sums of cells [first, end] into sums (four channels a pixel, unpacked as
+// TriangleTiling::unpack does), clearing the cells; s0 and s1 are the lanes' totals after end.
+void prefixSums(ScanConverter::Weights* cells, int first, int end, int32_t* sums, uint64_t& s0,
+                uint64_t& s1) {
+#if defined(__SSE2__)
+  __m128i run = _mm_setzero_si128();
+  // A lane's high channel is its high half and the one its low channel borrowed if negative.
+  const __m128i highs = _mm_set_epi32(-1, 0, -1, 0);
+  for (int x = first; x <= end; ++x) {
+    auto* cell = reinterpret_cast<__m128i*>(&cells[x]);
+    run = _mm_add_epi64(run, _mm_loadu_si128(cell));
+    _mm_storeu_si128(cell, _mm_setzero_si128());
+    const __m128i borrow = _mm_and_si128(_mm_slli_si128(_mm_srai_epi32(run, 31), 4), highs);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 4 * static_cast<size_t>(x)),
+                     _mm_sub_epi32(run, borrow));
+  }
+  alignas(16) uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), run);
+  s0 = lanes[0];
+  s1 = lanes[1];
+#else
+  s0 = s1 = 0;
+  for (int x = first; x <= end; ++x) {
+    s0 += cells[x].v[0];
+    s1 += cells[x].v[1];
+    cells[x] = {};
+    int32_t* q = sums + 4 * static_cast<size_t>(x);
+    TriangleTiling::unpack(s0, q[0], q[1]);
+    TriangleTiling::unpack(s1, q[2], q[3]);
+  }
+#endif
+}
+
+// Four pixels' sums (red, green, blue, area each) resolved at once when every one is covered
+// whole: its colour is Σ coverage × colour, computed as endTriangleRun computes it. False,
+// writing nothing, when one is not.
+bool wholePixels(const int32_t* sums, uint32_t* out) {
+#if !defined(__SSE2__)
+  (void)sums;
+  (void)out;
+  return false;
+#else
+  const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+  const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4));
+  const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 8));
+  const __m128i s3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 12));
+  // Transposed: one channel of the four pixels in each.
+  const __m128i t0 = _mm_unpacklo_epi32(s0, s1);  // r0 r1 g0 g1
+  const __m128i t1 = _mm_unpacklo_epi32(s2, s3);  // r2 r3 g2 g3
+  const __m128i t2 = _mm_unpackhi_epi32(s0, s1);  // b0 b1 a0 a1
+  const __m128i t3 = _mm_unpackhi_epi32(s2, s3);  // b2 b3 a2 a3
+  const __m128i area = _mm_unpackhi_epi64(t2, t3);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(area, _mm_set1_epi32(ScanConverter::ONE))) != 0xFFFF) {
+    return false;
+  }
+  const __m128d scale = _mm_set1_pd(1.0 / ScanConverter::ONE / 255);
+  const auto levels = [&](__m128i v) {
+    const __m128 lo = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(v), scale));
+    const __m128 hi = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, 0xEE)), scale));
+    __m128 c = _mm_movelh_ps(lo, hi);
+    c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1));
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255)), _mm_set1_ps(0.5F)));
+  };
+  const __m128i red = levels(_mm_unpacklo_epi64(t0, t1));
+  const __m128i green = levels(_mm_unpackhi_epi64(t0, t1));
+  const __m128i blue = levels(_mm_unpacklo_epi64(t2, t3));
+  const __m128i packed = _mm_or_si128(
+      _mm_or_si128(_mm_set1_epi32(static_cast<int>(0xFF000000U)), _mm_slli_epi32(red, 16)),
+      _mm_or_si128(_mm_slli_epi32(green, 8), blue));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+  return true;
+#endif
 }
 
 }  // namespace
@@ -326,6 +407,40 @@ void LayerPlan::make(const VectorScene& drawing, const Matrix& transform) {
     }
     itemRows[i] = {box.y0, box.y1};
   }
+  tile(drawing);
+}
+
+void LayerPlan::tile(const VectorScene& drawing) {
+  const size_t n = drawing.fills.size();
+  tiled.assign(n, 0);
+  edgeStart.assign(n + 1, 0);
+  edges.clear();
+  const auto flush = [&] {
+    if (_run.empty()) return;
+    if (_run.size() >= MIN_TILED_RUN && _tiling.build(_run, edges, _counts)) {
+      for (size_t k = 0; k < _runFills.size(); ++k) {
+        tiled[_runFills[k]] = 1;
+        edgeStart[_runFills[k] + 1] = _counts[k];
+      }
+    }
+    _run.clear();
+    _runFills.clear();
+  };
+  uint32_t openRun = UINT32_MAX;
+  for (size_t i = 0; i < drawing.order.size(); ++i) {
+    const VectorScene::Item& item = drawing.order[i];
+    const bool triangle = item.fill && drawing.fills[item.index].triangle;
+    if (!triangle || runIds[i] != openRun) flush();
+    if (!triangle) {
+      openRun = UINT32_MAX;
+      continue;
+    }
+    openRun = runIds[i];
+    _run.push_back({corners[item.index], drawing.fills[item.index].color});
+    _runFills.push_back(item.index);
+  }
+  flush();
+  for (size_t i = 0; i < n; ++i) edgeStart[i + 1] += edgeStart[i];
 }
 
 void LayerPainter::prepare(const VectorScene& scene, const Matrix& transform,
@@ -474,6 +589,7 @@ Status LayerPainter::ensure(const Rect& strip) {
       !tryResize(_runCover, pixels, 0.0F) || !tryResize(_runColor, pixels * 3, 0.0F) ||
       !tryResize(_slotOf, pixels, 0U) || !tryResize(_slots, pixels, Sums{}) ||
       !tryResize(_slotPixels, pixels, uint64_t{0}) ||
+      !tryResize(_rowSums, static_cast<size_t>(strip.width) * 4, 0) ||
       !tryResize(_layerMin, static_cast<size_t>(strip.height), INT_MAX) ||
       !tryResize(_layerMax, static_cast<size_t>(strip.height), 0) ||
       !tryResize(_runMin, static_cast<size_t>(strip.height), INT_MAX) ||
@@ -672,6 +788,103 @@ void LayerPainter::endTriangleRun() {
   _slotCount = 0;
 }
 
+void LayerPainter::tiledRun(uint32_t index) {
+  _runOpen = true;
+  _tiledOpen = true;
+  // The converter has the strip's window already (see paint) and is left clear by the drain.
+  const TriangleTiling::Edge* e = _plan->edges.data();
+  for (uint32_t k = _plan->edgeStart[index]; k < _plan->edgeStart[index + 1]; ++k) {
+    _converter.line(e[k].a, e[k].b, e[k].w);
+  }
+}
+
+void LayerPainter::endTiledRun() {
+  _tiledOpen = false;
+  constexpr int32_t ONE = ScanConverter::ONE;
+  constexpr int BITS = ScanConverter::ONE_BITS;
+  constexpr double SCALE = 1.0 / ONE;
+  // As in endTriangleRun: less than this is the rounding of the edges' parts, not area.
+  constexpr int32_t NOISE = 16;
+  const int width = _strip.width;
+  uint32_t* const direct = _direct;
+  _converter.drainWeighted([&](int row, int first, int last, ScanConverter::Weights* cells) {
+    uint32_t* d = direct != nullptr ? directRow(row) : nullptr;
+    float* l = direct != nullptr ? nullptr : pixel(0, row);
+    // Σ coverage × colour of the run's triangles, as the sums of endTriangleRun have them.
+    const auto put = [d, l](int x, const int32_t* sum) {
+      const int32_t red = sum[0], green = sum[1], blue = sum[2], area = sum[3];
+      if (area < NOISE) return;
+      if (area == ONE && d != nullptr &&
+          ((static_cast<uint32_t>(red) | static_cast<uint32_t>(green) |
+            static_cast<uint32_t>(blue)) &
+           (ONE - 1)) == 0) {
+        // Tiled by triangles of one colour: that colour as it is.
+        d[x] = 0xFF000000U | static_cast<uint32_t>(red >> BITS & 0xFF) << 16 |
+               static_cast<uint32_t>(green >> BITS & 0xFF) << 8 |
+               static_cast<uint32_t>(blue >> BITS & 0xFF);
+        return;
+      }
+      double covered = area * SCALE;
+      double scale = SCALE / 255;
+      if (covered > 1) {
+        scale /= covered;
+        covered = 1;
+      }
+      const float c[3] = {static_cast<float>(red * scale), static_cast<float>(green * scale),
+                          static_cast<float>(blue * scale)};
+      if (d != nullptr) {
+        if (covered == 1) {
+          // Nothing of what was under shows: keep × under is 0 for every under.
+          d[x] = 0xFF000000U | level(c[0]) << 16 | level(c[1]) << 8 | level(c[2]);
+          return;
+        }
+        const auto keep = static_cast<float>(1 - covered);
+        const uint32_t old = d[x];
+        d[x] = 0xFF000000U | level(c[0] + keep * unit(old, 16)) << 16 |
+               level(c[1] + keep * unit(old, 8)) << 8 | level(c[2] + keep * unit(old, 0));
+      } else {
+        const auto keep = static_cast<float>(1 - covered);
+        float* q = l + 4 * static_cast<size_t>(x);
+        for (int k = 0; k < 3; ++k) q[k] = c[k] + keep * q[k];
+        q[3] = static_cast<float>(covered) + keep * q[3];
+      }
+    };
+    uint64_t s0 = 0, s1 = 0;
+    const int end = std::min(last, width - 1);
+    int32_t sum[4] = {0, 0, 0, 0};
+    if (d == nullptr) {
+      for (int x = first; x <= end; ++x) {
+        s0 += cells[x].v[0];
+        s1 += cells[x].v[1];
+        cells[x] = {};
+        TriangleTiling::unpack(s0, sum[0], sum[1]);
+        TriangleTiling::unpack(s1, sum[2], sum[3]);
+        put(x, sum);
+      }
+    } else {
+      // The sums first, then the pixels a few at a time where nothing of what was under shows.
+      int32_t* sums = _rowSums.data();
+      prefixSums(cells, first, end, sums, s0, s1);
+      int x = first;
+      for (; x + 4 <= end + 1; x += 4) {
+        if (!wholePixels(sums + 4 * static_cast<size_t>(x), d + x)) {
+          for (int k = x; k < x + 4; ++k) put(k, sums + 4 * static_cast<size_t>(k));
+        }
+      }
+      for (; x <= end; ++x) put(x, sums + 4 * static_cast<size_t>(x));
+    }
+    cells[last] = {};  // the scratch cell past the window, if it is that
+    // The run goes on past the window's right side.
+    TriangleTiling::unpack(s0, sum[0], sum[1]);
+    TriangleTiling::unpack(s1, sum[2], sum[3]);
+    const bool on = sum[3] >= NOISE;
+    if (on) {
+      for (int x = end + 1; x < width; ++x) put(x, sum);
+    }
+    if (d == nullptr) touchLayer(row, first, on ? width : end + 1);
+  });
+}
+
 void LayerPainter::fillRun(uint32_t index) {
   const VectorScene::Fill& f = _scene->fills[index];
   if (f.triangle) {
@@ -693,6 +906,10 @@ void LayerPainter::fillOver(const VectorScene::Fill& f) {
 void LayerPainter::endRun() {
   if (!_runOpen) return;
   _runOpen = false;
+  if (_tiledOpen) {
+    endTiledRun();
+    return;
+  }
   if (_trianglesOpen) {
     endTriangleRun();
     return;
@@ -813,7 +1030,12 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
       // the picture must not depend on where it is cut.
       if (_runOpen && _plan->runIds[_stripItems[n]] != _openRun) endRun();
       _openRun = _plan->runIds[_stripItems[n]];
-      if (visible(_plan->fillBoxes[item.index])) fillRun(item.index);
+      if (_plan->tiled[item.index] != 0) {
+        // Its shared edges carry its neighbours' colours too: walked wherever they lie.
+        tiledRun(item.index);
+      } else if (visible(_plan->fillBoxes[item.index])) {
+        fillRun(item.index);
+      }
     } else {
       endRun();
       if ((f.gradient || f.alpha > 0) && visible(_plan->fillBoxes[item.index])) fillOver(f);

@@ -10,6 +10,7 @@
 #include "platform/vector/Rasterizer.h"
 #include "platform/vector/ScanConverter.h"
 #include "platform/vector/StrokeCoverage.h"
+#include "platform/vector/TriangleTiling.h"
 #include "platform/vector/VectorScene.h"
 
 namespace vexelon {
@@ -29,10 +30,20 @@ struct LayerPlan {
   std::vector<Box> strokeBoxes;
   std::vector<std::pair<float, float>> itemRows;
   std::vector<uint32_t> runIds;  // the run of opaque fills each item belongs to
+  // A run of triangles that tile is painted by its edges alone (see TriangleTiling): the fills
+  // of such runs are marked, and fill i's edges are edges[edgeStart[i], edgeStart[i + 1]).
+  std::vector<uint8_t> tiled;
+  std::vector<uint32_t> edgeStart;
+  std::vector<TriangleTiling::Edge> edges;
 
   void make(const VectorScene& drawing, const Matrix& transform);
 
  private:
+  void tile(const VectorScene& drawing);
+
+  TriangleTiling _tiling;
+  std::vector<TriangleTiling::Triangle> _run;
+  std::vector<uint32_t> _runFills, _counts;
   Box fillBox(const VectorScene& scene, const VectorScene::Fill& f) const;
   Box strokeBox(const VectorScene& scene, const VectorScene::Stroke& st) const;
 };
@@ -85,6 +96,8 @@ class LayerPainter {
   void fillRun(uint32_t index);
   void triangleRun(const VectorScene::Fill& f, const std::array<Point, 3>& corners);
   void endTriangleRun();
+  void tiledRun(uint32_t index);
+  void endTiledRun();
   void endRun();
   void stroke(const VectorScene::Stroke& st, const Box& box);
   void polygonEdges(const std::vector<Point>& pts);
@@ -120,6 +133,8 @@ class LayerPainter {
   std::vector<uint64_t> _slotPixels;  // row << 32 | column of each slot
   size_t _slotCount = 0;
   bool _trianglesOpen = false;
+  bool _tiledOpen = false;
+  std::vector<int32_t> _rowSums;  // a row's four sums per pixel, while a tiled run ends
   std::vector<int> _layerMin, _layerMax, _runMin, _runMax;
   bool _runOpen = false;
   uint32_t* _direct = nullptr;

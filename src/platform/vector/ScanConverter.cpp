@@ -39,8 +39,9 @@ double floorOf(double v) {
 // gains d·G(p + 1), G(t) being the mean over the piece of clamp(t − x, 0, 1); cell p holds the
 // rounded total at p minus the one at p − 1, so the prefix sums are the rounded totals. Cell
 // `width` is scratch past the window. Returns the cells it touched, none when first > last.
-Cells areaPiece(int32_t* acc, double left, double right, double xa, double xb, double dy,
-                int32_t sign) {
+// add(cell, units) lays the units into the cell (with the edge's sign or weights).
+template <typename Add>
+Cells areaPiece(Add&& add, double left, double right, double xa, double xb, double dy) {
   const double d = dy * ScanConverter::ONE;
   const auto full = static_cast<int32_t>(d + 0.5);
   const double xl = std::min(xa, xb);
@@ -48,15 +49,15 @@ Cells areaPiece(int32_t* acc, double left, double right, double xa, double xb, d
   const double lo = floorOf(xl);
   const double hi = floorOf(xr);
   if (hi < left) {
-    acc[0] += sign * full;  // everything left of the window carries into its first pixel
+    add(0, full);  // everything left of the window carries into its first pixel
     return {0, 0};
   }
   if (lo >= right) return {0, -1};
   if (lo == hi) {
     const auto part = static_cast<int32_t>(d * (lo + 1 - 0.5 * (xa + xb)) + 0.5);
     const int cell = toCell(lo - left);
-    acc[cell] += sign * part;
-    acc[cell + 1] += sign * (full - part);
+    add(cell, part);
+    add(cell + 1, full - part);
     return {cell, cell + 1};
   }
   const double inverseSpan = 1 / (xr - xl);
@@ -69,14 +70,14 @@ Cells areaPiece(int32_t* acc, double left, double right, double xa, double xb, d
   for (int c = first; c < last; ++c, t += 1) {
     const double g = integralOfClamp(t - xl) * inverseSpan;
     const auto total = static_cast<int32_t>(d * g + 0.5);
-    acc[c] += sign * (total - prev);
+    add(c, total - prev);
     prev = total;
   }
   const double g = (integralOfClamp(t - xl) - integralOfClamp(t - xr)) * inverseSpan;
   const auto total = static_cast<int32_t>(d * g + 0.5);
-  acc[last] += sign * (total - prev);
+  add(last, total - prev);
   // The cell after the piece completes its height exactly.
-  acc[last + 1] += sign * (full - total);
+  add(last + 1, full - total);
   return {first, last + 1};
 }
 
@@ -91,6 +92,7 @@ Status ScanConverter::reset(const Rect& window, RenderQuality quality) {
   try {
     if (_acc.size() < cells || _stride != stride) {
       _acc.assign(cells, 0);
+      _weighted.assign(cells, Weights{});
       _stride = stride;
     }
     if (_rowMin.size() < static_cast<size_t>(window.height)) {
@@ -100,6 +102,7 @@ Status ScanConverter::reset(const Rect& window, RenderQuality quality) {
     if (_coverage.size() < stride) _coverage.assign(stride, 0);
   } catch (const std::bad_alloc&) {
     _acc = {};
+    _weighted = {};
     _stride = 0;
     return makeError("out of memory for coverage rows " + std::to_string(window.width) +
                      " pixels wide");
@@ -110,8 +113,26 @@ Status ScanConverter::reset(const Rect& window, RenderQuality quality) {
 }
 
 void ScanConverter::line(Point a, Point b) {
+  int32_t* acc = _acc.data();
+  walk(a, b, _sign, [acc](size_t at, int32_t units) { acc[at] += units; });
+}
+
+void ScanConverter::line(Point a, Point b, const Weights& w) {
+  uint64_t* acc = &_weighted.data()->v[0];
+  const uint64_t w0 = w.v[0], w1 = w.v[1];
+  walk(a, b, 1, [acc, w0, w1](size_t at, int32_t units) {
+    const auto u = static_cast<uint64_t>(int64_t{units});
+    // Two multiplications of the integer unit: vector ones would cost more on baseline x86-64.
+    uint64_t m0 = u * w0, m1 = u * w1;
+    asm("" : "+r"(m0), "+r"(m1));
+    acc[2 * at] += m0;
+    acc[2 * at + 1] += m1;
+  });
+}
+
+template <typename Add>
+void ScanConverter::walk(Point a, Point b, int32_t sign, Add&& add) {
   if (!(a.y != b.y)) return;  // horizontal edges cover nothing
-  int32_t sign = _sign;
   // Both shapes sharing an edge walk it the same way round, so their parts cancel exactly.
   if (a.y > b.y) {
     std::swap(a, b);
@@ -133,7 +154,7 @@ void ScanConverter::line(Point a, Point b) {
       const double cell = std::ceil(xc - 0.5) - _window.x;
       if (cell >= _window.width) continue;
       const int c = cell < 0 ? 0 : toCell(cell);
-      _acc[static_cast<size_t>(r - _window.y) * _stride + c] += sign * ONE;
+      add(static_cast<size_t>(r - _window.y) * _stride + c, sign * ONE);
       track(r - _window.y, c, c);
     }
     return;
@@ -142,19 +163,20 @@ void ScanConverter::line(Point a, Point b) {
   const int end = toCell(std::ceil(bottom));
   const double left = _window.x;
   const double right = left + _window.width;
-  int32_t* acc = &_acc[static_cast<size_t>(first - _window.y) * _stride];
+  size_t row = static_cast<size_t>(first - _window.y) * _stride;
   const double y0 = std::max(a.y, static_cast<double>(first));
   // Each row starts where the one above ended.
   double xa = y0 == a.y ? a.x : a.x + (y0 - a.y) * slope;
   double ya = y0;
-  for (int r = first; r < end; ++r, acc += _stride) {
+  for (int r = first; r < end; ++r, row += _stride) {
     const double yb = std::min(b.y, static_cast<double>(r + 1));
     const double xb = yb == b.y ? b.x : a.x + (yb - a.y) * slope;
-    const Cells c = areaPiece(acc, left, right, xa, xb, yb - ya, sign);
+    const auto put = [&](int cell, int32_t units) { add(row + cell, sign * units); };
+    const Cells c = areaPiece(put, left, right, xa, xb, yb - ya);
     if (c.first <= c.last) {
-      const int row = r - _window.y;
-      _rowMin[row] = std::min(_rowMin[row], c.first);
-      _rowMax[row] = std::max(_rowMax[row], c.last);
+      const int rr = r - _window.y;
+      _rowMin[rr] = std::min(_rowMin[rr], c.first);
+      _rowMax[rr] = std::max(_rowMax[rr], c.last);
     }
     xa = xb;
     ya = yb;

@@ -32,6 +32,12 @@ class ScanConverter {
   void setSign(int32_t sign) { _sign = sign; }
   // An edge in picture pixels; coordinates must be finite.
   void line(Point a, Point b);
+  // Two sums of cells kept apart from the shape's: each cell the edge adds to gains its units
+  // times w (as the edge is given, top to bottom or not), modulo 2^64. Read by drainWeighted.
+  struct Weights {
+    uint64_t v[2];
+  };
+  void line(Point a, Point b, const Weights& w);
   // Hands the covered rows to the sink (picture pixels), clearing the cells for the next shape.
   void sweep(FillRule rule, CoverageSink& sink);
   // Hands each touched row's cells (before the prefix sum) to fn(row, first, last, cells), rows
@@ -50,9 +56,26 @@ class ScanConverter {
     _rowLo = INT_MAX;
     _rowHi = -1;
   }
+  // drain for the weighted cells: fn(row, first, last, cells), which it leaves 0 as it reads.
+  template <typename F>
+  void drainWeighted(F&& fn) {
+    for (int r = _rowLo; r <= _rowHi; ++r) {
+      const int c0 = _rowMin[r];
+      const int c1 = _rowMax[r];
+      if (c0 > c1) continue;
+      fn(r, c0, c1, &_weighted[static_cast<size_t>(r) * _stride]);
+      _rowMin[r] = INT_MAX;
+      _rowMax[r] = -1;
+    }
+    _rowLo = INT_MAX;
+    _rowHi = -1;
+  }
   const Rect& window() const { return _window; }
 
  private:
+  // The edge's parts in the window: add(cell index, units with the sign).
+  template <typename Add>
+  void walk(Point a, Point b, int32_t sign, Add&& add);
   void track(int row, int first, int last) {
     _rowMin[row] = std::min(_rowMin[row], first);
     _rowMax[row] = std::max(_rowMax[row], last);
@@ -65,6 +88,7 @@ class ScanConverter {
   int32_t _sign = 1;
   size_t _stride = 0;
   std::vector<int32_t> _acc;
+  std::vector<Weights> _weighted;
   std::vector<int> _rowMin, _rowMax;
   int _rowLo = 0, _rowHi = -1;
   std::vector<float> _coverage;
