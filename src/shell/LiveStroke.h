@@ -36,6 +36,8 @@ class LiveStroke {
   // True when it drew.
   bool follow(Dizor& dizor, const std::vector<Dot>& trail, bool gum,
               const std::function<Status()>& render);
+  // Whether a stroke is being followed.
+  bool following() const { return _following; }
   // Whether the picture shown is a stroke's, not the store's.
   bool showing() const { return _showing; }
   // The stroke was released or dropped.

@@ -45,6 +45,8 @@ void Vexelon::stepHistory(bool back) {
   // The same random numbers as the render that first drew this state: the same picture.
   Random::restore(s.random);
   _shareFlow.markDirty();
+  // A stroke under way goes on from the store as it now is.
+  if (_liveStroke.following()) _liveStroke.begin(*_dizor);
   triangulizeAndRender();
   showHistoryControls();
 }
