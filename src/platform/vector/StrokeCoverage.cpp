@@ -27,6 +27,8 @@ constexpr double MAX_RADIUS = 1e7;
 // cairo's default flattening tolerance: the round pen is a polygon this close to its circle.
 constexpr double PEN_TOLERANCE = 0.1;
 constexpr int MAX_PEN_VERTICES = 4096;
+// Pens' vertices kept for the widths to come (a megabyte).
+constexpr size_t MAX_KEPT_PEN_VERTICES = 1 << 16;
 // Accumulation cells held at once: a long stroke over a huge clip is drawn in bands of rows.
 constexpr int MAX_CELLS = 1 << 18;
 // Coverage below this is the running sums' rounding noise (a tenth of a level).
@@ -180,12 +182,24 @@ void StrokeCoverage::cover(std::span<const Point> points, bool closed, const Str
   const double radius = std::min(pen.width / 2, MAX_RADIUS);
   if (radius != _penRadius) {
     _penRadius = radius;
-    const int n = penVertices(radius);
-    _pen.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const double a = 2 * std::numbers::pi * i / n;
-      _pen[static_cast<size_t>(i)] = {radius * std::cos(a), radius * std::sin(a)};
+    // Outlines whose widths follow a colour come in a few hundred widths, drawn by the thousand:
+    // each pen is made once.
+    auto kept = _pens.find(radius);
+    if (kept == _pens.end()) {
+      const int n = penVertices(radius);
+      if (_penVerticesKept + static_cast<size_t>(n) > MAX_KEPT_PEN_VERTICES) {
+        _pens.clear();
+        _penVerticesKept = 0;
+      }
+      std::vector<Point> made(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        made[static_cast<size_t>(i)] = {radius * std::cos(a), radius * std::sin(a)};
+      }
+      _penVerticesKept += made.size();
+      kept = _pens.emplace(radius, std::move(made)).first;
     }
+    _pen = kept->second;
   }
   clean(points, closed);
   if (_points.empty()) return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,8 +117,10 @@ class StrokeCoverage {
   std::vector<int> _rowMin;
   std::vector<int> _rowMax;
   int _stride = 0;
-  std::vector<Point> _pen;  // the polygon that stands for the round pen, about its centre
+  std::span<const Point> _pen;  // the polygon that stands for the round pen, about its centre
   double _penRadius = 0;
+  std::unordered_map<double, std::vector<Point>> _pens;  // by radius
+  size_t _penVerticesKept = 0;
 };
 
 }  // namespace vexelon
