@@ -315,12 +315,14 @@ bool StrokeCoverage::convexOutline(double radius) {
     u = w;
   }
   if (side == 0 || wraps != 1) return false;
-  // The outer side: offset lines joined by the pen's arcs, as a separate run's outline.
+  // The outer side: offset lines joined by the pen's arcs, as a separate run's outline. Its
+  // normals go round once, and the pen's vertices with them.
   std::vector<Point>& outer = _loop;
   outer.clear();
   u = _directions[n - 1];
+  int sector = -1;
   for (size_t v = 0; v < n; ++v) {
-    corner(_points[v], u, _directions[v], -side, radius, outer);
+    corner(_points[v], u, _directions[v], -side, radius, outer, &sector);
     u = _directions[v];
   }
   bool empty = false;
@@ -688,7 +690,7 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
 // and dot products, without atan2: a pen vertex closer to an end than EPS is left out, a margin
 // far wider than their rounding, so either way of measuring takes the same vertices.
 bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
-                         std::vector<Point>& out) const {
+                         std::vector<Point>& out, int* sector) const {
   constexpr double EPS = 1e-9;
   // Half a circle and this much more is still half a circle.
   constexpr double OVER = 1e-6;
@@ -703,10 +705,16 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
   const auto at = [&](int j) { return _pen[static_cast<size_t>(j)]; };
   const auto after = [&](int j) { return j + 1 == n ? 0 : j + 1; };
   const auto before = [&](int j) { return j == 0 ? n - 1 : j - 1; };
-  // The pen's sector holding f: vertex k at or before it, the next after it. A rough angle finds
-  // it within a vertex or two, the cross products exactly.
-  int k = static_cast<int>(std::floor(roughAngle(f) * n / (2 * std::numbers::pi)));
-  k = ((k % n) + n) % n;
+  // The pen's sector holding f: vertex k at or before it, the next after it. A rough angle, or
+  // the sector where the arc before ended, finds it within a vertex or two, the cross products
+  // exactly (from any start: they move k to the one vertex whose successor turns past f).
+  int k = 0;
+  if (sector != nullptr && *sector >= 0) {
+    k = *sector;
+  } else {
+    k = static_cast<int>(std::floor(roughAngle(f) * n / (2 * std::numbers::pi)));
+    k = ((k % n) + n) % n;
+  }
   for (int g = 0; g < n && cross(at(k), f) < 0; ++g) k = before(k);
   for (int g = 0; g < n && cross(at(after(k)), f) >= 0; ++g) k = after(k);
   // sin EPS times the radius squared: how far from an end, as a cross product, a vertex must be.
@@ -719,6 +727,7 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
       if (!(dot(v, t) < 0 || cross(v, t) > near)) break;
       out.push_back(add(centre, v));
     }
+    if (sector != nullptr) *sector = before(j);
   } else {
     int j = k;
     if (cross(at(j), f) <= near) j = before(j);
@@ -727,6 +736,7 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
       if (!(dot(v, t) < 0 || cross(t, v) > near)) break;
       out.push_back(add(centre, v));
     }
+    if (sector != nullptr) *sector = j;
   }
   return true;
 }
@@ -735,7 +745,7 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
 // u and w: the meeting point of the two offset lines on the inner side of the turn, the pen's
 // arc on the outer side.
 void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radius,
-                            std::vector<Point>& out) const {
+                            std::vector<Point>& out, int* sector) const {
   const Point nu = mul(normal(u), side * radius);
   const Point nw = mul(normal(w), side * radius);
   const double turn = cross(u, w);
@@ -746,7 +756,7 @@ void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radiu
     out.push_back(add(b, mul(add(nu, nw), 1 / (1 + c))));
   } else {
     out.push_back(add(b, nu));
-    arc(b, add(b, nu), add(b, nw), side < 0, out);
+    arc(b, add(b, nu), add(b, nw), side < 0, out, sector);
     out.push_back(add(b, nw));
   }
 }

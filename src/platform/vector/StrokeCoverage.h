@@ -71,8 +71,11 @@ class StrokeCoverage {
   void build(double radius, bool exact);
   void addPiece(std::span<const Point> polygon, float sign);
   void addFan(Point centre, Point from, Point to, bool increasing, float sign);
-  bool arc(Point centre, Point from, Point to, bool increasing, std::vector<Point>& out) const;
-  void corner(Point b, Point u, Point w, double side, double radius, std::vector<Point>& out) const;
+  // sector, where given: the pen's sector to start from (< 0: none), and then where the arc ended.
+  bool arc(Point centre, Point from, Point to, bool increasing, std::vector<Point>& out,
+           int* sector = nullptr) const;
+  void corner(Point b, Point u, Point w, double side, double radius, std::vector<Point>& out,
+              int* sector = nullptr) const;
   void outline(const Run& run, double radius);
   void addRaw(std::span<const Point> polygon, float factor);
   void addRect(Point a, Point b, double radius);
