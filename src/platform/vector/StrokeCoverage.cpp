@@ -744,7 +744,7 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
 // One side of the stroke (+1 its left, −1 its right) at a corner b between the unit directions
 // u and w: the meeting point of the two offset lines on the inner side of the turn, the pen's
 // arc on the outer side.
-void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radius,
+inline void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radius,
                             std::vector<Point>& out, int* sector) const {
   const Point nu = mul(normal(u), side * radius);
   const Point nw = mul(normal(w), side * radius);
