@@ -289,7 +289,7 @@ bool StrokeCoverage::convexOutline(double radius) {
   if (n < 3) return false;
   _directions.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    const Point d = sub(_points[(k + 1) % n], _points[k]);
+    const Point d = sub(_points[k + 1 == n ? 0 : k + 1], _points[k]);
     const double len = length(d);
     if (len < 1e-6) return false;
     _directions[k] = mul(d, 1 / len);
@@ -349,8 +349,8 @@ bool StrokeCoverage::erode(double side, double radius, bool& empty) {
   if (start.size() != n) return false;
   _links.resize(2 * n);
   for (size_t k = 0; k < n; ++k) {
-    _links[2 * k] = static_cast<uint32_t>((k + n - 1) % n);
-    _links[2 * k + 1] = static_cast<uint32_t>((k + 1) % n);
+    _links[2 * k] = static_cast<uint32_t>(k == 0 ? n - 1 : k - 1);
+    _links[2 * k + 1] = static_cast<uint32_t>(k + 1 == n ? 0 : k + 1);
   }
   const auto turnedRound = [&](uint32_t k) {
     return dot(sub(start[_links[2 * k + 1]], start[k]), _directions[k]) <= 0;
