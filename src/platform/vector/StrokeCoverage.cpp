@@ -689,7 +689,7 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
 // a join so nearly straight that rounding swapped its sides. Angles are compared through cross
 // and dot products, without atan2: a pen vertex closer to an end than EPS is left out, a margin
 // far wider than their rounding, so either way of measuring takes the same vertices.
-bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
+bool StrokeCoverage::arc(const Point& centre, const Point& from, const Point& to, bool increasing,
                          std::vector<Point>& out, int* sector) const {
   constexpr double EPS = 1e-9;
   // Half a circle and this much more is still half a circle.
@@ -744,8 +744,8 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
 // One side of the stroke (+1 its left, −1 its right) at a corner b between the unit directions
 // u and w: the meeting point of the two offset lines on the inner side of the turn, the pen's
 // arc on the outer side.
-inline void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radius,
-                            std::vector<Point>& out, int* sector) const {
+inline void StrokeCoverage::corner(const Point& b, const Point& u, const Point& w, double side,
+                                   double radius, std::vector<Point>& out, int* sector) const {
   const Point nu = mul(normal(u), side * radius);
   const Point nw = mul(normal(w), side * radius);
   const double turn = cross(u, w);

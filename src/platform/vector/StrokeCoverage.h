@@ -72,10 +72,11 @@ class StrokeCoverage {
   void addPiece(std::span<const Point> polygon, float sign);
   void addFan(Point centre, Point from, Point to, bool increasing, float sign);
   // sector, where given: the pen's sector to start from (< 0: none), and then where the arc ended.
-  bool arc(Point centre, Point from, Point to, bool increasing, std::vector<Point>& out,
-           int* sector = nullptr) const;
-  void corner(Point b, Point u, Point w, double side, double radius, std::vector<Point>& out,
-              int* sector = nullptr) const;
+  // The points are taken by reference, none of them in out.
+  bool arc(const Point& centre, const Point& from, const Point& to, bool increasing,
+           std::vector<Point>& out, int* sector = nullptr) const;
+  void corner(const Point& b, const Point& u, const Point& w, double side, double radius,
+              std::vector<Point>& out, int* sector = nullptr) const;
   void outline(const Run& run, double radius);
   void addRaw(std::span<const Point> polygon, float factor);
   void addRect(Point a, Point b, double radius);
