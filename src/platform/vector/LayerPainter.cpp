@@ -77,8 +77,9 @@ struct Paint {
     return p;
   }
 
-  // at()'s τ at pixels x … x + count − 1 of row y, as floats, count at most PIECE: in loops
-  // with no branch, which run several pixels at a time.
+  // τ clamped to [0, 1] at pixels x … x + count − 1 of row y, as floats, count at most PIECE:
+  // in loops with no branch, which run several pixels at a time. A pixel's alpha is then
+  // a = c0[3] + (c1[3] − c0[3])·τ and its premultiplied colour (c0 + (c1 − c0)·τ)·a.
   static constexpr int PIECE = 256;
   void along(int x, int y, int count, float* tau) const {
     double clamped[PIECE];
@@ -89,16 +90,6 @@ struct Paint {
       clamped[i] = t < 1 ? t : 1;
     }
     for (int i = 0; i < count; ++i) tau[i] = static_cast<float>(clamped[i]);
-  }
-
-  // The premultiplied colour at the picture's pixel (x, y).
-  void at(int x, int y, float* out) const {
-    double t = ga * x + gb * y + gc;
-    t = t > 0 ? (t < 1 ? t : 1) : 0;
-    const auto tf = static_cast<float>(t);
-    const float a = c0[3] + (c1[3] - c0[3]) * tf;
-    for (int k = 0; k < 3; ++k) out[k] = (c0[k] + (c1[k] - c0[k]) * tf) * a;
-    out[3] = a;
   }
 };
 
@@ -249,27 +240,67 @@ class LayerPainter::OverSink final : public CoverageSink {
     float c[4] = {_paint.solid[0], _paint.solid[1], _paint.solid[2], _paint.solid[3]};
     if (_p._direct != nullptr) {
       uint32_t* d = _p.directRow(yy) + xx;
-      if (!_paint.gradient) {
-        // Every pixel is mixed and an uncovered one kept by a mask: with no branch, no unsigned
-        // conversion and no conditional float operation (which may trap) in the way, the loop
-        // runs several pixels at a time.
-        for (int i = 0; i < count; ++i) {
-          const float a = coverage[i];
-          const float k = 1 - a * c[3];
-          const uint32_t old = d[i];
-          const uint32_t mixed = 0xFF000000U | toLevel(a * c[0] + k * toUnit(old >> 16)) << 16 |
-                                 toLevel(a * c[1] + k * toUnit(old >> 8)) << 8 |
-                                 toLevel(a * c[2] + k * toUnit(old));
-          const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
-          d[i] = (mixed & on) | (old & ~on);
-        }
-        return;
+      // Every pixel is mixed and an uncovered one kept by a mask: with no branch, no unsigned
+      // conversion and no conditional float operation (which may trap) in the way, the loop
+      // runs several pixels at a time.
+      for (int i = 0; i < count; ++i) {
+        const float a = coverage[i];
+        const float k = 1 - a * c[3];
+        const uint32_t old = d[i];
+        const uint32_t mixed = 0xFF000000U | toLevel(a * c[0] + k * toUnit(old >> 16)) << 16 |
+                               toLevel(a * c[1] + k * toUnit(old >> 8)) << 8 |
+                               toLevel(a * c[2] + k * toUnit(old));
+        const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+        d[i] = (mixed & on) | (old & ~on);
       }
-      // As above, each pixel's colour worked out as at() does, a piece of the row at a time.
-      const Paint& g = _paint;
-      const float step[4] = {g.c1[0] - g.c0[0], g.c1[1] - g.c0[1], g.c1[2] - g.c0[2],
-                             g.c1[3] - g.c0[3]};
-      float tau[Paint::PIECE];
+      return;
+    }
+    float* l = _p.pixel(xx, yy);
+    for (int i = 0; i < count; ++i, l += 4) {
+      const float a = coverage[i];
+      const float k = 1 - a * c[3];
+      const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+      for (int j = 0; j < 4; ++j) {
+        const auto mixed = std::bit_cast<uint32_t>(a * c[j] + k * l[j]);
+        l[j] = std::bit_cast<float>((mixed & on) | (std::bit_cast<uint32_t>(l[j]) & ~on));
+      }
+    }
+    _p.touchLayer(yy, xx, xx + count);
+  }
+
+  // unit() and level() through signed conversions, which vector units have, level's clamp
+  // taken on the integer (the same result for every v, NaN aside, and none comes here).
+  static float toUnit(uint32_t v) {
+    return static_cast<float>(static_cast<int>(v & 0xFF)) * (1.0F / 255);
+  }
+  static uint32_t toLevel(float v) {
+    const int l = static_cast<int>(v * 255 + 0.5F);
+    return static_cast<uint32_t>(l < 0 ? 0 : (l > 255 ? 255 : l));
+  }
+
+ private:
+  LayerPainter& _p;
+  const Paint& _paint;
+};
+
+// Lays coverage × a gradient's colours over the layer as OverSink does, a piece of the row at a
+// time.
+class LayerPainter::GradientSink final : public CoverageSink {
+ public:
+  GradientSink(LayerPainter& p, const Paint& paint)
+      : _p(p),
+        _g(paint),
+        _step{paint.c1[0] - paint.c0[0], paint.c1[1] - paint.c0[1], paint.c1[2] - paint.c0[2],
+              paint.c1[3] - paint.c0[3]} {}
+
+  void row(int y, int x, int count, const float* coverage) override {
+    const int yy = y - _p._strip.y;
+    const int xx = x - _p._strip.x;
+    const Paint& g = _g;
+    const float* step = _step;
+    float tau[Paint::PIECE];
+    if (_p._direct != nullptr) {
+      uint32_t* d = _p.directRow(yy) + xx;
       for (int from = 0; from < count; from += Paint::PIECE) {
         const int n = std::min(count - from, Paint::PIECE);
         g.along(x + from, y, n, tau);
@@ -283,9 +314,13 @@ class LayerPainter::OverSink final : public CoverageSink {
           const uint32_t old = out[i];
           const uint32_t mixed =
               0xFF000000U |
-              toLevel(a * ((g.c0[0] + step[0] * t) * alpha) + k * toUnit(old >> 16)) << 16 |
-              toLevel(a * ((g.c0[1] + step[1] * t) * alpha) + k * toUnit(old >> 8)) << 8 |
-              toLevel(a * ((g.c0[2] + step[2] * t) * alpha) + k * toUnit(old));
+              OverSink::toLevel(a * ((g.c0[0] + step[0] * t) * alpha) +
+                                k * OverSink::toUnit(old >> 16))
+                  << 16 |
+              OverSink::toLevel(a * ((g.c0[1] + step[1] * t) * alpha) +
+                                k * OverSink::toUnit(old >> 8))
+                  << 8 |
+              OverSink::toLevel(a * ((g.c0[2] + step[2] * t) * alpha) + k * OverSink::toUnit(old));
           const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
           out[i] = (mixed & on) | (old & ~on);
         }
@@ -293,23 +328,6 @@ class LayerPainter::OverSink final : public CoverageSink {
       return;
     }
     float* l = _p.pixel(xx, yy);
-    if (!_paint.gradient) {
-      for (int i = 0; i < count; ++i, l += 4) {
-        const float a = coverage[i];
-        const float k = 1 - a * c[3];
-        const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
-        for (int j = 0; j < 4; ++j) {
-          const auto mixed = std::bit_cast<uint32_t>(a * c[j] + k * l[j]);
-          l[j] = std::bit_cast<float>((mixed & on) | (std::bit_cast<uint32_t>(l[j]) & ~on));
-        }
-      }
-      _p.touchLayer(yy, xx, xx + count);
-      return;
-    }
-    const Paint& g = _paint;
-    const float step[4] = {g.c1[0] - g.c0[0], g.c1[1] - g.c0[1], g.c1[2] - g.c0[2],
-                           g.c1[3] - g.c0[3]};
-    float tau[Paint::PIECE];
     for (int from = 0; from < count; from += Paint::PIECE) {
       const int n = std::min(count - from, Paint::PIECE);
       g.along(x + from, y, n, tau);
@@ -331,18 +349,9 @@ class LayerPainter::OverSink final : public CoverageSink {
   }
 
  private:
-  // unit() and level() through signed conversions, which vector units have, level's clamp
-  // taken on the integer (the same result for every v, NaN aside, and none comes here).
-  static float toUnit(uint32_t v) {
-    return static_cast<float>(static_cast<int>(v & 0xFF)) * (1.0F / 255);
-  }
-  static uint32_t toLevel(float v) {
-    const int l = static_cast<int>(v * 255 + 0.5F);
-    return static_cast<uint32_t>(l < 0 ? 0 : (l > 255 ? 255 : l));
-  }
-
   LayerPainter& _p;
-  const Paint& _paint;
+  const Paint& _g;
+  float _step[4];  // c1 − c0
 };
 
 void LayerPlan::make(const VectorScene& drawing, const Matrix& transform) {
@@ -753,7 +762,9 @@ void LayerPainter::fillRun(uint32_t index) {
 void LayerPainter::fillOver(const VectorScene::Fill& f) {
   const Paint paint = f.gradient ? Paint::gradientFill(f.gradientFill, _plan->inverse)
                                  : Paint::solidColor(f.color, f.alpha);
-  OverSink sink(*this, paint);
+  OverSink over(*this, paint);
+  GradientSink shaded(*this, paint);
+  CoverageSink& sink = paint.gradient ? static_cast<CoverageSink&>(shaded) : over;
   if (_keptFill != nullptr && sameShape(*_keptFill, f)) {
     const float* coverage = _keptCoverage.data();
     for (const auto& [y, x, count] : _keptRows) {
@@ -872,10 +883,11 @@ void LayerPainter::stroke(const VectorScene::Stroke& st, const Box& box) {
   const Paint paint = ls.gradient ? Paint::gradientFill(ls.gradientFill, _plan->inverse)
                                   : Paint::solidColor(ls.color, ls.alpha);
   OverSink over(*this, paint);
+  GradientSink shaded(*this, paint);
   // What a stroke covers depends on the rectangle it is clipped to: it is drawn through tiles
   // of a grid fixed in the picture, the strip's rows whole, and only the strip's pixels are
   // kept, so that the picture does not depend on where it is cut.
-  CropSink sink(over, _strip);
+  CropSink sink(paint.gradient ? static_cast<CoverageSink&>(shaded) : over, _strip);
   const int64_t top = floorDiv(_strip.y, _rowsPerStrip) * _rowsPerStrip;
   const double x0 = std::max<double>(std::floor(box.x0), _strip.x);
   const double x1 =

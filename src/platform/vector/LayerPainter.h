@@ -75,6 +75,7 @@ class LayerPainter {
   using Box = LayerPlan::Box;
   class RunSink;
   class OverSink;
+  class GradientSink;
   class CropSink;
   class KeepSink;
 
