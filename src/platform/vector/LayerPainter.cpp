@@ -84,14 +84,19 @@ struct Paint {
     return p;
   }
 
-  // The premultiplied colour at the picture's pixel (x, y).
-  void at(int x, int y, float* out) const {
-    double t = ga * x + gb * y + gc;
-    t = t > 0 ? (t < 1 ? t : 1) : 0;
-    const auto tf = static_cast<float>(t);
-    const float a = c0[3] + (c1[3] - c0[3]) * tf;
-    for (int k = 0; k < 3; ++k) out[k] = (c0[k] + (c1[k] - c0[k]) * tf) * a;
-    out[3] = a;
+  // τ clamped to [0, 1] at pixels x … x + count − 1 of row y, as floats, count at most PIECE:
+  // in loops with no branch, which run several pixels at a time. A pixel's alpha is then
+  // a = c0[3] + (c1[3] − c0[3])·τ and its premultiplied colour (c0 + (c1 − c0)·τ)·a.
+  static constexpr int PIECE = 256;
+  void along(int x, int y, int count, float* tau) const {
+    double clamped[PIECE];
+    const double row = gb * y;
+    for (int i = 0; i < count; ++i) {
+      double t = ga * (x + i) + row + gc;
+      t = t > 0 ? t : 0;
+      clamped[i] = t < 1 ? t : 1;
+    }
+    for (int i = 0; i < count; ++i) tau[i] = static_cast<float>(clamped[i]);
   }
 };
 
@@ -279,6 +284,32 @@ class LayerPainter::CropSink final : public CoverageSink {
   Rect _keep;
 };
 
+// Passes coverage on, and keeps it for a fill of the same shape to come while it stays small.
+class LayerPainter::KeepSink final : public CoverageSink {
+ public:
+  KeepSink(LayerPainter& p, CoverageSink& to) : _p(p), _to(to) {
+    _p._keptRows.clear();
+    _p._keptCoverage.clear();
+  }
+
+  void row(int y, int x, int count, const float* coverage) override {
+    if (kept && _p._keptCoverage.size() + static_cast<size_t>(count) <= MAX_KEPT_COVERAGE) {
+      _p._keptRows.push_back({y, x, count});
+      _p._keptCoverage.insert(_p._keptCoverage.end(), coverage, coverage + count);
+    } else {
+      kept = false;
+    }
+    _to.row(y, x, count, coverage);
+  }
+
+  bool kept = true;
+
+ private:
+  static constexpr size_t MAX_KEPT_COVERAGE = size_t{1} << 16;
+  LayerPainter& _p;
+  CoverageSink& _to;
+};
+
 // Lays coverage × paint over the layer.
 class LayerPainter::OverSink final : public CoverageSink {
  public:
@@ -290,61 +321,34 @@ class LayerPainter::OverSink final : public CoverageSink {
     float c[4] = {_paint.solid[0], _paint.solid[1], _paint.solid[2], _paint.solid[3]};
     if (_p._direct != nullptr) {
       uint32_t* d = _p.directRow(yy) + xx;
-      if (!_paint.gradient) {
-        // Every pixel is mixed and an uncovered one kept by a mask: with no branch, no unsigned
-        // conversion and no conditional float operation (which may trap) in the way, the loop
-        // runs several pixels at a time.
-        for (int i = 0; i < count; ++i) {
-          const float a = coverage[i];
-          const float k = 1 - a * c[3];
-          const uint32_t old = d[i];
-          const uint32_t mixed = 0xFF000000U | toLevel(a * c[0] + k * toUnit(old >> 16)) << 16 |
-                                 toLevel(a * c[1] + k * toUnit(old >> 8)) << 8 |
-                                 toLevel(a * c[2] + k * toUnit(old));
-          const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
-          d[i] = (mixed & on) | (old & ~on);
-        }
-        return;
-      }
+      // Every pixel is mixed and an uncovered one kept by a mask: with no branch, no unsigned
+      // conversion and no conditional float operation (which may trap) in the way, the loop
+      // runs several pixels at a time.
       for (int i = 0; i < count; ++i) {
         const float a = coverage[i];
-        if (a <= 0) continue;
-        _paint.at(x + i, y, c);
         const float k = 1 - a * c[3];
         const uint32_t old = d[i];
-        d[i] = 0xFF000000U | level(a * c[0] + k * unit(old, 16)) << 16 |
-               level(a * c[1] + k * unit(old, 8)) << 8 | level(a * c[2] + k * unit(old, 0));
+        const uint32_t mixed = 0xFF000000U | toLevel(a * c[0] + k * toUnit(old >> 16)) << 16 |
+                               toLevel(a * c[1] + k * toUnit(old >> 8)) << 8 |
+                               toLevel(a * c[2] + k * toUnit(old));
+        const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+        d[i] = (mixed & on) | (old & ~on);
       }
       return;
     }
     float* l = _p.pixel(xx, yy);
-    if (!_paint.gradient) {
-      for (int i = 0; i < count; ++i, l += 4) {
-        const float a = coverage[i];
-        const float k = 1 - a * c[3];
-        const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
-        for (int j = 0; j < 4; ++j) {
-          const auto mixed = std::bit_cast<uint32_t>(a * c[j] + k * l[j]);
-          l[j] = std::bit_cast<float>((mixed & on) | (std::bit_cast<uint32_t>(l[j]) & ~on));
-        }
-      }
-      _p.touchLayer(yy, xx, xx + count);
-      return;
-    }
     for (int i = 0; i < count; ++i, l += 4) {
       const float a = coverage[i];
-      if (a <= 0) continue;
-      _paint.at(x + i, y, c);
       const float k = 1 - a * c[3];
-      l[0] = a * c[0] + k * l[0];
-      l[1] = a * c[1] + k * l[1];
-      l[2] = a * c[2] + k * l[2];
-      l[3] = a * c[3] + k * l[3];
+      const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+      for (int j = 0; j < 4; ++j) {
+        const auto mixed = std::bit_cast<uint32_t>(a * c[j] + k * l[j]);
+        l[j] = std::bit_cast<float>((mixed & on) | (std::bit_cast<uint32_t>(l[j]) & ~on));
+      }
     }
     _p.touchLayer(yy, xx, xx + count);
   }
 
- private:
   // unit() and level() through signed conversions, which vector units have, level's clamp
   // taken on the integer (the same result for every v, NaN aside, and none comes here).
   static float toUnit(uint32_t v) {
@@ -355,8 +359,80 @@ class LayerPainter::OverSink final : public CoverageSink {
     return static_cast<uint32_t>(l < 0 ? 0 : (l > 255 ? 255 : l));
   }
 
+ private:
   LayerPainter& _p;
   const Paint& _paint;
+};
+
+// Lays coverage × a gradient's colours over the layer as OverSink does, a piece of the row at a
+// time.
+class LayerPainter::GradientSink final : public CoverageSink {
+ public:
+  GradientSink(LayerPainter& p, const Paint& paint)
+      : _p(p),
+        _g(paint),
+        _step{paint.c1[0] - paint.c0[0], paint.c1[1] - paint.c0[1], paint.c1[2] - paint.c0[2],
+              paint.c1[3] - paint.c0[3]} {}
+
+  void row(int y, int x, int count, const float* coverage) override {
+    const int yy = y - _p._strip.y;
+    const int xx = x - _p._strip.x;
+    const Paint& g = _g;
+    const float* step = _step;
+    float tau[Paint::PIECE];
+    if (_p._direct != nullptr) {
+      uint32_t* d = _p.directRow(yy) + xx;
+      for (int from = 0; from < count; from += Paint::PIECE) {
+        const int n = std::min(count - from, Paint::PIECE);
+        g.along(x + from, y, n, tau);
+        const float* cover = coverage + from;
+        uint32_t* out = d + from;
+        for (int i = 0; i < n; ++i) {
+          const float a = cover[i];
+          const float t = tau[i];
+          const float alpha = g.c0[3] + step[3] * t;
+          const float k = 1 - a * alpha;
+          const uint32_t old = out[i];
+          const uint32_t mixed =
+              0xFF000000U |
+              OverSink::toLevel(a * ((g.c0[0] + step[0] * t) * alpha) +
+                                k * OverSink::toUnit(old >> 16))
+                  << 16 |
+              OverSink::toLevel(a * ((g.c0[1] + step[1] * t) * alpha) +
+                                k * OverSink::toUnit(old >> 8))
+                  << 8 |
+              OverSink::toLevel(a * ((g.c0[2] + step[2] * t) * alpha) + k * OverSink::toUnit(old));
+          const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+          out[i] = (mixed & on) | (old & ~on);
+        }
+      }
+      return;
+    }
+    float* l = _p.pixel(xx, yy);
+    for (int from = 0; from < count; from += Paint::PIECE) {
+      const int n = std::min(count - from, Paint::PIECE);
+      g.along(x + from, y, n, tau);
+      const float* cover = coverage + from;
+      for (int i = 0; i < n; ++i, l += 4) {
+        const float a = cover[i];
+        const float t = tau[i];
+        const float alpha = g.c0[3] + step[3] * t;
+        const float k = 1 - a * alpha;
+        const uint32_t on = 0U - static_cast<uint32_t>(a > 0);
+        for (int j = 0; j < 4; ++j) {
+          const float premultiplied = j < 3 ? (g.c0[j] + step[j] * t) * alpha : alpha;
+          const auto mixed = std::bit_cast<uint32_t>(a * premultiplied + k * l[j]);
+          l[j] = std::bit_cast<float>((mixed & on) | (std::bit_cast<uint32_t>(l[j]) & ~on));
+        }
+      }
+    }
+    _p.touchLayer(yy, xx, xx + count);
+  }
+
+ private:
+  LayerPainter& _p;
+  const Paint& _g;
+  float _step[4];  // c1 − c0
 };
 
 void LayerPlan::make(const VectorScene& drawing, const Matrix& transform) {
@@ -899,8 +975,45 @@ void LayerPainter::fillRun(uint32_t index) {
 void LayerPainter::fillOver(const VectorScene::Fill& f) {
   const Paint paint = f.gradient ? Paint::gradientFill(f.gradientFill, _plan->inverse)
                                  : Paint::solidColor(f.color, f.alpha);
-  OverSink sink(*this, paint);
-  coverFill(f, sink);
+  OverSink over(*this, paint);
+  GradientSink shaded(*this, paint);
+  CoverageSink& sink = paint.gradient ? static_cast<CoverageSink&>(shaded) : over;
+  if (_keptFill != nullptr && sameShape(*_keptFill, f)) {
+    const float* coverage = _keptCoverage.data();
+    for (const auto& [y, x, count] : _keptRows) {
+      sink.row(y, x, count, coverage);
+      coverage += count;
+    }
+    return;
+  }
+  KeepSink keep(*this, sink);
+  coverFill(f, keep);
+  _keptFill = keep.kept ? &f : nullptr;
+}
+
+// The same contours, point for point: the same coverage.
+bool LayerPainter::sameShape(const VectorScene::Fill& f, const VectorScene::Fill& g) const {
+  const auto same = [](Point p, Point q) { return p.x == q.x && p.y == q.y; };
+  if (f.triangle != g.triangle || f.contourCount != g.contourCount) return false;
+  if (f.triangle) {
+    for (size_t k = 0; k < 3; ++k) {
+      if (!same(f.corners[k], g.corners[k])) return false;
+    }
+  }
+  for (uint32_t c = 0; c < f.contourCount; ++c) {
+    const VectorScene::Contour& a = _scene->contours[f.firstContour + c];
+    const VectorScene::Contour& b = _scene->contours[g.firstContour + c];
+    if (!same(a.start, b.start) || a.radius != b.radius || a.count != b.count) return false;
+    for (uint32_t k = 0; k < a.count; ++k) {
+      const VectorScene::Segment& s = _scene->fillSegments[a.first + k];
+      const VectorScene::Segment& t = _scene->fillSegments[b.first + k];
+      if (s.curve != t.curve || s.x != t.x || s.y != t.y ||
+          (s.curve && (s.cx != t.cx || s.cy != t.cy))) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 void LayerPainter::endRun() {
@@ -987,10 +1100,11 @@ void LayerPainter::stroke(const VectorScene::Stroke& st, const Box& box) {
   const Paint paint = ls.gradient ? Paint::gradientFill(ls.gradientFill, _plan->inverse)
                                   : Paint::solidColor(ls.color, ls.alpha);
   OverSink over(*this, paint);
+  GradientSink shaded(*this, paint);
   // What a stroke covers depends on the rectangle it is clipped to: it is drawn through tiles
   // of a grid fixed in the picture, the strip's rows whole, and only the strip's pixels are
   // kept, so that the picture does not depend on where it is cut.
-  CropSink sink(over, _strip);
+  CropSink sink(paint.gradient ? static_cast<CoverageSink&>(shaded) : over, _strip);
   const int64_t top = floorDiv(_strip.y, _rowsPerStrip) * _rowsPerStrip;
   const double x0 = std::max<double>(std::floor(box.x0), _strip.x);
   const double x1 =
@@ -1012,6 +1126,7 @@ Status LayerPainter::paint(const Rect& strip, uint32_t* direct, int stride) {
   if (Status s = ensure(strip); !s) return s;
   if (Status s = _converter.reset(strip, _quality); !s) return s;
   _runOpen = false;
+  _keptFill = nullptr;
   const VectorScene& sc = *_scene;
   const auto band = static_cast<size_t>(floorDiv(strip.y, _rowsPerStrip) - _firstStrip);
   const size_t first = band < _stripStarts.size() - 1 ? _stripStarts[band] : 0;

@@ -86,13 +86,16 @@ class LayerPainter {
   using Box = LayerPlan::Box;
   class RunSink;
   class OverSink;
+  class GradientSink;
   class CropSink;
+  class KeepSink;
 
   Status ensure(const Rect& strip);
   uint32_t* directRow(int y) const { return _direct + static_cast<size_t>(y) * _directStride; }
   bool visible(const Box& b) const;
   void coverFill(const VectorScene::Fill& f, CoverageSink& sink);
   void fillOver(const VectorScene::Fill& f);
+  bool sameShape(const VectorScene::Fill& f, const VectorScene::Fill& g) const;
   void fillRun(uint32_t index);
   void triangleRun(const VectorScene::Fill& f, const std::array<Point, 3>& corners);
   void endTriangleRun();
@@ -139,6 +142,11 @@ class LayerPainter {
   bool _runOpen = false;
   uint32_t* _direct = nullptr;
   int _directStride = 0;
+  // The coverage of the last fill laid over the layer in this strip, kept for fills of the same
+  // shape right after it (a triangle shaded by several gradients): rows (y, x, count) in order.
+  const VectorScene::Fill* _keptFill = nullptr;
+  std::vector<std::array<int, 3>> _keptRows;
+  std::vector<float> _keptCoverage;
   ScanConverter _converter;
   StrokeCoverage _strokes;
   std::vector<Point> _points;

@@ -27,6 +27,8 @@ constexpr double MAX_RADIUS = 1e7;
 // cairo's default flattening tolerance: the round pen is a polygon this close to its circle.
 constexpr double PEN_TOLERANCE = 0.1;
 constexpr int MAX_PEN_VERTICES = 4096;
+// Pens' vertices kept for the widths to come (a megabyte).
+constexpr size_t MAX_KEPT_PEN_VERTICES = 1 << 16;
 // Accumulation cells held at once: a long stroke over a huge clip is drawn in bands of rows.
 constexpr int MAX_CELLS = 1 << 18;
 // Coverage below this is the running sums' rounding noise (a tenth of a level).
@@ -180,12 +182,24 @@ void StrokeCoverage::cover(std::span<const Point> points, bool closed, const Str
   const double radius = std::min(pen.width / 2, MAX_RADIUS);
   if (radius != _penRadius) {
     _penRadius = radius;
-    const int n = penVertices(radius);
-    _pen.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const double a = 2 * std::numbers::pi * i / n;
-      _pen[static_cast<size_t>(i)] = {radius * std::cos(a), radius * std::sin(a)};
+    // Outlines whose widths follow a colour come in a few hundred widths, drawn by the thousand:
+    // each pen is made once.
+    auto kept = _pens.find(radius);
+    if (kept == _pens.end()) {
+      const int n = penVertices(radius);
+      if (_penVerticesKept + static_cast<size_t>(n) > MAX_KEPT_PEN_VERTICES) {
+        _pens.clear();
+        _penVerticesKept = 0;
+      }
+      std::vector<Point> made(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        made[static_cast<size_t>(i)] = {radius * std::cos(a), radius * std::sin(a)};
+      }
+      _penVerticesKept += made.size();
+      kept = _pens.emplace(radius, std::move(made)).first;
     }
+    _pen = kept->second;
   }
   clean(points, closed);
   if (_points.empty()) return;
@@ -275,7 +289,7 @@ bool StrokeCoverage::convexOutline(double radius) {
   if (n < 3) return false;
   _directions.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    const Point d = sub(_points[(k + 1) % n], _points[k]);
+    const Point d = sub(_points[k + 1 == n ? 0 : k + 1], _points[k]);
     const double len = length(d);
     if (len < 1e-6) return false;
     _directions[k] = mul(d, 1 / len);
@@ -301,12 +315,14 @@ bool StrokeCoverage::convexOutline(double radius) {
     u = w;
   }
   if (side == 0 || wraps != 1) return false;
-  // The outer side: offset lines joined by the pen's arcs, as a separate run's outline.
+  // The outer side: offset lines joined by the pen's arcs, as a separate run's outline. Its
+  // normals go round once, and the pen's vertices with them.
   std::vector<Point>& outer = _loop;
   outer.clear();
   u = _directions[n - 1];
+  int sector = -1;
   for (size_t v = 0; v < n; ++v) {
-    corner(_points[v], u, _directions[v], -side, radius, outer);
+    corner(_points[v], u, _directions[v], -side, radius, outer, &sector);
     u = _directions[v];
   }
   bool empty = false;
@@ -333,8 +349,8 @@ bool StrokeCoverage::erode(double side, double radius, bool& empty) {
   if (start.size() != n) return false;
   _links.resize(2 * n);
   for (size_t k = 0; k < n; ++k) {
-    _links[2 * k] = static_cast<uint32_t>((k + n - 1) % n);
-    _links[2 * k + 1] = static_cast<uint32_t>((k + 1) % n);
+    _links[2 * k] = static_cast<uint32_t>(k == 0 ? n - 1 : k - 1);
+    _links[2 * k + 1] = static_cast<uint32_t>(k + 1 == n ? 0 : k + 1);
   }
   const auto turnedRound = [&](uint32_t k) {
     return dot(sub(start[_links[2 * k + 1]], start[k]), _directions[k]) <= 0;
@@ -673,8 +689,8 @@ void StrokeCoverage::addFan(Point centre, Point from, Point to, bool increasing,
 // a join so nearly straight that rounding swapped its sides. Angles are compared through cross
 // and dot products, without atan2: a pen vertex closer to an end than EPS is left out, a margin
 // far wider than their rounding, so either way of measuring takes the same vertices.
-bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
-                         std::vector<Point>& out) const {
+bool StrokeCoverage::arc(const Point& centre, const Point& from, const Point& to, bool increasing,
+                         std::vector<Point>& out, int* sector) const {
   constexpr double EPS = 1e-9;
   // Half a circle and this much more is still half a circle.
   constexpr double OVER = 1e-6;
@@ -689,10 +705,16 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
   const auto at = [&](int j) { return _pen[static_cast<size_t>(j)]; };
   const auto after = [&](int j) { return j + 1 == n ? 0 : j + 1; };
   const auto before = [&](int j) { return j == 0 ? n - 1 : j - 1; };
-  // The pen's sector holding f: vertex k at or before it, the next after it. A rough angle finds
-  // it within a vertex or two, the cross products exactly.
-  int k = static_cast<int>(std::floor(roughAngle(f) * n / (2 * std::numbers::pi)));
-  k = ((k % n) + n) % n;
+  // The pen's sector holding f: vertex k at or before it, the next after it. A rough angle, or
+  // the sector where the arc before ended, finds it within a vertex or two, the cross products
+  // exactly (from any start: they move k to the one vertex whose successor turns past f).
+  int k = 0;
+  if (sector != nullptr && *sector >= 0) {
+    k = *sector;
+  } else {
+    k = static_cast<int>(std::floor(roughAngle(f) * n / (2 * std::numbers::pi)));
+    k = ((k % n) + n) % n;
+  }
   for (int g = 0; g < n && cross(at(k), f) < 0; ++g) k = before(k);
   for (int g = 0; g < n && cross(at(after(k)), f) >= 0; ++g) k = after(k);
   // sin EPS times the radius squared: how far from an end, as a cross product, a vertex must be.
@@ -705,6 +727,7 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
       if (!(dot(v, t) < 0 || cross(v, t) > near)) break;
       out.push_back(add(centre, v));
     }
+    if (sector != nullptr) *sector = before(j);
   } else {
     int j = k;
     if (cross(at(j), f) <= near) j = before(j);
@@ -713,6 +736,7 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
       if (!(dot(v, t) < 0 || cross(t, v) > near)) break;
       out.push_back(add(centre, v));
     }
+    if (sector != nullptr) *sector = j;
   }
   return true;
 }
@@ -720,8 +744,8 @@ bool StrokeCoverage::arc(Point centre, Point from, Point to, bool increasing,
 // One side of the stroke (+1 its left, −1 its right) at a corner b between the unit directions
 // u and w: the meeting point of the two offset lines on the inner side of the turn, the pen's
 // arc on the outer side.
-void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radius,
-                            std::vector<Point>& out) const {
+inline void StrokeCoverage::corner(const Point& b, const Point& u, const Point& w, double side,
+                                   double radius, std::vector<Point>& out, int* sector) const {
   const Point nu = mul(normal(u), side * radius);
   const Point nw = mul(normal(w), side * radius);
   const double turn = cross(u, w);
@@ -732,7 +756,7 @@ void StrokeCoverage::corner(Point b, Point u, Point w, double side, double radiu
     out.push_back(add(b, mul(add(nu, nw), 1 / (1 + c))));
   } else {
     out.push_back(add(b, nu));
-    arc(b, add(b, nu), add(b, nw), side < 0, out);
+    arc(b, add(b, nu), add(b, nw), side < 0, out, sector);
     out.push_back(add(b, nw));
   }
 }

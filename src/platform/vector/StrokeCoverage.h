@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,8 +71,12 @@ class StrokeCoverage {
   void build(double radius, bool exact);
   void addPiece(std::span<const Point> polygon, float sign);
   void addFan(Point centre, Point from, Point to, bool increasing, float sign);
-  bool arc(Point centre, Point from, Point to, bool increasing, std::vector<Point>& out) const;
-  void corner(Point b, Point u, Point w, double side, double radius, std::vector<Point>& out) const;
+  // sector, where given: the pen's sector to start from (< 0: none), and then where the arc ended.
+  // The points are taken by reference, none of them in out.
+  bool arc(const Point& centre, const Point& from, const Point& to, bool increasing,
+           std::vector<Point>& out, int* sector = nullptr) const;
+  void corner(const Point& b, const Point& u, const Point& w, double side, double radius,
+              std::vector<Point>& out, int* sector = nullptr) const;
   void outline(const Run& run, double radius);
   void addRaw(std::span<const Point> polygon, float factor);
   void addRect(Point a, Point b, double radius);
@@ -116,8 +121,10 @@ class StrokeCoverage {
   std::vector<int> _rowMin;
   std::vector<int> _rowMax;
   int _stride = 0;
-  std::vector<Point> _pen;  // the polygon that stands for the round pen, about its centre
+  std::span<const Point> _pen;  // the polygon that stands for the round pen, about its centre
   double _penRadius = 0;
+  std::unordered_map<double, std::vector<Point>> _pens;  // by radius
+  size_t _penVerticesKept = 0;
 };
 
 }  // namespace vexelon

@@ -791,6 +791,120 @@ TEST(Rasterizer, RunsOfTrianglesOneOverAnotherKeepNothingOfEachOther) {
   }
 }
 
+// A fill over the layer of the shape of the one just before takes that one's coverage again:
+// the picture must be the one drawn with something else in between, for the same shape in
+// every strip it reaches and for shapes that differ from it in any one way.
+TEST(Rasterizer, AFillOfTheShapeJustFilledCoversWhatAFreshOneWould) {
+  using Shape = void (*)(Graphics&);
+  const Shape triangle = [](Graphics& g) {
+    g.moveTo(20.3, 6.1);
+    g.lineTo(70.6, 48.2);
+    g.lineTo(12.9, 91.7);
+  };
+  const std::vector<std::pair<const char*, Shape>> seconds = {
+      {"the same", triangle},
+      {"a corner moved",
+       [](Graphics& g) {
+         g.moveTo(20.3, 6.1);
+         g.lineTo(70.6, 51.2);
+         g.lineTo(12.9, 91.7);
+       }},
+      {"a side curved",
+       [](Graphics& g) {
+         g.moveTo(20.3, 6.1);
+         g.curveTo(52.2, 17.4, 70.6, 48.2);
+         g.lineTo(12.9, 91.7);
+       }},
+      {"one more contour",
+       [](Graphics& g) {
+         g.moveTo(20.3, 6.1);
+         g.lineTo(70.6, 48.2);
+         g.lineTo(12.9, 91.7);
+         g.moveTo(60.2, 70.4);
+         g.lineTo(78.5, 72.9);
+         g.lineTo(70.1, 93.3);
+       }},
+      {"a circle", [](Graphics& g) { g.drawCircle(40.5, 50.2, 30.7); }},
+  };
+  GradientFill grad;
+  grad.color0 = 0xFF8000;
+  grad.color1 = 0x2040FF;
+  grad.alpha1 = 0.25;
+  grad.start = {18, 10};
+  grad.end = {66, 80};
+  GradientFill across = grad;
+  across.start = {70, 20};
+  across.end = {15, 60};
+  const auto first = [&](Graphics& g) {
+    g.beginGradientFill(grad);
+    triangle(g);
+  };
+  // Apart from both shapes, in every strip.
+  const auto apart = [](Graphics& g) {
+    g.beginFill(0x00FF00, 0.5);
+    rect(g, 1, 0, 4, 100);
+  };
+  for (const auto& [what, second] : seconds) {
+    for (const bool gradient : {true, false}) {
+      const auto then = [&](Graphics& g) {
+        if (gradient) {
+          g.beginGradientFill(across);
+        } else {
+          g.beginFill(0x603010, 0.5);
+        }
+        second(g);
+        g.endFill();
+      };
+      Graphics following, parted;
+      apart(following);
+      first(following);
+      then(following);
+      first(parted);
+      apart(parted);
+      then(parted);
+      for (const RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        for (const bool transparent : {false, true}) {
+          SCOPED_TRACE(::testing::Message()
+                       << what << (gradient ? ", gradient" : ", solid") << " q"
+                       << static_cast<int>(q) << (transparent ? " transparent" : " opaque"));
+          BitmapData a = transparent ? makePicture(90, 100, true) : gradientPicture(90, 100);
+          BitmapData b = transparent ? makePicture(90, 100, true) : gradientPicture(90, 100);
+          draw(following, a, at(q));
+          draw(parted, b, at(q));
+          int differing = 0;
+          for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+              differing += a.getPixel32(x, y) != b.getPixel32(x, y);
+          }
+          EXPECT_EQ(differing, 0);
+        }
+      }
+    }
+  }
+  // Rows too long to keep: each fill is covered afresh.
+  Graphics wide, wideParted;
+  for (Graphics* g : {&wide, &wideParted}) {
+    g->beginFill(0x603010, 0.5);
+    rect(*g, 0.5, 0.25, 69999.5, 2.5);
+    if (g == &wideParted) {
+      g->beginFill(0x00FF00, 0.5);
+      rect(*g, 0, 3.25, 1, 3.75);
+    }
+    g->beginGradientFill(across);
+    rect(*g, 0.5, 0.25, 69999.5, 2.5);
+    if (g == &wide) {
+      g->beginFill(0x00FF00, 0.5);
+      rect(*g, 0, 3.25, 1, 3.75);
+    }
+    g->endFill();
+  }
+  BitmapData a = gradientPicture(70000, 4);
+  BitmapData b = gradientPicture(70000, 4);
+  draw(wide, a, at(RenderQuality::High));
+  draw(wideParted, b, at(RenderQuality::High));
+  EXPECT_TRUE(std::ranges::equal(a.pixels(), b.pixels()));
+}
+
 TEST(Rasterizer, DrawsIntoAPictureFortyThousandPixelsWide) {
   Graphics g;
   g.beginFill(0x3366CC, 1);

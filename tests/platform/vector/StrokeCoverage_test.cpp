@@ -655,5 +655,30 @@ TEST(StrokeCoverage, StaysWithinBoundsOnRandomStrokes) {
   }
 }
 
+// One object, as a renderer keeps it, drawing strokes of many widths in turn and more pens than
+// it keeps: each stroke comes out as a fresh object draws it.
+TEST(StrokeCoverage, AKeptObjectDrawsEachWidthAsAFreshOne) {
+  std::vector<double> widths;
+  for (int i = 0; i < 40; ++i) widths.push_back(0.3 + i * 0.7);
+  // Pens of the most vertices, more of them than are kept: a dot whose edge crosses the picture.
+  for (int i = 0; i < 20; ++i) widths.push_back(4e5 + i * 1e4);
+  std::mt19937 rng(5);
+  StrokeCoverage kept;
+  for (int round = 0; round < 3; ++round) {
+    std::shuffle(widths.begin(), widths.end(), rng);
+    for (const double width : widths) {
+      const StrokePen pen{width, CapsStyle::Round, RenderQuality::High};
+      const std::vector<Point> points =
+          width > 100 ? std::vector<Point>{{48.3 + width / 2 - 20, 47.9}}
+                      : std::vector<Point>{{20.2, 30.1}, {70.4, 52.3}, {30.7, 75.6}};
+      MaskSink sink(SIDE, SIDE);
+      kept.cover(points, false, pen, {0, 0, SIDE, SIDE}, sink);
+      const MaskSink fresh = ours(points, false, pen);
+      ASSERT_GT(fresh.total(), 0) << "width " << width;
+      EXPECT_EQ(sink.mask, fresh.mask) << "width " << width << ", round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vexelon
