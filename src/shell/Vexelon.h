@@ -18,6 +18,7 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/TweenId.h"
 #include "platform/vector/Rasterizer.h"
+#include "project/ProjectFile.h"
 #include "shell/CanvasEditor.h"
 #include "shell/GalleryErrors.h"
 #include "shell/GeneratorPanel.h"
@@ -260,6 +261,10 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // The share flow's own state: the panel, the full-size picture, the saved sign.
   ShareFlow& shareFlow() { return _shareFlow; }
   SaveAsFlow& saveAsFlow() { return _saveAs; }
+  // The work in the editor as a project: the photo's file as read (the picture itself as a PNG
+  // when it came as one), the artwork on the screen the photo was fitted to, the generator
+  // panel's settings, the style and a preview of the picture shown. Fails without a photo.
+  Result<ProjectFile> currentProject() const;
   // The picture that follows a stroke before its release, and the clock its renders are timed by.
   LiveStroke& liveStroke() { return _liveStroke; }
 
@@ -508,6 +513,9 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   std::shared_ptr<Bitmap> _canvas;
   RenderQuality _previewQuality = RenderQuality::High;
   BitmapData _original0;
+  // The screen the photo was fitted to when it came in, which its sites belong to.
+  int _photoScreenWidth = 0;
+  int _photoScreenHeight = 0;
 
   GeneratorPanel _generatorPanel;
 

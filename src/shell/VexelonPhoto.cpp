@@ -54,6 +54,8 @@ Status Vexelon::takePhoto(BitmapData photo) {
   removeShareAppButton();
   removeSupportButton();
   _original0 = std::move(photo);
+  _photoScreenWidth = static_cast<int>(fsw);
+  _photoScreenHeight = static_cast<int>(fsh);
   // The full-size picture is made when the share panel opens, and released when it closes.
   _shareFlow.setDst0({});
   scaleToOriginal = 1 / scale.value();

@@ -1,0 +1,56 @@
+// The work in the editor as a project file.
+#include <algorithm>
+#include <cctype>
+
+#include "engine/Dizor.h"
+#include "platform/raster/ImageEncoder.h"
+#include "project/ProjectArtwork.h"
+#include "shell/Vexelon.h"
+
+namespace vexelon {
+
+namespace {
+constexpr size_t MAX_ENDING = 5;
+}  // namespace
+
+Result<ProjectFile> Vexelon::currentProject() const {
+  if (!_dizor || _original0.empty()) return makeError("there is no photo in the editor");
+  ProjectFile p;
+  captureArtwork(*_dizor, _photoScreenWidth, _photoScreenHeight, p);
+  const RenderStyleState& style = _stylePanel.state();
+  p.style = style.renderStyle;
+  p.mix = style.renderMixMod;
+  p.outline = style.renderOutlineMod;
+  p.modifier = style.renderMixModPressed       ? ProjectFile::Modifier::Mix
+               : style.renderOutlineModPressed ? ProjectFile::Modifier::Outline
+                                               : ProjectFile::Modifier::None;
+  p.generatorType = _generatorPanel.type();
+  for (size_t t = 0; t < p.generatorSettings.size(); ++t) {
+    p.generatorSettings[t] = _generatorPanel.setting(static_cast<int>(t));
+  }
+  p.density = _generatorPanel.density();
+  if (!_photoIntake->photoBytes().empty()) {
+    // The file's own ending, when it is a plain one, tells a person what the photo is.
+    const std::string& name = _photoIntake->photoName();
+    const size_t dot = name.find_last_of('.');
+    std::string ending = dot == std::string::npos ? "" : name.substr(dot + 1);
+    const bool plain = !ending.empty() && ending.size() <= MAX_ENDING &&
+                       std::all_of(ending.begin(), ending.end(), [](char c) {
+                         return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                       });
+    p.photoName = "photo." + (plain ? ending : std::string("jpg"));
+    p.photo = _photoIntake->photoBytes();
+  } else {
+    // A photo that came as a picture: kept without loss, already upright.
+    auto png = encodePng(_original0);
+    if (!png) return png.error();
+    p.photoName = "photo.png";
+    p.photo = std::move(png).value();
+  }
+  auto preview = projectPreview(_dizor->bitmapData);
+  if (!preview) return preview.error();
+  p.preview = std::move(preview).value();
+  return p;
+}
+
+}  // namespace vexelon
