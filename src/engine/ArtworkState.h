@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct ArtworkState {
   int mustSaveSitesBeforeChangingDensity = 1;
   int boundsType = 1;
   RenderSettings render;
-  std::vector<uint32_t> layers[LAYER_COUNT];
+  std::array<std::vector<uint32_t>, LAYER_COUNT> layers;
 
   bool operator==(const ArtworkState&) const;
   // What the state holds in memory, roughly.
