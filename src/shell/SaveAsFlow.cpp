@@ -6,6 +6,7 @@
 
 #include "platform/base/File.h"
 #include "platform/services/DateStamp.h"
+#include "project/ProjectFile.h"
 
 namespace vexelon {
 
@@ -39,6 +40,7 @@ void SaveAsFlow::cycleSize() {
 
 Status SaveAsFlow::start(const Art& art, std::time_t now) {
   if (busy()) return makeError("a save is under way already");
+  _saving = FileChooser::Saving::Picture;
   if (art.picture == nullptr || art.picture->empty() || art.dizor == nullptr) {
     return makeError("there is no picture to save");
   }
@@ -60,6 +62,46 @@ Status SaveAsFlow::start(const Art& art, std::time_t now) {
   return _chooser.startSave(opensIn + "/" + name + ".png");
 }
 
+Status SaveAsFlow::startProject(std::vector<uint8_t> bytes, std::time_t now,
+                                const std::string& to) {
+  if (busy()) return makeError("a save is under way already");
+  _saving = FileChooser::Saving::Project;
+  Job job;
+  job.bytes = std::move(bytes);
+  job.ending = PROJECT_ENDING;
+  if (!to.empty()) {
+    job.path = to;
+    return write(std::move(job));
+  }
+  const std::string folder = saveFolder();
+  const std::string name = NAME_PREFIX + dateStamp(now);
+  if (!_chooser.running()) _chooser = FileChooser::find();
+  if (!_chooser.available()) {
+    job.path = folder + "/" + name;
+    job.freeName = true;
+    return write(std::move(job));
+  }
+  std::error_code ec;
+  const std::string opensIn = fs::is_directory(folder, ec) ? folder : _picturesFolder;
+  _project = std::move(job.bytes);
+  return _chooser.startSave(opensIn + "/" + name + PROJECT_ENDING, FileChooser::Saving::Project);
+}
+
+Result<SaveAsFlow::Job> SaveAsFlow::projectJobFor(std::string path) {
+  Job job;
+  if (!isProjectPath(path)) {
+    if (fs::path(path).has_extension()) {
+      return makeError(path + ": the name of a project must end in .vexelon");
+    }
+    path += PROJECT_ENDING;
+    job.keepExisting = true;
+  }
+  job.path = std::move(path);
+  job.bytes = std::move(_project);
+  _project = {};
+  return job;
+}
+
 std::optional<Result<std::string>> SaveAsFlow::poll(const Art& art) {
   if (_writer != nullptr) {
     if (!_writer->done.load(std::memory_order_acquire)) return std::nullopt;
@@ -70,14 +112,19 @@ std::optional<Result<std::string>> SaveAsFlow::poll(const Art& art) {
   }
   switch (_chooser.poll()) {
     case FileChooser::Outcome::Chosen: {
-      Result<Job> job = jobFor(_chooser.chosenPath(), art);
+      Result<Job> job = _saving == FileChooser::Saving::Project
+                            ? projectJobFor(_chooser.chosenPath())
+                            : jobFor(_chooser.chosenPath(), art);
       if (!job) return Result<std::string>(job.error());
       if (Status s = write(std::move(job).value()); !s) return Result<std::string>(s.error());
       return std::nullopt;
     }
     case FileChooser::Outcome::Failed:
+      _project = {};
       return Result<std::string>(makeError("the file chooser (" + _chooser.program() + ") failed"));
     case FileChooser::Outcome::Cancelled:
+      _project = {};
+      break;
     case FileChooser::Outcome::Idle:
     case FileChooser::Outcome::Running:
       break;
@@ -130,7 +177,7 @@ Status SaveAsFlow::write(Job job) {
 }
 
 Result<std::string> SaveAsFlow::run(Job& job) {
-  if (isRaster(job.format)) {
+  if (!job.picture.empty()) {
     auto encoded = encodeArtPicture(job.format, job.picture, job.divisor);
     job.picture.dispose();
     if (!encoded) return makeError(job.path + ": " + encoded.error().message);
@@ -153,7 +200,7 @@ Result<std::string> SaveAsFlow::run(Job& job) {
   for (int n = 0; n <= MAX_NAME_TRIES; ++n) {
     std::string to = job.path;
     if (n > 0) to.append("_").append(std::to_string(n));
-    to.append(".png");
+    to.append(job.ending);
     Result<bool> written = writeNewFile(to, job.bytes);
     if (!written) return written.error();
     if (*written) return to;

@@ -22,12 +22,14 @@ class Dizor;
 // "Save as…" of the share panel: the desktop's save chooser, then the picture written in the
 // format its name's extension asks for (PNG, JPEG, SVG or PDF), a PNG or JPEG at the size chosen
 // in the panel; without a chooser, a PNG in the pictures folder under a dated name that never
-// replaces a file. Files are written whole or not at all, on a worker thread.
+// replaces a file. A project is saved the same way as a .vexelon file, or straight to the file
+// it was saved to before. Files are written whole or not at all, on a worker thread.
 class SaveAsFlow {
  public:
   static constexpr const char* SETTING_SIZE = "save_as_size";
   static constexpr const char* SUBFOLDER = "Vexelon";
   static constexpr const char* NAME_PREFIX = "Vexelon_";
+  static constexpr const char* PROJECT_ENDING = ".vexelon";
   // How many "_n" names the built-in save tries after the dated one.
   static constexpr int MAX_NAME_TRIES = 1000;
 
@@ -52,6 +54,12 @@ class SaveAsFlow {
   // Full, ½, ¼ and round again; kept in the settings.
   void cycleSize();
 
+  // Opens the chooser on a dated project name (or, without one, saves into the pictures'
+  // folder at once) for the project's bytes; with `to`, writes them there without asking.
+  Status startProject(std::vector<uint8_t> bytes, std::time_t now, const std::string& to = {});
+  // What the save under way, or the one that finished last, keeps.
+  FileChooser::Saving saving() const { return _saving; }
+
   // Whether a chooser is open or a file is being written.
   bool busy() const { return _chooser.running() || _writer != nullptr; }
   bool writing() const { return _writer != nullptr; }
@@ -74,11 +82,12 @@ class SaveAsFlow {
   };
   struct Job {
     ArtFormat format = ArtFormat::Png;
-    std::string path;            // where it goes; for the built-in save, the first name tried
-    bool keepExisting = false;   // the name was not confirmed in the chooser
-    bool freeName = false;       // the built-in save: the first free "_n" name
-    BitmapData picture;          // a raster's pixels, or
-    std::vector<uint8_t> bytes;  // a drawing's file
+    std::string ending = ".png";  // what the built-in save names its file with
+    std::string path;             // where it goes; for the built-in save, the first name tried
+    bool keepExisting = false;    // the name was not confirmed in the chooser
+    bool freeName = false;        // the built-in save: the first free "_n" name
+    BitmapData picture;           // a raster's pixels, or
+    std::vector<uint8_t> bytes;   // a drawing's file
     int divisor = 1;
   };
 
@@ -86,11 +95,15 @@ class SaveAsFlow {
   static Result<std::string> run(Job& job);
   // The job for the path chosen, or why it cannot be written.
   Result<Job> jobFor(std::string path, const Art& art) const;
+  Result<Job> projectJobFor(std::string path);
 
   SettingsStore& _cookie;
   std::string _picturesFolder;
   FileChooser _chooser;
   std::unique_ptr<Writer> _writer;
+  FileChooser::Saving _saving = FileChooser::Saving::Picture;
+  // The project's bytes while the chooser is open.
+  std::vector<uint8_t> _project;
 };
 
 }  // namespace vexelon

@@ -181,6 +181,11 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // notice's for one that did, the file after them.
   static constexpr const char* SAVE_AS_FAILED = "THE PICTURE COULD NOT BE SAVED:\n";
   static constexpr const char* SAVED_AS = "SAVED AS";
+  static constexpr const char* PROJECT_SAVE_FAILED = "THE PROJECT COULD NOT BE SAVED:\n";
+  static constexpr const char* PROJECT_SAVED_AS = "PROJECT SAVED AS";
+  // Saves the work as a project: the first time for a photo through the save chooser, then to
+  // the same file. Nothing without a photo, or while a save is under way.
+  void saveProject();
   static constexpr const char* PHOTO_NOT_READ = PhotoIntake::PHOTO_NOT_READ;
   static constexpr double WARNING_SECONDS = 5;
   static constexpr double ERROR_MESSAGE_SECONDS = 10;
@@ -513,6 +518,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   std::shared_ptr<Bitmap> _canvas;
   RenderQuality _previewQuality = RenderQuality::High;
   BitmapData _original0;
+  // Where the photo's project was saved last; empty until then.
+  std::string _projectPath;
   // The screen the photo was fitted to when it came in, which its sites belong to.
   int _photoScreenWidth = 0;
   int _photoScreenHeight = 0;

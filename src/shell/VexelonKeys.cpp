@@ -41,9 +41,9 @@ const char* const Vexelon::KEY_HELP =
     "Ctrl+Y   redo; Ctrl+Shift+Z, a three-finger tap too\n"
     "0   fit the picture; a double click on it too\n"
     "Ctrl + / -   zoom in / out\n"
+    "Ctrl+S   save the work as a project\n"
     "Space   held: the photo in place of the art\n"
-    "Escape   close the open panel\n"
-    "F1 or ?   this help\n"
+    "F1 or ? / Escape   this help / close the open panel\n"
     "Mouse: left draws, wheel zooms, right or middle pans";
 
 void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
@@ -75,6 +75,8 @@ void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
       zoomByKey(1);
     } else if (key == "-" || key == "KEYPAD -") {
       zoomByKey(-1);
+    } else if (key == "S") {
+      saveProject();
     }
     return;
   }

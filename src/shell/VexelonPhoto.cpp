@@ -54,6 +54,7 @@ Status Vexelon::takePhoto(BitmapData photo) {
   removeShareAppButton();
   removeSupportButton();
   _original0 = std::move(photo);
+  _projectPath.clear();
   _photoScreenWidth = static_cast<int>(fsw);
   _photoScreenHeight = static_cast<int>(fsh);
   // The full-size picture is made when the share panel opens, and released when it closes.

@@ -1,6 +1,7 @@
 // The work in the editor as a project file.
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 
 #include "engine/Dizor.h"
 #include "platform/raster/ImageEncoder.h"
@@ -51,6 +52,21 @@ Result<ProjectFile> Vexelon::currentProject() const {
   if (!preview) return preview.error();
   p.preview = std::move(preview).value();
   return p;
+}
+
+void Vexelon::saveProject() {
+  if (_original0.empty() || _saveAs.busy()) return;
+  Result<ProjectFile> project = currentProject();
+  Result<std::vector<uint8_t>> bytes =
+      project ? writeProjectFile(*project) : Result<std::vector<uint8_t>>(project.error());
+  Status started =
+      bytes ? _saveAs.startProject(std::move(bytes).value(), std::time(nullptr), _projectPath)
+            : Status(bytes.error());
+  if (!started) {
+    showErrorMessage(std::string(PROJECT_SAVE_FAILED) + started.error().message);
+    return;
+  }
+  stepSaveAs();
 }
 
 }  // namespace vexelon

@@ -117,11 +117,15 @@ void Vexelon::stepSaveAs() {
     activityIndicator->hide();
   }
   if (!finished) return;
+  const bool project = _saveAs.saving() == FileChooser::Saving::Project;
   if (!*finished) {
-    showErrorMessage(std::string(SAVE_AS_FAILED) + finished->error().message);
+    showErrorMessage(std::string(project ? PROJECT_SAVE_FAILED : SAVE_AS_FAILED) +
+                     finished->error().message);
     return;
   }
-  _shareFlow.showNotice(std::string(SAVED_AS) + "\n" + shortFolderName(finished->value()));
+  if (project) _projectPath = finished->value();
+  _shareFlow.showNotice(std::string(project ? PROJECT_SAVED_AS : SAVED_AS) + "\n" +
+                        shortFolderName(finished->value()));
 }
 
 void Vexelon::onMailHandOffFinished(const MailHandOff& handOff) {

@@ -199,6 +199,33 @@ TEST_F(SaveAsFlowTest, WithoutAChooserItSavesADatedPngThatNeverReplacesOne) {
   EXPECT_EQ(decoded->width(), W / 2);
 }
 
+TEST_F(SaveAsFlowTest, AProjectTakesTheVexelonEndingAndNoOther) {
+  const std::vector<uint8_t> bytes = {'P', 'K', 3, 4, 9};
+  const struct {
+    std::string chosen;
+    std::string written;  // empty: refused
+  } cases[] = {
+      {"a.vexelon", "a.vexelon"}, {"B.VEXELON", "B.VEXELON"}, {"c", "c.vexelon"}, {"d.png", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    writeFakeProgram(_dir, "zenity", (_dir / c.chosen).string() + "\n", 0);
+    SaveAsFlow f = flow();
+    ASSERT_TRUE(f.startProject(bytes, NOON).ok());
+    const auto done = finish(f);
+    ASSERT_TRUE(done.has_value());
+    if (c.written.empty()) {
+      ASSERT_FALSE(done->ok());
+      EXPECT_NE(done->error().message.find("must end in .vexelon"), std::string::npos);
+      EXPECT_FALSE(fs::exists(_dir / c.chosen));
+    } else {
+      ASSERT_TRUE(done->ok()) << done->error().message;
+      EXPECT_EQ(readFile((_dir / c.written).string()).value(), bytes);
+    }
+  }
+  EXPECT_EQ(fakeProgramArguments(_dir, "zenity")[4],
+            "--filename=" + pictures().string() + "/Vexelon_" + dateStamp(NOON) + ".vexelon");
+}
+
 TEST_F(SaveAsFlowTest, TheSizeCyclesAndADamagedSettingIsFullSize) {
   SaveAsFlow f = flow();
   std::vector<int> seen;

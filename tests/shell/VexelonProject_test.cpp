@@ -2,10 +2,18 @@
 // triangles.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "camera/PhotoReader.h"
 #include "engine/Dizor.h"
 #include "platform/base/Random.h"
 #include "project/ProjectArtwork.h"
+#include "support/EnvOverride.h"
+#include "support/FakeProgram.h"
 #include "support/ShellHarness.h"
 #include "support/TriangleDigest.h"
 
@@ -43,6 +51,58 @@ TEST_F(VexelonProject, TheEditorsWorkReopensAsTheSameTriangles) {
   reopened.triangulize();
   EXPECT_EQ(triangleDigest(reopened.triangles()), triangleDigest(d.triangles()));
   EXPECT_EQ(reopened.originalSites().size(), d.originalSites().size());
+}
+
+TEST_F(VexelonProject, CtrlSAsksWhereTheFirstTimeThenSavesToTheSameFile) {
+  const EnvOverride path("PATH", (_dir / "bin").c_str());
+  const std::filesystem::path chosen = _dir / "my work";
+  writeFakeProgram(_dir, "zenity", chosen.string() + "\n", 0);
+  launchEditor();
+  Dizor& d = _app->dizor();
+  d.addBounds();
+  _app->triangulizeAndRender();
+  const auto save = [&] {
+    _app->onKey("S", KeyModifiers{.ctrl = true});
+    for (int i = 0; i < 2000 && _app->saveAsFlow().busy(); ++i) {
+      frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    frames(8);
+  };
+  save();
+  const std::vector<std::string> args = fakeProgramArguments(_dir, "zenity");
+  ASSERT_GE(args.size(), 6U);
+  EXPECT_EQ(args[3], "--title=Save the project as");
+  EXPECT_EQ(args[5], "--file-filter=Vexelon projects | *.vexelon *.VEXELON");
+  const std::filesystem::path file = _dir / "my work.vexelon";
+  auto first = openProjectFile(file.string());
+  ASSERT_TRUE(first.ok()) << first.error().message;
+  EXPECT_EQ(first->sites.size(), 4U);
+  EXPECT_EQ(tooltipText().rfind(std::string(Vexelon::PROJECT_SAVED_AS) + "\n", 0), 0U)
+      << tooltipText();
+
+  // The second save goes to the same file without asking.
+  std::filesystem::remove(_dir / "zenity.args");
+  d.addSite(100, 100);
+  _app->triangulizeAndRender();
+  save();
+  EXPECT_FALSE(std::filesystem::exists(_dir / "zenity.args"));
+  auto second = openProjectFile(file.string());
+  ASSERT_TRUE(second.ok()) << second.error().message;
+  EXPECT_EQ(second->sites.size(), 5U);
+
+  // Without a chooser a new photo's project goes into the pictures folder under a new name.
+  std::filesystem::remove_all(_dir / "bin");
+  takePhoto();
+  frames(4);
+  save();
+  std::vector<std::string> saved;
+  for (const auto& e : std::filesystem::directory_iterator(_dir / "Pictures" / "Vexelon")) {
+    saved.push_back(e.path().filename().string());
+  }
+  ASSERT_EQ(saved.size(), 1U);
+  EXPECT_EQ(saved[0].rfind("Vexelon_", 0), 0U);
+  EXPECT_TRUE(isProjectPath(saved[0]));
 }
 
 TEST_F(VexelonProject, WithoutAPhotoThereIsNoProject) {

@@ -20,6 +20,8 @@ bool onKdeDesktop() {
 // What the app can write, by the extensions that choose the format.
 constexpr std::string_view SAVE_EXTENSIONS[] = {"png", "jpg", "jpeg", "svg", "pdf"};
 constexpr std::string_view SAVE_LABEL = "Pictures and drawings";
+constexpr std::string_view PROJECT_EXTENSIONS[] = {"vexelon"};
+constexpr std::string_view PROJECT_LABEL = "Vexelon projects";
 
 std::string upper(std::string_view ext) {
   std::string u(ext);
@@ -79,17 +81,23 @@ std::vector<std::string> FileChooser::arguments(const std::string& folder) const
   return {};
 }
 
-std::vector<std::string> FileChooser::saveArguments(const std::string& suggested) const {
+std::vector<std::string> FileChooser::saveArguments(const std::string& suggested,
+                                                    Saving saving) const {
+  const bool project = saving == Saving::Project;
+  const char* title = project ? SAVE_PROJECT_TITLE : SAVE_TITLE;
+  const std::string_view label = project ? PROJECT_LABEL : SAVE_LABEL;
+  const std::span<const std::string_view> extensions =
+      project ? std::span<const std::string_view>(PROJECT_EXTENSIONS)
+              : std::span<const std::string_view>(SAVE_EXTENSIONS);
   switch (_kind) {
     case Kind::Zenity:
       return {"--file-selection",           "--save",
-              "--confirm-overwrite",        std::string("--title=") + SAVE_TITLE,
-              "--filename=" + suggested,    zenityFilter(SAVE_LABEL, SAVE_EXTENSIONS),
+              "--confirm-overwrite",        std::string("--title=") + title,
+              "--filename=" + suggested,    zenityFilter(label, extensions),
               "--file-filter=All files | *"};
     case Kind::Kdialog:
       // Its save dialog asks before replacing a file of its own accord.
-      return {"--title", SAVE_TITLE, "--getsavefilename", suggested,
-              kdialogFilter(SAVE_LABEL, SAVE_EXTENSIONS)};
+      return {"--title", title, "--getsavefilename", suggested, kdialogFilter(label, extensions)};
     case Kind::None:
       break;
   }
@@ -100,8 +108,8 @@ Status FileChooser::start(const std::string& folder) {
   return launch(arguments(folder));
 }
 
-Status FileChooser::startSave(const std::string& suggested) {
-  return launch(saveArguments(suggested));
+Status FileChooser::startSave(const std::string& suggested, Saving saving) {
+  return launch(saveArguments(suggested, saving));
 }
 
 Status FileChooser::launch(std::vector<std::string> args) {

@@ -19,6 +19,9 @@ class FileChooser {
 
   static constexpr const char* TITLE = "Choose a photo";
   static constexpr const char* SAVE_TITLE = "Save the picture as";
+  static constexpr const char* SAVE_PROJECT_TITLE = "Save the project as";
+  // What a save chooser offers to keep.
+  enum class Saving { Picture, Project };
 
   // The chooser this desktop has now; Kind::None when there is none.
   static FileChooser find();
@@ -31,11 +34,12 @@ class FileChooser {
   std::vector<std::string> arguments(const std::string& folder) const;
   // The same for saving a picture: `suggested` (a whole path) is offered, and the chooser
   // asks before a file is replaced.
-  std::vector<std::string> saveArguments(const std::string& suggested) const;
+  std::vector<std::string> saveArguments(const std::string& suggested,
+                                         Saving saving = Saving::Picture) const;
 
   // Opens the chooser; it stays open while the app goes on.
   Status start(const std::string& folder);
-  Status startSave(const std::string& suggested);
+  Status startSave(const std::string& suggested, Saving saving = Saving::Picture);
   bool running() const { return _outcome == Outcome::Running; }
   // Looks in on it without waiting: Running while it is open, then how it ended, once; Idle
   // after that and before it was started. Exit status 0 with a path is a choice, 1 (or 0
