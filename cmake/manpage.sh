@@ -165,6 +165,10 @@ Zoom in / out about the middle of the window.
 .B Space
 Held: show the photo in place of the art.
 .TP
+.B Ctrl+S
+Save the work as a project (\fIFILE\fR.vexelon): the first time for a photo through the desktop's
+save chooser, then to the same file.
+.TP
 .BR F1 " or " ?
 Show the keys.
 .TP

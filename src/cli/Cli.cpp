@@ -154,8 +154,8 @@ int run(int argc, char** argv, const AppRunner& runApp) {
       "a Delaunay triangulation and paints the triangles. It reads JPEG, PNG, HEIF / HEIC / "
       "AVIF and WebP photos.\n\nWithout a subcommand it opens the app, with PHOTO loaded if "
       "given. In the app Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes, 0 (or a double click) "
-      "fits the picture, Ctrl + / Ctrl - zoom and Space, held, shows the photo; F1 lists every "
-      "key.",
+      "fits the picture, Ctrl + / Ctrl - zoom, Space, held, shows the photo and Ctrl+S saves "
+      "the work as a project; F1 lists every key.",
       "vexelon"};
   app.require_subcommand(0, 1);
   app.set_help_all_flag("--help-all", "Help for every subcommand");
