@@ -14,6 +14,7 @@ namespace vexelon {
 namespace {
 
 constexpr int MAX_DEPTH = 8;
+constexpr int JSON_LEVEL = 1;
 
 JsonValue sitesJson(const ProjectFile::Sites& sites) {
   JsonValue::Array a;
@@ -207,7 +208,8 @@ Status readProjectJson(const JsonValue& json, ProjectFile& p) {
 }
 
 Result<std::vector<uint8_t>> writeProjectFile(const ProjectFile& p) {
-  const std::string json = dumpJson(projectJson(p), true) + "\n";
+  // Compact: indented, the sites alone would be most of the archive and of its reading time.
+  const std::string json = dumpJson(projectJson(p)) + "\n";
   std::vector<ZipEntry> entries;
   entries.push_back({p.photoName, p.photo, false});
   entries.push_back(

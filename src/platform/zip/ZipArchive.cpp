@@ -77,6 +77,7 @@ struct Piece {
   const std::string* name;
   std::span<const uint8_t> bytes;
   bool deflate;
+  int level;
 };
 
 Result<std::vector<uint8_t>> build(std::span<const Piece> pieces) {
@@ -110,7 +111,8 @@ Result<std::vector<uint8_t>> build(std::span<const Piece> pieces) {
       return e;
     }
     const zip_int32_t method = piece.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0) != 0) {
+    const auto level = static_cast<zip_uint32_t>(piece.deflate ? piece.level : 0);
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, level) != 0) {
       Error e = archiveError(archive, "cannot write");
       zip_discard(archive);
       return e;
@@ -150,12 +152,12 @@ struct FileClose {
 Result<std::vector<uint8_t>> makeZip(std::span<const ZipEntry> entries) {
   std::vector<Piece> pieces;
   pieces.reserve(entries.size());
-  for (const ZipEntry& e : entries) pieces.push_back({&e.name, e.bytes, e.deflate});
+  for (const ZipEntry& e : entries) pieces.push_back({&e.name, e.bytes, e.deflate, e.level});
   return build(pieces);
 }
 
 Result<std::vector<uint8_t>> makeZip(const std::string& name, std::span<const uint8_t> bytes) {
-  const Piece piece{&name, bytes, true};
+  const Piece piece{&name, bytes, true, 0};
   return build(std::span<const Piece>(&piece, 1));
 }
 

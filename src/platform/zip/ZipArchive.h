@@ -15,6 +15,8 @@ struct ZipEntry {
   std::string name;
   std::vector<uint8_t> bytes;
   bool deflate = true;
+  // 1 (fastest) to 9 (smallest); 0 is the library's own choice.
+  int level = 0;
 };
 
 // A whole ZIP archive, built in memory, holding the files in order. Names are stored as UTF-8
