@@ -49,7 +49,7 @@ TEST(ProjectFile, AProjectComesBackAsItWasWrittenWithThePhotosBytesStoredAsTheyA
   EXPECT_FALSE((*entries)[0].deflate);
   EXPECT_EQ((*entries)[1].name, "project.json");
   const std::string json((*entries)[1].bytes.begin(), (*entries)[1].bytes.end());
-  EXPECT_EQ(json.rfind("{\n  \"format\": \"vexelon project\",\n  \"version\": 1,", 0), 0U) << json;
+  EXPECT_EQ(json.rfind("{\"format\":\"vexelon project\",\"version\":1,", 0), 0U) << json;
   EXPECT_EQ((*entries)[2].name, "preview.jpg");
 }
 
