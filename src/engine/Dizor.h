@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ArtworkState.h"
@@ -41,6 +42,8 @@ class Dizor {
   Result<double> eat(const BitmapData& food, int sw, int sh);
   // The photo-to-screen scale eat uses for a w × h photo on a sw × sh screen (all at least 1).
   static double fitScale(int w, int h, int sw, int sh);
+  // The screen-size picture eat makes of a w × h photo on a sw × sh screen.
+  static std::pair<int64_t, int64_t> fittedSize(int w, int h, int sw, int sh);
   void clearSites();
   void addBounds();
   int drawSite(int px, int py);

@@ -39,6 +39,12 @@ double Dizor::fitScale(int w, int h, int sw, int sh) {
                                                                     : static_cast<double>(sh) / h;
 }
 
+std::pair<int64_t, int64_t> Dizor::fittedSize(int w, int h, int sw, int sh) {
+  const double s = fitScale(w, h, sw, sh);
+  return {static_cast<int64_t>(std::floor(w * s + 0.5)),
+          static_cast<int64_t>(std::floor(h * s + 0.5))};
+}
+
 Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
   const int w = food.width();
   const int h = food.height();
@@ -47,9 +53,8 @@ Result<double> Dizor::eat(const BitmapData& food, int sw, int sh) {
                      " picture to a " + std::to_string(sw) + " x " + std::to_string(sh) +
                      " screen");
   }
+  const auto [nw, nh] = fittedSize(w, h, sw, sh);
   const double s = fitScale(w, h, sw, sh);
-  const auto nw = static_cast<int64_t>(std::floor(w * s + 0.5));
-  const auto nh = static_cast<int64_t>(std::floor(h * s + 0.5));
   // Every buffer below is derived from these sizes; refuse before touching any of them. A thin
   // photo shrinks to nothing across; say so in the photo's own size, which the user knows.
   if (nw < 2 || nh < 2) {

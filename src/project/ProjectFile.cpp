@@ -212,8 +212,10 @@ Result<std::vector<uint8_t>> writeProjectFile(const ProjectFile& p) {
   const std::string json = dumpJson(projectJson(p)) + "\n";
   std::vector<ZipEntry> entries;
   entries.push_back({p.photoName, p.photo, false});
+  // Rows of sites are so alike that the slowest levels search them for long; the fastest packs
+  // them nearly as small.
   entries.push_back(
-      {ProjectFile::JSON_ENTRY, std::vector<uint8_t>(json.begin(), json.end()), true});
+      {ProjectFile::JSON_ENTRY, std::vector<uint8_t>(json.begin(), json.end()), true, JSON_LEVEL});
   if (!p.preview.empty()) entries.push_back({ProjectFile::PREVIEW_ENTRY, p.preview, false});
   return makeZip(entries);
 }

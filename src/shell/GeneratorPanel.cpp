@@ -69,6 +69,17 @@ void GeneratorPanel::reset() {
   }
 }
 
+void GeneratorPanel::restore(int type, std::span<const int> settings, double density) {
+  if (type >= 0 && type <= GeneratorCatalogue::DENSITY_TYPE) _type = type;
+  for (const GeneratorKind& k : GeneratorCatalogue::kinds()) {
+    if (k.type < 0 || k.setting.min == 0 || static_cast<size_t>(k.type) >= settings.size())
+      continue;
+    const int v = settings[static_cast<size_t>(k.type)];
+    if (v >= k.setting.min && v <= k.setting.max) _settings[k.type] = v;
+  }
+  if (density > 0 && density <= 1) _density = density;
+}
+
 int GeneratorPanel::setting(int type) const {
   const GeneratorKind* k = GeneratorCatalogue::byType(type);
   return k != nullptr && k->setting.min != 0 ? _settings[type] : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,8 @@ class GeneratorPanel {
   std::vector<std::pair<std::string_view, std::string>> fieldTexts() const;
   // The settings of a new photo.
   void reset();
+  // The settings a project was saved with; out-of-range values keep the new photo's.
+  void restore(int type, std::span<const int> settings, double density);
 
   // The current setting of the generator with that code; 0 when it has none.
   int setting(int type) const;

@@ -1,5 +1,6 @@
 #include "shell/PhotoIntake.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -325,8 +326,9 @@ void PhotoIntake::onMediaSelected(std::shared_ptr<MediaHandle> media) {
   // A synchronous handle's picture is taken as it comes: no EXIF is read.
   _mediaOrientation = 0;
   _readBytes.assign(_mediaPromise->bytes().begin(), _mediaPromise->bytes().end());
-  startDecoder(_mediaPromise->bytes(), false);
   _mediaPromise.reset();
+  decodeRead(false);
+  if (!_imgLoader) return;
   _imgLoader->poll();
 }
 
@@ -356,11 +358,33 @@ void PhotoIntake::onMediaPromiseComplete() {
     _exifParsed = 1;
     _mediaOrientation = photoOrientation(_mediaBytes.bytes());
   }
-  startDecoder(_mediaBytes.bytes(), true);
-  // The decoder has its own copy; this one is the project's, once the photo is taken in.
+  // Kept for the project of the photo, once it is taken in.
   _readBytes.assign(_mediaBytes.bytes().begin(), _mediaBytes.bytes().end());
   _mediaBytes = ByteArray{};
+  decodeRead(true);
   _host.keepFullScreen();
+}
+
+void PhotoIntake::decodeRead(bool onWorker) {
+  _project.reset();
+  const std::span<const uint8_t> read = _readBytes;
+  static constexpr uint8_t ZIP_MAGIC[] = {'P', 'K', 3, 4};
+  const bool zip = read.size() >= 4 && std::equal(read.begin(), read.begin() + 4, ZIP_MAGIC);
+  if (zip || isProjectPath(_mediaName)) {
+    Result<ProjectFile> project = readProjectFile(read);
+    if (!project) {
+      Console::log("the project cannot be read: " + project.error().message);
+      showPhotoReadError(_mediaName, project.error().message);
+      onImageLoaderError();
+      return;
+    }
+    _project = std::move(project).value();
+    // Its photo is read as it was when the project was saved, turned upright the same way.
+    _readBytes = std::move(_project->photo);
+    _project->photo = {};
+    _mediaOrientation = photoOrientation(_readBytes);
+  }
+  startDecoder(_readBytes, onWorker);
 }
 
 // On the worker for gathered bytes; at once for a synchronous handle's. Either way the answer
@@ -393,14 +417,15 @@ void PhotoIntake::asyncImageLoaded() {
   loader.onError = nullptr;
   Result<BitmapData> upright =
       Vexelon::getFormattedOriginalBmd(loader.takeContent(), _mediaOrientation);
-  Status taken =
-      upright ? _host.takeUprightPhoto(std::move(upright).value()) : Status(upright.error());
+  Status taken = !upright   ? Status(upright.error())
+                 : _project ? _host.takeUprightProject(std::move(upright).value(), *_project)
+                            : _host.takeUprightPhoto(std::move(upright).value());
   if (!taken) {
     Console::log(taken.error().message);
     showPhotoReadError(_mediaName, taken.error().message);
   } else {
     _photoBytes = std::move(_readBytes);
-    _photoName = _mediaName;
+    _photoName = _project ? _project->photoName : _mediaName;
   }
   endMediaReading();
   _host.hideActivity();
@@ -421,6 +446,7 @@ void PhotoIntake::endMediaReading() {
   }
   _mediaBytes = ByteArray{};
   _readBytes = {};
+  _project.reset();
   if (_imgLoader) {
     _imgLoader->onComplete = nullptr;
     _imgLoader->onError = nullptr;

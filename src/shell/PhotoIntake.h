@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/raster/BitmapData.h"
 #include "platform/services/BrowseOptions.h"
 #include "platform/tween/TweenId.h"
+#include "project/ProjectFile.h"
 
 namespace vexelon {
 
@@ -42,6 +44,8 @@ class PhotoIntake {
     virtual ~Host() = default;
     // The upright photo; on an error the intake names the file with it.
     virtual Status takeUprightPhoto(BitmapData photo) = 0;
+    // The upright photo of a project, and the project, whose work goes on.
+    virtual Status takeUprightProject(BitmapData photo, const ProjectFile& project) = 0;
     // Whether a photo can be taken in at all (the editor exists).
     virtual bool readyForPhoto() const = 0;
     // While the share panel is open a photo waits and no screen opens.
@@ -152,6 +156,8 @@ class PhotoIntake {
   void onMediaPromiseProgress();
   void onMediaPromiseComplete();
   void startDecoder(std::span<const uint8_t> bytes, bool onWorker);
+  // The file's bytes are all here: a project's photo or the photo itself goes to the decoder.
+  void decodeRead(bool onWorker);
   void asyncImageLoaded();
   void onImageLoaderError();
   void endMediaReading();
@@ -180,6 +186,8 @@ class PhotoIntake {
   // The file being read, for the error that names it, and its bytes until it is taken in.
   std::string _mediaName;
   std::vector<uint8_t> _readBytes;
+  // The project being opened, whose photo is being decoded.
+  std::optional<ProjectFile> _project;
   std::vector<uint8_t> _photoBytes;
   std::string _photoName;
   // A photo that arrived while the share panel was open, taken in when it closes.

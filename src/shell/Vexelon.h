@@ -159,6 +159,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // Takes in an upright photo: fits it to the screen, keeps it as the original and restarts the
   // editor on it. On failure nothing changes.
   Status takePhoto(BitmapData photo);
+  // The same on a screen of that size rather than the window's.
+  Status takePhotoAt(BitmapData photo, int screenWidth, int screenHeight);
 
   // --- photo acquisition ---
   // The EXIF block is looked for once this many bytes of a streamed photo have arrived.
@@ -270,6 +272,10 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
   // when it came as one), the artwork on the screen the photo was fitted to, the generator
   // panel's settings, the style and a preview of the picture shown. Fails without a photo.
   Result<ProjectFile> currentProject() const;
+  // A project's upright photo taken in on the project's own screen, and its work put back: the
+  // same triangles, style and generator settings whatever the window's size. Fails, changing
+  // nothing, when the photo does not fill the picture the project was made on.
+  Status takeProject(BitmapData photo, const ProjectFile& project);
   // The picture that follows a stroke before its release, and the clock its renders are timed by.
   LiveStroke& liveStroke() { return _liveStroke; }
 
@@ -467,6 +473,7 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
 
   // what the photo intake asks of the shell
   Status takeUprightPhoto(BitmapData photo) override;
+  Status takeUprightProject(BitmapData photo, const ProjectFile& project) override;
   bool readyForPhoto() const override;
   bool shareOpen() const override;
   std::shared_ptr<MovieClip> createScreen(std::string_view asset) override;

@@ -36,6 +36,10 @@ Result<BitmapData> Vexelon::getFormattedOriginalBmd(BitmapData&& input, int orie
 // The photo's road from here: fitted to the screen, kept whole for the final render, and the
 // editor restarted on it. Everything that can fail is made before anything is replaced.
 Status Vexelon::takePhoto(BitmapData photo) {
+  return takePhotoAt(std::move(photo), static_cast<int>(fsw), static_cast<int>(fsh));
+}
+
+Status Vexelon::takePhotoAt(BitmapData photo, int screenWidth, int screenHeight) {
   if (!_dizor) return makeError("the application is not on the screen yet");
   // The panel shares the full-size render of the picture it opened on.
   if (sharing()) return makeError("the share panel is open");
@@ -44,7 +48,7 @@ Status Vexelon::takePhoto(BitmapData photo) {
     if (!opaque) return opaque.error();
     photo = std::move(opaque).value();
   }
-  const Result<double> scale = _dizor->eat(photo, static_cast<int>(fsw), static_cast<int>(fsh));
+  const Result<double> scale = _dizor->eat(photo, screenWidth, screenHeight);
   if (!scale) return scale.error();
   // The start screen's buttons and the introduction go with the first photo.
   // The intake names the file again once a photo it read is in.
@@ -55,8 +59,8 @@ Status Vexelon::takePhoto(BitmapData photo) {
   removeSupportButton();
   _original0 = std::move(photo);
   _projectPath.clear();
-  _photoScreenWidth = static_cast<int>(fsw);
-  _photoScreenHeight = static_cast<int>(fsh);
+  _photoScreenWidth = screenWidth;
+  _photoScreenHeight = screenHeight;
   // The full-size picture is made when the share panel opens, and released when it closes.
   _shareFlow.setDst0({});
   scaleToOriginal = 1 / scale.value();
@@ -88,6 +92,10 @@ bool Vexelon::onWheel(double /*x*/, double /*y*/, double dy) {
 
 Status Vexelon::takeUprightPhoto(BitmapData photo) {
   return takePhoto(std::move(photo));
+}
+
+Status Vexelon::takeUprightProject(BitmapData photo, const ProjectFile& project) {
+  return takeProject(std::move(photo), project);
 }
 
 bool Vexelon::readyForPhoto() const {

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <string>
 
 #include "engine/Dizor.h"
 #include "platform/raster/ImageEncoder.h"
 #include "project/ProjectArtwork.h"
+#include "renderers/RenderStyleCatalogue.h"
 #include "shell/Vexelon.h"
 
 namespace vexelon {
@@ -67,6 +69,39 @@ void Vexelon::saveProject() {
     return;
   }
   stepSaveAs();
+}
+
+Status Vexelon::takeProject(BitmapData photo, const ProjectFile& project) {
+  const auto [w, h] =
+      Dizor::fittedSize(photo.width(), photo.height(), project.screenWidth, project.screenHeight);
+  if (w != project.pictureWidth || h != project.pictureHeight) {
+    return makeError("its photo fills " + std::to_string(w) + " x " + std::to_string(h) +
+                     " pixels on the project's screen, not the " +
+                     std::to_string(project.pictureWidth) + " x " +
+                     std::to_string(project.pictureHeight) + " the project was made on");
+  }
+  if (Status taken = takePhotoAt(std::move(photo), project.screenWidth, project.screenHeight);
+      !taken) {
+    return taken;
+  }
+  if (Status restored = restoreArtwork(*_dizor, project); !restored) return restored;
+  _generatorPanel.restore(project.generatorType, project.generatorSettings, project.density);
+  RenderStyleState style;
+  style.renderStyle = project.style;
+  style.renderMixMod = project.mix;
+  style.renderOutlineMod = project.outline;
+  style.renderMixModPressed = project.modifier == ProjectFile::Modifier::Mix;
+  style.renderOutlineModPressed = project.modifier == ProjectFile::Modifier::Outline;
+  _stylePanel.restore(
+      style,
+      std::string(RenderStyleCatalogue::baseStyles()[static_cast<size_t>(project.style)].name),
+      *_dizor);
+  _dizor->triangulize();
+  render();
+  // The project's work is where its history starts.
+  _history.reset(*_dizor, styleSnapshot());
+  showHistoryControls();
+  return Ok{};
 }
 
 }  // namespace vexelon

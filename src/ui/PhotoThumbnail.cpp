@@ -6,6 +6,7 @@
 
 #include "camera/PhotoReader.h"
 #include "platform/raster/ImageDecoder.h"
+#include "project/ProjectFile.h"
 
 namespace vexelon {
 
@@ -87,6 +88,14 @@ int fitted(int side, double scale) {
 
 Result<BitmapData> makePhotoThumbnail(std::span<const uint8_t> bytes, int maxWidth, int maxHeight) {
   if (maxWidth < 1 || maxHeight < 1) return makeError("a thumbnail needs a size of at least 1");
+  // A project shows its preview of the art.
+  static constexpr uint8_t ZIP_MAGIC[] = {'P', 'K', 3, 4};
+  if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, ZIP_MAGIC)) {
+    Result<ProjectFile> project = readProjectFile(bytes);
+    if (!project) return project.error();
+    if (project->preview.empty()) return makeError("the project holds no preview");
+    return makePhotoThumbnail(project->preview, maxWidth, maxHeight);
+  }
   const int orientation = photoOrientation(bytes);
   const bool swap = swapsAxes(orientation);
   // The box in stored order, where the decoding and the reduction happen.

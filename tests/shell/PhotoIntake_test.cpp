@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ struct RecordingHost : PhotoIntake::Host {
 
   Status takeUprightPhoto(BitmapData photo) override {
     calls.push_back("take " + std::to_string(photo.width()) + "x" + std::to_string(photo.height()));
+    taken.push_back(std::move(photo));
+    return answer;
+  }
+  Status takeUprightProject(BitmapData photo, const ProjectFile& project) override {
+    calls.push_back("take project of " + std::to_string(project.sites.size()) + " sites, " +
+                    std::to_string(photo.width()) + "x" + std::to_string(photo.height()));
     taken.push_back(std::move(photo));
     return answer;
   }
@@ -140,6 +147,39 @@ TEST_F(PhotoIntakeTest, HandsOverTheFileTurnedUprightByItsOrientation) {
   EXPECT_FALSE(_intake.acquiring());
   EXPECT_EQ(_intake.photoBytes(), jpegOf(stored, 6));
   EXPECT_EQ(_host.calls, (std::vector<std::string>{"busy", "pause", "take 48x16", "idle"}));
+}
+
+TEST_F(PhotoIntakeTest, AProjectHandsOverItsPhotoTurnedUprightAndItsWork) {
+  ProjectFile project;
+  project.screenWidth = project.pictureWidth = 16;
+  project.screenHeight = project.pictureHeight = 48;
+  project.sites = {{1, 2}, {3, 4}, {15, 47}};
+  project.photoName = "photo.jpeg";
+  project.photo = jpegOf(wide(48, 16), 6);
+  const std::vector<uint8_t> file = writeProjectFile(project).value();
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole" : "streamed");
+    _host.calls.clear();
+    auto media = whole ? MemoryMediaHandle::whole(file) : MemoryMediaHandle::streamed(file, 100);
+    // Known by its bytes as well as by its name.
+    media->setName(whole ? "work.VEXELON" : "work");
+    deliver(media);
+    EXPECT_EQ(_host.calls, (std::vector<std::string>{"busy", "pause",
+                                                     "take project of 3 sites, 16x48", "idle"}));
+    EXPECT_EQ(_intake.photoBytes(), project.photo);
+    EXPECT_EQ(_intake.photoName(), "photo.jpeg");
+  }
+  // A damaged one is named and nothing is taken.
+  _host.calls.clear();
+  std::vector<uint8_t> cut(file.begin(), file.begin() + 60);
+  auto media = MemoryMediaHandle::streamed(cut, 100);
+  media->setName("broken.vexelon");
+  deliver(media);
+  ASSERT_FALSE(_host.calls.empty());
+  EXPECT_EQ(std::count_if(_host.calls.begin(), _host.calls.end(),
+                          [](const std::string& c) { return c.rfind("take", 0) == 0; }),
+            0);
+  EXPECT_EQ(_intake.photoBytes(), project.photo);  // the photo in the editor is still that one
 }
 
 TEST_F(PhotoIntakeTest, APhotoThatCannotBeTakenIsNamedAndTheIntroductionResumes) {

@@ -11,6 +11,7 @@
 #include "camera/PhotoReader.h"
 #include "engine/Dizor.h"
 #include "platform/base/Random.h"
+#include "platform/services/MemoryMediaHandle.h"
 #include "project/ProjectArtwork.h"
 #include "support/EnvOverride.h"
 #include "support/FakeProgram.h"
@@ -103,6 +104,43 @@ TEST_F(VexelonProject, CtrlSAsksWhereTheFirstTimeThenSavesToTheSameFile) {
   ASSERT_EQ(saved.size(), 1U);
   EXPECT_EQ(saved[0].rfind("Vexelon_", 0), 0U);
   EXPECT_TRUE(isProjectPath(saved[0]));
+}
+
+TEST_F(VexelonProject, AProjectOpensAsTheSameTrianglesStyleAndSettingsInAnotherWindow) {
+  launchEditor(800, 480);
+  Dizor& d = _app->dizor();
+  Random::seed(12);
+  d.addBounds();
+  d.generatorCompositionRandom(300);
+  _app->onKey("RIGHT");  // another style than a new photo's
+  frames(4);
+  _app->triangulizeAndRender();
+  const uint64_t triangles = triangleDigest(d.triangles());
+  const RenderStyleState style = _app->stylePanel().state();
+  auto saved = _app->currentProject();
+  ASSERT_TRUE(saved.ok()) << saved.error().message;
+  const std::vector<uint8_t> file = writeProjectFile(*saved).value();
+
+  _app.reset();
+  _stage.reset();
+  launchEditor(640, 480);
+  auto media = MemoryMediaHandle::whole(file);
+  media->setName("work.vexelon");
+  _app->onMediaSelected(media);
+  for (int i = 0; i < 400 && _app->acquiring(); ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  frames(4);
+  ASSERT_FALSE(_app->acquiring());
+  EXPECT_EQ(triangleDigest(_app->dizor().triangles()), triangles);
+  EXPECT_EQ(_app->stylePanel().state().renderStyle, style.renderStyle);
+  // Saved again, it is the same work.
+  auto again = _app->currentProject();
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->sites, saved->sites);
+  EXPECT_EQ(again->screenWidth, 800);
+  EXPECT_EQ(again->photo, saved->photo);
 }
 
 TEST_F(VexelonProject, WithoutAPhotoThereIsNoProject) {

@@ -7,6 +7,7 @@
 
 #include "camera/PhotoReader.h"
 #include "platform/raster/ImageEncoder.h"
+#include "project/ProjectFile.h"
 #include "support/ExifJpeg.h"
 #include "support/Pictures.h"
 
@@ -73,6 +74,22 @@ TEST(PhotoThumbnail, StandsUpByTheExifOrientationAndFitsTheBox) {
     ASSERT_TRUE(photo.ok()) << photo.error().message;
     EXPECT_EQ(corners(photo->picture), c.corners);
   }
+}
+
+TEST(PhotoThumbnail, AProjectShowsItsPreviewOfTheArt) {
+  ProjectFile project;
+  project.screenWidth = project.pictureWidth = 8;
+  project.screenHeight = project.pictureHeight = 8;
+  project.photo = encodeJpeg(testing::makePicture(300, 300, false, 0xFF00FF00), 90).value();
+  project.preview = encodeJpeg(testing::makePicture(64, 32, false, 0xFFFF0000), 95).value();
+  const std::vector<uint8_t> file = writeProjectFile(project).value();
+  auto thumb = makePhotoThumbnail(file, 32, 32);
+  ASSERT_TRUE(thumb.ok()) << thumb.error().message;
+  EXPECT_EQ(thumb->width(), 32);  // the preview's proportions, not the photo's
+  EXPECT_EQ(thumb->height(), 16);
+  EXPECT_GT((thumb->getPixel(16, 8) >> 16) & 0xFF, 200U);  // red: the art, not the green photo
+  project.preview.clear();
+  EXPECT_FALSE(makePhotoThumbnail(writeProjectFile(project).value(), 32, 32).ok());
 }
 
 TEST(PhotoThumbnail, IsNeverEnlargedAndBadBytesAreErrors) {

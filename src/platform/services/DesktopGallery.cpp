@@ -220,7 +220,7 @@ std::vector<std::string> DesktopGallery::listPictures(size_t max) const {
       if (entry.is_directory(kindError)) it.disable_recursion_pending();
       continue;
     }
-    if (!isImageFileName(name) || !entry.is_regular_file(kindError)) continue;
+    if (!isOpenedFileName(name) || !entry.is_regular_file(kindError)) continue;
     std::error_code timeError;
     const fs::file_time_type time = entry.last_write_time(timeError);
     if (!timeError) found.push_back({time, entry.path().string()});

@@ -80,8 +80,8 @@ class DesktopGallery : public PhotoGallery {
   // Whether browsing opens a chooser of the desktop's own.
   bool hasSystemChooser() const;
   bool needsOwnPicker() const override { return !hasSystemChooser(); }
-  // The image files of the pictures folder and its folders (hidden ones left out), newest
-  // first, at most `max`.
+  // The photo and project files of the pictures folder and its folders (hidden ones left out),
+  // newest first, at most `max`.
   std::vector<std::string> listPictures(size_t max = MAX_LISTED) const override;
   // Reads the file and answers with select (an asynchronous handle whose bytes stream in over
   // the next polls), or with error and a code.

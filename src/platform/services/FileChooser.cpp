@@ -20,6 +20,7 @@ bool onKdeDesktop() {
 // What the app can write, by the extensions that choose the format.
 constexpr std::string_view SAVE_EXTENSIONS[] = {"png", "jpg", "jpeg", "svg", "pdf"};
 constexpr std::string_view SAVE_LABEL = "Pictures and drawings";
+constexpr std::string_view OPEN_LABEL = "Photos and projects";
 constexpr std::string_view PROJECT_EXTENSIONS[] = {"vexelon"};
 constexpr std::string_view PROJECT_LABEL = "Vexelon projects";
 
@@ -71,10 +72,10 @@ std::vector<std::string> FileChooser::arguments(const std::string& folder) const
   switch (_kind) {
     case Kind::Zenity:
       return {"--file-selection", std::string("--title=") + TITLE, "--filename=" + start,
-              zenityFilter("Images", IMAGE_EXTENSIONS)};
+              zenityFilter(OPEN_LABEL, OPENED_EXTENSIONS)};
     case Kind::Kdialog:
       return {"--title", TITLE, "--getopenfilename", start,
-              kdialogFilter("Images", IMAGE_EXTENSIONS)};
+              kdialogFilter(OPEN_LABEL, OPENED_EXTENSIONS)};
     case Kind::None:
       break;
   }

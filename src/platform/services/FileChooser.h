@@ -17,7 +17,7 @@ class FileChooser {
   enum class Kind { None, Zenity, Kdialog };
   enum class Outcome { Idle, Running, Chosen, Cancelled, Failed };
 
-  static constexpr const char* TITLE = "Choose a photo";
+  static constexpr const char* TITLE = "Choose a photo or a project";
   static constexpr const char* SAVE_TITLE = "Save the picture as";
   static constexpr const char* SAVE_PROJECT_TITLE = "Save the project as";
   // What a save chooser offers to keep.

@@ -133,12 +133,12 @@ TEST_F(GalleryTest, APickInTheChooserArrivesWholeAndTheChooserGetsAnArgumentVect
     std::vector<std::string> args;
   } cases[] = {
       {"zenity",
-       {"--file-selection", "--title=Choose a photo", "--filename=" + start,
-        "--file-filter=Images | *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.heic *.HEIC *.heif *.HEIF "
-        "*.webp *.WEBP"}},
+       {"--file-selection", "--title=Choose a photo or a project", "--filename=" + start,
+        "--file-filter=Photos and projects | *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG *.heic *.HEIC "
+        "*.heif *.HEIF *.webp *.WEBP *.vexelon *.VEXELON"}},
       {"kdialog",
-       {"--title", "Choose a photo", "--getopenfilename", start,
-        "Images (*.jpg *.jpeg *.png *.heic *.heif *.webp)"}},
+       {"--title", "Choose a photo or a project", "--getopenfilename", start,
+        "Photos and projects (*.jpg *.jpeg *.png *.heic *.heif *.webp *.vexelon)"}},
   };
   for (const Case& c : cases) {
     fs::remove_all(_dir / "bin");
@@ -178,15 +178,15 @@ TEST_F(GalleryTest, ClosingTheChooserIsACancelAndAChooserThatFailsIsAnError) {
   }
 }
 
-TEST_F(GalleryTest, WithoutAChooserTheBuiltInPickerListsTheNewestPicturesFirst) {
+TEST_F(GalleryTest, WithoutAChooserTheBuiltInPickerListsTheNewestPhotosAndProjectsFirst) {
   const auto now = fs::file_time_type::clock::now();
   const struct {
     const char* name;
     int ageSeconds;
   } files[] = {
-      {"a.jpg", 30},     {"B.PNG", 10},      {"sub/c.webp", 20},  {"sub/deep/d.heic", 40},
-      {"notes.txt", 1},  {".hidden.jpg", 1}, {".cache/e.jpg", 1}, {"noext", 1},
-      {"f.jpeg.bak", 1}, {"g.HEIF", 50},
+      {"a.jpg", 30},     {"B.PNG", 10},      {"sub/c.webp", 20},   {"sub/deep/d.heic", 40},
+      {"notes.txt", 1},  {".hidden.jpg", 1}, {".cache/e.jpg", 1},  {"noext", 1},
+      {"f.jpeg.bak", 1}, {"g.HEIF", 50},     {"work.vexelon", 25},
   };
   for (const auto& f : files) {
     writeText(pictures() / f.name, "x");
@@ -205,8 +205,8 @@ TEST_F(GalleryTest, WithoutAChooserTheBuiltInPickerListsTheNewestPicturesFirst) 
 
   const auto p = [&](const char* name) { return (pictures() / name).string(); };
   EXPECT_EQ(gallery.listPictures(),
-            (std::vector<std::string>{p("B.PNG"), p("sub/c.webp"), p("a.jpg"), p("sub/deep/d.heic"),
-                                      p("g.HEIF")}));
+            (std::vector<std::string>{p("B.PNG"), p("sub/c.webp"), p("work.vexelon"), p("a.jpg"),
+                                      p("sub/deep/d.heic"), p("g.HEIF")}));
   EXPECT_EQ(gallery.listPictures(2), (std::vector<std::string>{p("B.PNG"), p("sub/c.webp")}));
   EXPECT_TRUE(DesktopGallery(at(_dir / "missing")).listPictures().empty());
 }
