@@ -141,8 +141,8 @@ Pen or gum.
 .B C
 Clear all points (twice within 4 seconds when there are more than 8).
 .TP
-.B L
-Load a photo.
+.BR L " or " Ctrl+O
+Open a photo or a project.
 .TP
 .B T
 Take a photo with the camera.

@@ -36,7 +36,7 @@ const char* const Vexelon::KEY_HELP =
     "M / O   mix / outline modifier\n"
     "P   pen / gum\n"
     "C   clear\n"
-    "L / T   load a photo / take one with the camera\n"
+    "L or Ctrl+O / T   open a photo or project / take a photo\n"
     "Ctrl+Z   undo; a two-finger tap too\n"
     "Ctrl+Y   redo; Ctrl+Shift+Z, a three-finger tap too\n"
     "0   fit the picture; a double click on it too\n"
@@ -77,6 +77,8 @@ void Vexelon::onKey(const std::string& keyName, KeyModifiers modifiers) {
       zoomByKey(-1);
     } else if (key == "S") {
       saveProject();
+    } else if (key == "O") {
+      pressByKey(*bLoadPhoto);
     }
     return;
   }

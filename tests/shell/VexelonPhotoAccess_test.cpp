@@ -383,6 +383,11 @@ TEST_F(VexelonPhotoAccess, WithoutAChooserTheAppsOwnPickerListsTheGallery) {
   frames(1);
   EXPECT_EQ(_app->photoIntake().photoPicker(), nullptr);
   EXPECT_EQ(_services.gallery.calls, std::vector<std::string>{"pick /p/b.png"});
+  // Ctrl+O opens it too.
+  frames(8);
+  _app->onKey("O", KeyModifiers{.ctrl = true});
+  frames(4);
+  EXPECT_NE(_app->photoIntake().photoPicker(), nullptr);
 }
 
 TEST_F(VexelonPhotoAccess, TheBuiltInPickerBringsARealPhotoInUpright) {
