@@ -198,6 +198,32 @@ BitmapData grabWindow(const fs::path& file) {
 }
 
 // Pixels of the picture's middle (away from the controls) that differ by more than a few levels.
+int xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/xdotool");
+  return testing::runProcess(args).status;
+}
+
+// Until the app's window is up and its photo in (read on a worker thread, the app says when);
+// false, with the failure said, when either never comes.
+bool awaitThePhoto(testing::BackgroundProcess& app) {
+  bool shown = false;
+  for (int i = 0; i < 300 && !shown; ++i) {
+    shown = xdotool({"search", "--name", "Vexelon"}) == 0;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!shown) {
+    ADD_FAILURE() << "no window";
+    return false;
+  }
+  for (;;) {
+    const std::string line = app.readLine(60);
+    if (line.empty()) break;
+    if (line.rfind("photo in: ", 0) == 0) return true;
+  }
+  ADD_FAILURE() << "the photo never came in";
+  return false;
+}
+
 int differingInTheMiddle(const BitmapData& a, const BitmapData& b) {
   int differing = 0;
   for (int y = 200; y < 600; ++y) {
@@ -234,23 +260,7 @@ TEST_F(AppEndToEnd, CtrlZUndoesAStrokeAndCtrlShiftZRedoesIt) {
   testing::BackgroundProcess app(
       {VEXELON_BINARY, PHOTO, "--verbose", "--window", "1280x800", "--exit-after-frames", "1600"},
       true);
-  auto xdotool = [](std::vector<std::string> args) {
-    args.insert(args.begin(), "/usr/bin/xdotool");
-    return testing::runProcess(args).status;
-  };
-  bool shown = false;
-  for (int i = 0; i < 300 && !shown; ++i) {
-    shown = xdotool({"search", "--name", "Vexelon"}) == 0;
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(shown) << "no window";
-  bool photoIn = false;
-  while (!photoIn) {
-    const std::string line = app.readLine(60);
-    if (line.empty()) break;
-    photoIn = line.rfind("photo in: ", 0) == 0;
-  }
-  ASSERT_TRUE(photoIn) << "the photo never came in";
+  ASSERT_TRUE(awaitThePhoto(app));
   std::this_thread::sleep_for(std::chrono::seconds(2));  // the controls slide in
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
   // The pointer rests at the top of the picture, on no control (which would show its name).
@@ -309,24 +319,7 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   testing::BackgroundProcess app({VEXELON_BINARY, PHOTO, "--verbose", "--window", "1280x800",
                                   "--exit-after-frames", "1280", "--screenshot", shot.string()},
                                  true);
-  auto xdotool = [](std::vector<std::string> args) {
-    args.insert(args.begin(), "/usr/bin/xdotool");
-    return testing::runProcess(args).status;
-  };
-  bool shown = false;
-  for (int i = 0; i < 300 && !shown; ++i) {
-    shown = xdotool({"search", "--name", "Vexelon"}) == 0;
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(shown) << "no window";
-  // The photo is read on a worker thread; the app says when it is in.
-  bool photoIn = false;
-  while (!photoIn) {
-    const std::string line = app.readLine(60);
-    if (line.empty()) break;
-    photoIn = line.rfind("photo in: ", 0) == 0;
-  }
-  ASSERT_TRUE(photoIn) << "the photo never came in";
+  ASSERT_TRUE(awaitThePhoto(app));
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the controls slide in
 
   // A zigzag (sites on one line make no triangle) in the middle, away from the controls.
