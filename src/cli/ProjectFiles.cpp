@@ -29,12 +29,7 @@ Status saveProjectFile(const std::string& path, Dizor& dizor, std::vector<uint8_
                        const std::optional<SiteSource>& source) {
   ProjectFile p;
   captureArtwork(dizor, screen.width, screen.height, p);
-  p.style = state.renderStyle;
-  p.mix = state.renderMixMod;
-  p.outline = state.renderOutlineMod;
-  p.modifier = state.renderMixModPressed       ? ProjectFile::Modifier::Mix
-               : state.renderOutlineModPressed ? ProjectFile::Modifier::Outline
-                                               : ProjectFile::Modifier::None;
+  captureStyle(state, p);
   if (source && !source->generator.empty()) {
     const GeneratorKind* kind = GeneratorCatalogue::find(source->generator);
     if (kind != nullptr && kind->type >= 0 &&

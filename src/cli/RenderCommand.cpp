@@ -15,6 +15,7 @@
 #include "platform/base/ThreadPool.h"
 #include "platform/raster/ImageEncoder.h"
 #include "platform/raster/ImageRowWriter.h"
+#include "project/ProjectArtwork.h"
 #include "renderers/FinalRender.h"
 #include "renderers/RenderStyleCatalogue.h"
 
@@ -183,10 +184,7 @@ Status renderOne(const RenderOptions& o, const std::string& photoPath, const std
   int finalRenderDirty = 0;
   RenderStyleOutcome outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
   if (ownStyle) {
-    state.renderMixMod = project->mix;
-    state.renderOutlineMod = project->outline;
-    state.renderMixModPressed = project->modifier == ProjectFile::Modifier::Mix;
-    state.renderOutlineModPressed = project->modifier == ProjectFile::Modifier::Outline;
+    state = projectStyle(*project);
     if (project->modifier != ProjectFile::Modifier::None) {
       outcome = RenderStyleCatalogue::apply(state, dizor, finalRenderDirty);
     }

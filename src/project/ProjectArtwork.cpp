@@ -50,10 +50,30 @@ Status restoreArtwork(Dizor& dizor, const ProjectFile& project) {
   state.originalSites.clear();
   state.originalSites.reserve(project.densitySaved.size());
   for (const auto& [x, y] : project.densitySaved) {
-    state.originalSites.push_back({dizor.colorBuff()[static_cast<size_t>(y) * dizor.w() + x], x, y});
+    state.originalSites.push_back(
+        {dizor.colorBuff()[static_cast<size_t>(y) * dizor.w() + x], x, y});
   }
   state.mustSaveSitesBeforeChangingDensity = project.mustSaveSitesBeforeChangingDensity;
   return dizor.restoreArtwork(state);
+}
+
+void captureStyle(const RenderStyleState& state, ProjectFile& project) {
+  project.style = state.renderStyle;
+  project.mix = state.renderMixMod;
+  project.outline = state.renderOutlineMod;
+  project.modifier = state.renderMixModPressed       ? ProjectFile::Modifier::Mix
+                     : state.renderOutlineModPressed ? ProjectFile::Modifier::Outline
+                                                     : ProjectFile::Modifier::None;
+}
+
+RenderStyleState projectStyle(const ProjectFile& project) {
+  RenderStyleState state;
+  state.renderStyle = project.style;
+  state.renderMixMod = project.mix;
+  state.renderOutlineMod = project.outline;
+  state.renderMixModPressed = project.modifier == ProjectFile::Modifier::Mix;
+  state.renderOutlineModPressed = project.modifier == ProjectFile::Modifier::Outline;
+  return state;
 }
 
 Result<std::vector<uint8_t>> projectPreview(const BitmapData& picture) {

@@ -6,6 +6,7 @@
 #include "platform/base/Result.h"
 #include "platform/raster/BitmapData.h"
 #include "project/ProjectFile.h"
+#include "renderers/RenderStyleCatalogue.h"
 
 namespace vexelon {
 
@@ -20,6 +21,11 @@ void captureArtwork(const Dizor& dizor, int screenWidth, int screenHeight, Proje
 // render settings stay as they are. Fails, changing nothing, when the engine's picture is not
 // the project's.
 Status restoreArtwork(Dizor& dizor, const ProjectFile& project);
+
+// The style state a project keeps (the style, both modifiers' places in their cycles and the
+// one that applies), and the state it gives back, to be applied.
+void captureStyle(const RenderStyleState& state, ProjectFile& project);
+RenderStyleState projectStyle(const ProjectFile& project);
 
 // preview.jpg: the picture made at most ProjectFile::PREVIEW_MAX_SIDE pixels a side.
 Result<std::vector<uint8_t>> projectPreview(const BitmapData& picture);

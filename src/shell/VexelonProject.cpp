@@ -20,13 +20,7 @@ Result<ProjectFile> Vexelon::currentProject() const {
   if (!_dizor || _original0.empty()) return makeError("there is no photo in the editor");
   ProjectFile p;
   captureArtwork(*_dizor, _photoScreenWidth, _photoScreenHeight, p);
-  const RenderStyleState& style = _stylePanel.state();
-  p.style = style.renderStyle;
-  p.mix = style.renderMixMod;
-  p.outline = style.renderOutlineMod;
-  p.modifier = style.renderMixModPressed       ? ProjectFile::Modifier::Mix
-               : style.renderOutlineModPressed ? ProjectFile::Modifier::Outline
-                                               : ProjectFile::Modifier::None;
+  captureStyle(_stylePanel.state(), p);
   p.generatorType = _generatorPanel.type();
   for (size_t t = 0; t < p.generatorSettings.size(); ++t) {
     p.generatorSettings[t] = _generatorPanel.setting(static_cast<int>(t));
