@@ -417,9 +417,10 @@ void PhotoIntake::asyncImageLoaded() {
   loader.onError = nullptr;
   Result<BitmapData> upright =
       Vexelon::getFormattedOriginalBmd(loader.takeContent(), _mediaOrientation);
-  Status taken = !upright   ? Status(upright.error())
-                 : _project ? _host.takeUprightProject(std::move(upright).value(), *_project)
-                            : _host.takeUprightPhoto(std::move(upright).value());
+  Status taken = !upright ? Status(upright.error())
+                 : _project
+                     ? _host.takeUprightProject(std::move(upright).value(), *_project, _mediaName)
+                     : _host.takeUprightPhoto(std::move(upright).value());
   if (!taken) {
     Console::log(taken.error().message);
     showPhotoReadError(_mediaName, taken.error().message);

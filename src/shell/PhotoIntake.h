@@ -44,8 +44,10 @@ class PhotoIntake {
     virtual ~Host() = default;
     // The upright photo; on an error the intake names the file with it.
     virtual Status takeUprightPhoto(BitmapData photo) = 0;
-    // The upright photo of a project, and the project, whose work goes on.
-    virtual Status takeUprightProject(BitmapData photo, const ProjectFile& project) = 0;
+    // The upright photo of a project, and the project, whose work goes on; `file` is where it
+    // was read from, as the gallery names it.
+    virtual Status takeUprightProject(BitmapData photo, const ProjectFile& project,
+                                      const std::string& file) = 0;
     // Whether a photo can be taken in at all (the editor exists).
     virtual bool readyForPhoto() const = 0;
     // While the share panel is open a photo waits and no screen opens.

@@ -473,7 +473,8 @@ class Vexelon : public DisplayObjectContainer, private PhotoIntake::Host, privat
 
   // what the photo intake asks of the shell
   Status takeUprightPhoto(BitmapData photo) override;
-  Status takeUprightProject(BitmapData photo, const ProjectFile& project) override;
+  Status takeUprightProject(BitmapData photo, const ProjectFile& project,
+                            const std::string& file) override;
   bool readyForPhoto() const override;
   bool shareOpen() const override;
   std::shared_ptr<MovieClip> createScreen(std::string_view asset) override;

@@ -94,8 +94,13 @@ Status Vexelon::takeUprightPhoto(BitmapData photo) {
   return takePhoto(std::move(photo));
 }
 
-Status Vexelon::takeUprightProject(BitmapData photo, const ProjectFile& project) {
-  return takeProject(std::move(photo), project);
+Status Vexelon::takeUprightProject(BitmapData photo, const ProjectFile& project,
+                                   const std::string& file) {
+  Status taken = takeProject(std::move(photo), project);
+  // A project opened from its file is saved back to it, as an editor saves the document it has
+  // open.
+  if (taken && !file.empty() && file.front() == '/' && isProjectPath(file)) _projectPath = file;
+  return taken;
 }
 
 bool Vexelon::readyForPhoto() const {

@@ -35,7 +35,8 @@ struct RecordingHost : PhotoIntake::Host {
     taken.push_back(std::move(photo));
     return answer;
   }
-  Status takeUprightProject(BitmapData photo, const ProjectFile& project) override {
+  Status takeUprightProject(BitmapData photo, const ProjectFile& project,
+                            const std::string& /*file*/) override {
     calls.push_back("take project of " + std::to_string(project.sites.size()) + " sites, " +
                     std::to_string(photo.width()) + "x" + std::to_string(photo.height()));
     taken.push_back(std::move(photo));

@@ -10,6 +10,7 @@
 
 #include "camera/PhotoReader.h"
 #include "engine/Dizor.h"
+#include "platform/base/File.h"
 #include "platform/base/Random.h"
 #include "platform/services/MemoryMediaHandle.h"
 #include "project/ProjectArtwork.h"
@@ -141,6 +142,26 @@ TEST_F(VexelonProject, AProjectOpensAsTheSameTrianglesStyleAndSettingsInAnotherW
   EXPECT_EQ(again->sites, saved->sites);
   EXPECT_EQ(again->screenWidth, 800);
   EXPECT_EQ(again->photo, saved->photo);
+
+  // Opened from its file, Ctrl+S saves back to it without asking (no chooser is on the path).
+  const EnvOverride path("PATH", (_dir / "bin").c_str());
+  const std::filesystem::path onDisk = _dir / "kept.vexelon";
+  ASSERT_TRUE(writeFileAtomically(onDisk.string(), file).ok());
+  auto fromFile = MemoryMediaHandle::whole(file);
+  fromFile->setName(onDisk.string());
+  _app->onMediaSelected(fromFile);
+  frames(4);
+  _app->dizor().addSite(5, 5);
+  _app->triangulizeAndRender();
+  _app->onKey("S", KeyModifiers{.ctrl = true});
+  for (int i = 0; i < 2000 && _app->saveAsFlow().busy(); ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  auto resaved = openProjectFile(onDisk.string());
+  ASSERT_TRUE(resaved.ok()) << resaved.error().message;
+  EXPECT_EQ(resaved->sites.size(), saved->sites.size() + 1);
+  EXPECT_FALSE(std::filesystem::exists(_dir / "Pictures" / "Vexelon"));
 }
 
 TEST_F(VexelonProject, WithoutAPhotoThereIsNoProject) {
