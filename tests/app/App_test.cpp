@@ -224,10 +224,12 @@ bool awaitThePhoto(testing::BackgroundProcess& app) {
   return false;
 }
 
-int differingInTheMiddle(const BitmapData& a, const BitmapData& b) {
+// The pixels of the rows [y0, y1) and columns [x0, x1) where a channel differs by more than 8
+// (the X server's copy of a window is not always the app's bytes).
+int differingPixels(const BitmapData& a, const BitmapData& b, int x0, int y0, int x1, int y1) {
   int differing = 0;
-  for (int y = 200; y < 600; ++y) {
-    for (int x = 300; x < 980; ++x) {
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
       const uint32_t p = a.getPixel32(x, y), q = b.getPixel32(x, y);
       for (int shift : {16, 8, 0}) {
         if (std::abs(static_cast<int>((p >> shift) & 0xFF) -
@@ -239,6 +241,10 @@ int differingInTheMiddle(const BitmapData& a, const BitmapData& b) {
     }
   }
   return differing;
+}
+
+int differingInTheMiddle(const BitmapData& a, const BitmapData& b) {
+  return differingPixels(a, b, 300, 200, 980, 600);
 }
 
 // A stroke, undone with Ctrl+Z and redone with Ctrl+Shift+Z on a real X server: the window
@@ -368,19 +374,7 @@ TEST_F(AppEndToEnd, AMouseStrokeAddsSitesAndTheWheelZooms) {
   const BitmapData x = load(seenByX);
   ASSERT_EQ(x.width(), 1280);
   ASSERT_EQ(x.height(), 800);
-  int differing = 0;
-  for (int y = 0; y < 800; ++y) {
-    for (int i = 0; i < 1280; ++i) {
-      const uint32_t a = x.getPixel32(i, y), b = screen.getPixel32(i, y);
-      for (int shift : {16, 8, 0}) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                     static_cast<int>((b >> shift) & 0xFF)) > 8) {
-          ++differing;
-          break;
-        }
-      }
-    }
-  }
+  const int differing = differingPixels(x, screen, 0, 0, 1280, 800);
   EXPECT_LT(differing, 1280 * 8) << "the window shows what the app last drew";
   EXPECT_GT(x.getPixel32(233, 252) & 0xFF, 0xF0u);
   EXPECT_NE(x.getPixel32(60, 400) & 0xFFFFFF, 0u);
