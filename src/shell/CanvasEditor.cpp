@@ -48,6 +48,12 @@ constexpr double CURSOR_GONE = 0.05;
 constexpr uint32_t PEN_FEEDBACK = 0xFFFFFF;
 constexpr uint32_t GUM_FEEDBACK = 0xFF0033;
 
+// The gum's mark on a site it will erase.
+void markErased(BitmapData& shown, const Site& site) {
+  shown.setPixel(site.x, site.y, GUM_FEEDBACK);
+  Dizor::drawBigDot(shown, site.x, site.y, GUM_FEEDBACK);
+}
+
 bool isOnStage(const DisplayObject& o) {
   return o.parent() != nullptr && o.parent() == o.stage();
 }
@@ -249,8 +255,7 @@ void CanvasEditor::storeMouseDot(int ox, int oy) {
   BitmapData& shown = _dizor.bitmapData;
   if (_isGum != 0) {
     for (const Site* site : _dizor.getSitesInRadius(x, y, GUM_RADIUS_SQUARED)) {
-      shown.setPixel(site->x, site->y, GUM_FEEDBACK);
-      Dizor::drawBigDot(shown, site->x, site->y, GUM_FEEDBACK);
+      markErased(shown, *site);
     }
   } else {
     shown.setPixel(x, y, PEN_FEEDBACK);
@@ -264,8 +269,7 @@ void CanvasEditor::redrawMarks(const std::unordered_set<const Site*>& erased) {
   if (_isGum != 0) {
     _dizor.addUIRedDots();
     for (const Site* site : erased) {
-      shown.setPixel(site->x, site->y, GUM_FEEDBACK);
-      Dizor::drawBigDot(shown, site->x, site->y, GUM_FEEDBACK);
+      markErased(shown, *site);
     }
   } else {
     _dizor.addUIWhiteDots();
